@@ -1,0 +1,22 @@
+// A save or open command keeps a guard on its stack while it runs. A close that
+// arrives from inside the command's nested message loop (the progress callback
+// pumps messages) gives back the command's locks and marks the guard abandoned:
+// when the command resumes, it touches nothing of the view, whose blocks, windows
+// and record may be gone.
+#pragma once
+
+#include "engine/operations.h"
+
+struct CommandGuard {
+    ArchiveDisplay* rec;
+    bool abandoned;
+    EntryLookup* lookup;        // the extraction's entry lookup while it is held
+    HGLOBAL lockedSelection;    // selectionBuf while the command holds it locked
+    CommandGuard* outer;
+};
+
+void BeginCommand(ArchiveDisplay* rec, CommandGuard* guard);
+void EndCommand(CommandGuard* guard);
+void AbandonCommands(ArchiveDisplay* rec);
+// The guard of the innermost running command of the record, or null.
+CommandGuard* CurrentCommand(ArchiveDisplay* rec);

@@ -1,0 +1,175 @@
+// DEProc: the engine's one entry point. It decodes each message, hands it to the
+// operation that owns it and widens that operation's answer as the message asks.
+#include <windows.h>
+
+#include "engine/operations.h"
+#include "engine/protocol.h"
+
+HINSTANCE g_engineInstance;
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+    (void)reserved;
+    if (reason == DLL_PROCESS_ATTACH) g_engineInstance = instance;
+    return TRUE;
+}
+
+void NotifyHost(ArchiveDisplay* rec, uint32_t msg, WPARAM wParam, LPARAM lParam) {
+    SendMessageA(GetParent(rec->host.displayWindow), msg, wParam, lParam);
+}
+
+static LRESULT DefaultProcessing(ArchiveDisplay* rec, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(rec->host.displayWindow, msg, wParam, lParam);
+}
+
+// Answers of DEM_GETINFO; constant, and read from no record.
+static LRESULT OnGetInfo(WPARAM index) {
+    switch (index) {
+    case 1: return 0x80;
+    case 2: return RECORD_HEADER_SIZE;
+    case 3: return RECORD_SIZE;
+    case 4: return STR_CAPTION;
+    case 6: return 3;
+    case 7: return 0x0C;
+    case 8: return STR_CAPTION;
+    case 10: return 0x0A;
+    default: return 0;
+    }
+}
+
+// Whether the view has been opened and not yet closed: messages that reach a
+// display window before the open or after the close get default processing.
+static bool IsLive(const ArchiveDisplay* rec) { return rec && rec->extra.openMark == VIEW_OPEN_MARK; }
+
+static LRESULT OnSetFocus(ArchiveDisplay* rec, WPARAM wParam, LPARAM lParam) {
+    if (IsLive(rec)) {
+        if ((HWND)wParam == rec->listBox) SetFocus(GetParent(rec->host.displayWindow));
+        else SetFocus(rec->listBox);
+    }
+    return DefaultProcessing(rec, WM_SETFOCUS, wParam, lParam);
+}
+
+static LRESULT OnKillFocus(ArchiveDisplay* rec, WPARAM wParam, LPARAM lParam) {
+    if (IsLive(rec)) SendMessageA(rec->listBox, WM_KILLFOCUS, wParam, lParam);
+    return DefaultProcessing(rec, WM_KILLFOCUS, wParam, lParam);
+}
+
+static LRESULT OnCommand(ArchiveDisplay* rec, WPARAM wParam, LPARAM lParam) {
+    switch (HIWORD(wParam)) {
+    case LBN_SELCHANGE: {
+        LRESULT selected = SendMessageA(rec->listBox, LB_GETSELCOUNT, 0, 0);
+        NotifyHost(rec, DEN_SELECTION, selected != 0 ? 1 : 0, 0);
+        return 0;
+    }
+    case LBN_DBLCLK:
+        if (!rec->busy) OpenEntry(rec);
+        return 0;
+    default:
+        return DefaultProcessing(rec, WM_COMMAND, wParam, lParam);
+    }
+}
+
+static LRESULT OnParentNotify(ArchiveDisplay* rec, WPARAM wParam) {
+    if (wParam != WM_RBUTTONDOWN) return 0;
+    POINT pt;
+    GetCursorPos(&pt);
+    ScreenToClient(rec->host.displayWindow, &pt);
+    NotifyHost(rec, DEN_CONTEXTMENU, 0, (LPARAM)(((uint32_t)(pt.y & 0xFFFF) << 16) | (pt.x & 0xFFFF)));
+    return 0;
+}
+
+static void OnOptionChanged(ArchiveDisplay* rec, LPARAM option) {
+    if ((uint32_t)option == OPT_ARCACTION) {
+        uint32_t value = 0;
+        rec->host.getOption(&rec->host, OPT_ARCACTION, 0, &value);
+        if (value != 1 && value != 2) return;
+        if (value == 1) SaveSelection(rec);
+        else SaveAll(rec);
+        uint32_t zero = 0;
+        rec->host.setOption(&rec->host, OPT_ARCACTION, 0, &zero);
+    } else if ((uint32_t)option == OPT_ARCSORT) {
+        ResortList(rec);
+    }
+}
+
+static void SelectAllEntries(ArchiveDisplay* rec) {
+    SendMessageA(rec->listBox, LB_SELITEMRANGE, 1, (LPARAM)((uint32_t)rec->entryCount << 16));
+}
+
+// Messages that need the open view's state; before the open and after the close
+// they get default processing instead.
+static bool NeedsOpenView(UINT msg) {
+    switch (msg) {
+    case WM_SETFOCUS: case WM_KILLFOCUS:
+    case DEM_OPENDISPLAY: case DEM_GETINFO: case DEM_GETEXTRACTNAME:
+    case DEM_ACCEPTED_0534: case DEM_ACCEPTED_053B: case DEM_ACCEPTED_053C: case DEM_ACCEPTED_0562:
+    case WM_CHARTOITEM:
+        return false;
+    default:
+        return true;
+    }
+}
+
+static bool IsEngineMessage(UINT msg) {
+    switch (msg) {
+    case WM_DRAWITEM: case WM_MEASUREITEM: case WM_VKEYTOITEM: case WM_COMPAREITEM:
+    case WM_COMMAND: case WM_HSCROLL: case WM_VSCROLL: case WM_PARENTNOTIFY:
+    case DEM_OPENENTRY: case DEM_CANCEL: case DEM_CLOSEDISPLAY: case DEM_CLOSEDISPLAY_ALT:
+    case DEM_NEWDATA: case DEM_SIZE: case DEM_RENDERTEXT: case DEM_PRINTRANGE:
+    case DEM_PRINTFLAGS: case DEM_PRINTPAGE: case DEM_OPTIONCHANGED: case DEM_SELECTALL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+extern "C" __declspec(dllexport) LRESULT __stdcall DEProc(UINT msg, WPARAM wParam, LPARAM lParam,
+                                                          ArchiveDisplay* rec) {
+    if (msg == DEM_GETINFO) return OnGetInfo(wParam);
+    if (!rec) return 0;
+    if (NeedsOpenView(msg) && IsEngineMessage(msg) && !IsLive(rec)) {
+        // A view that is not open: protocol messages are answered as "nothing
+        // done", window messages get the default window procedure.
+        if (msg >= WM_USER) return 0;
+        return DefaultProcessing(rec, msg, wParam, lParam);
+    }
+
+    switch (msg) {
+    case WM_SETFOCUS: return OnSetFocus(rec, wParam, lParam);
+    case WM_KILLFOCUS: return OnKillFocus(rec, wParam, lParam);
+    case WM_DRAWITEM: DrawListItem(rec, (const DRAWITEMSTRUCT*)lParam); return 0;
+    case WM_MEASUREITEM: MeasureListItem(rec, (MEASUREITEMSTRUCT*)lParam); return 0;
+    case WM_VKEYTOITEM: return (LRESULT)(int32_t)ListKeyToItem(wParam, lParam, rec);
+    case WM_CHARTOITEM: return -1;
+    case WM_COMPAREITEM: return (LRESULT)(int32_t)CompareEntries(rec, (const COMPAREITEMSTRUCT*)lParam);
+    case WM_COMMAND: return OnCommand(rec, wParam, lParam);
+    case WM_HSCROLL: OnHorzScroll(rec, wParam, lParam); return 0;
+    case WM_VSCROLL: OnVertScroll(rec, wParam, lParam); return 0;
+    case WM_PARENTNOTIFY: return OnParentNotify(rec, wParam);
+
+    case DEM_OPENENTRY: OpenEntry(rec); return 0;
+    case DEM_CANCEL: rec->cancelRequested = 1; return 0;
+    case DEM_GETEXTRACTNAME: return (LRESULT)rec->extractName;
+    case DEM_OPENDISPLAY: OpenDisplay(rec); return 0;
+    case DEM_CLOSEDISPLAY:
+    case DEM_CLOSEDISPLAY_ALT: CloseDisplay(rec); return 0;
+    case DEM_NEWDATA: AddNewChunks(rec); return 0;
+    case DEM_SIZE: {
+        const int32_t* r = (const int32_t*)lParam;
+        LayoutDisplay(rec, (uint16_t)(r[2] - r[0]), (uint16_t)(r[3] - r[1]));
+        return 0;
+    }
+    case DEM_RENDERTEXT: return (LRESULT)(uint32_t)RenderText(rec, (uint8_t*)lParam);
+    case DEM_PRINTRANGE: return (LRESULT)(uint32_t)SetPrintRange(rec, (uint8_t*)lParam);
+    case DEM_PRINTFLAGS: return (LRESULT)(uint32_t)SetPrintFlag(rec, (uint8_t*)lParam);
+    case DEM_PRINTPAGE: return (LRESULT)(uint32_t)PrintPage(rec, (uint8_t*)lParam);
+    case DEM_OPTIONCHANGED: OnOptionChanged(rec, lParam); return 0;
+    case DEM_SELECTALL: SelectAllEntries(rec); return 0;
+
+    case DEM_ACCEPTED_0534:
+    case DEM_ACCEPTED_053B:
+    case DEM_ACCEPTED_053C:
+    case DEM_ACCEPTED_0562: return 0;
+
+    default: return DefaultProcessing(rec, msg, wParam, lParam);
+    }
+}

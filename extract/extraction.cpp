@@ -1,0 +1,6 @@
+// Not built yet: these operations do nothing until their part of the engine lands.
+#include <windows.h>
+
+#include "engine/operations.h"
+
+int16_t ExtractEntry(ArchiveDisplay*, uint16_t) { return -1; }

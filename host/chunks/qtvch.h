@@ -1,0 +1,57 @@
+// The host kit's chunk library: a store of document sections written by a
+// producer (an archive filter or a test) and read by the engine.
+#pragma once
+
+#include <stdint.h>
+
+#if defined(QTVCH_BUILD)
+#define QTVCH_API extern "C" __declspec(dllexport)
+#else
+#define QTVCH_API extern "C" __declspec(dllimport)
+#endif
+
+// --- What the engine imports.
+QTVCH_API void* __cdecl CHLockSectionInfo(uint32_t filter, uint32_t section);
+QTVCH_API uint32_t __cdecl CHUnlockSectionInfo(uint32_t filter, uint32_t section);
+QTVCH_API uint32_t __cdecl CHGetSecData(uint32_t filter, uint32_t section);
+QTVCH_API uint32_t __cdecl CHTotalChunks(uint32_t section, uint32_t filter);
+QTVCH_API void* __cdecl CHGetChunk(uint32_t section, uint32_t chunk, uint32_t filter);
+QTVCH_API uint32_t __cdecl CHDoFilterSpecial(uint32_t request, uint32_t arg2, uint32_t arg3, uint32_t arg4,
+                                              uint32_t arg5, uint32_t filter);
+
+// --- The kit's own interface for producers.
+enum : uint32_t {
+    KIT_SECTION_ARCHIVE = 5,
+    KIT_SECTION_COMPLETE = 1,     // section flag bit 0: the filter has produced everything
+    KIT_SECTION_END = 8,          // section flag bit 3: also counts as the end at new data
+    KIT_ROW_LISTABLE = 8,         // row flag bit 3
+};
+
+// A document holds sections; its handle is the filter handle the engine passes back.
+QTVCH_API uint32_t __cdecl CHKitCreateDocument(void);
+QTVCH_API void __cdecl CHKitDestroyDocument(uint32_t filter);
+// Adds an empty section of the given type; 0 on success.
+QTVCH_API int32_t __cdecl CHKitAddSection(uint32_t filter, uint32_t section, uint32_t type);
+// Appends one laid-out chunk of 4,096 bytes holding entries first..last; the row
+// gets the given flags. Returns the chunk's number, or -1.
+QTVCH_API int32_t __cdecl CHKitAppendChunk(uint32_t filter, uint32_t section, const uint8_t* chunk,
+                                            int32_t firstEntry, int32_t lastEntry, uint32_t rowFlags);
+QTVCH_API void __cdecl CHKitSetRowFlags(uint32_t filter, uint32_t section, uint32_t chunk, uint32_t flags);
+// Sets the section information's flags word (offset 0x42).
+QTVCH_API void __cdecl CHKitSetSectionFlags(uint32_t filter, uint32_t section, uint32_t flags);
+// Writes bytes into the section information block (for tests of odd sections).
+QTVCH_API void __cdecl CHKitPatchSectionInfo(uint32_t filter, uint32_t section, uint32_t offset,
+                                              const void* bytes, uint32_t length);
+// Chunks appended but not yet in the table (the table was locked when it had to grow).
+QTVCH_API uint32_t __cdecl CHKitPendingChunks(uint32_t filter, uint32_t section);
+
+// Extraction. The progress callback is the engine's: it returns 1 to stop.
+typedef uint32_t(__stdcall* CHKitProgressFn)(void* record, uint32_t percent);
+// Writes entry `entry` into the Win32 file handle `file`; answers the result code
+// (0 success, 2 damaged entry, anything else another failure).
+typedef uint16_t(__cdecl* CHKitExtractFn)(void* context, int16_t entry, void* file, CHKitProgressFn progress,
+                                           void* progressRecord);
+// Leaves the storage name of an entry in out (256 bytes, NUL-terminated).
+typedef void(__cdecl* CHKitStorageNameFn)(void* context, int16_t entry, char* out);
+QTVCH_API void __cdecl CHKitSetExtractor(uint32_t filter, CHKitExtractFn extract, CHKitStorageNameFn storageName,
+                                          void* context);

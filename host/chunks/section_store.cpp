@@ -1,0 +1,222 @@
+// The section store behind the chunk library's exports. Chunks and the chunk table
+// are movable global memory; the table keeps its handle while it grows.
+#include <windows.h>
+#include <string.h>
+
+#include <map>
+#include <vector>
+
+#include "host/chunks/qtvch.h"
+#include "host/chunks/section_store.h"
+
+namespace {
+
+enum : uint32_t {
+    INFO_SIZE = 120,
+    ROW_SIZE = 40,
+    CHUNK_BYTES = 4096,
+    FIRST_TABLE_ROWS = 256,
+};
+
+struct PendingChunk {
+    HGLOBAL chunk;
+    int16_t first, last;
+    uint8_t flags;
+};
+
+struct Section {
+    uint32_t number = 0;
+    uint8_t info[INFO_SIZE] = {};
+    HGLOBAL table = nullptr;
+    uint32_t tableRows = 0;  // capacity of the table block in rows
+    std::vector<HGLOBAL> chunks;
+    std::vector<PendingChunk> pending;
+};
+
+struct Document {
+    std::vector<Section*> sections;
+    CHKitExtractFn extract = nullptr;
+    CHKitStorageNameFn storageName = nullptr;
+    void* context = nullptr;
+};
+
+std::map<uint32_t, Document*> g_documents;
+uint32_t g_nextFilter = 0x4B00;
+
+Document* FindDocument(uint32_t filter) {
+    auto it = g_documents.find(filter);
+    return it == g_documents.end() ? nullptr : it->second;
+}
+
+Section* FindSection(uint32_t filter, uint32_t number) {
+    Document* d = FindDocument(filter);
+    if (!d) return nullptr;
+    for (Section* s : d->sections)
+        if (s->number == (number & 0xFFFF)) return s;
+    return nullptr;
+}
+
+void WriteU16(uint8_t* p, uint16_t v) {
+    p[0] = (uint8_t)v;
+    p[1] = (uint8_t)(v >> 8);
+}
+
+// Makes room for one more row. A locked table can't always move, so a failed
+// growth leaves the chunk pending until the table is free again.
+bool EnsureRow(Section* s) {
+    uint32_t needed = (uint32_t)s->chunks.size() + 1;
+    if (needed <= s->tableRows) return true;
+    uint32_t rows = s->tableRows * 2;
+    HGLOBAL grown = GlobalReAlloc(s->table, (SIZE_T)rows * ROW_SIZE, GMEM_MOVEABLE | GMEM_ZEROINIT);
+    if (!grown) return false;
+    s->table = grown;
+    s->tableRows = rows;
+    return true;
+}
+
+bool PublishChunk(Section* s, const PendingChunk& p) {
+    if (!EnsureRow(s)) return false;
+    uint8_t* table = (uint8_t*)GlobalLock(s->table);
+    if (!table) return false;
+    uint8_t* row = table + s->chunks.size() * ROW_SIZE;
+    memset(row, 0, ROW_SIZE);
+    row[0x08] = p.flags;
+    WriteU16(row + 0x0C, (uint16_t)p.first);
+    WriteU16(row + 0x0E, (uint16_t)p.last);
+    GlobalUnlock(s->table);
+    s->chunks.push_back(p.chunk);
+    return true;
+}
+
+void PublishPending(Section* s) {
+    size_t done = 0;
+    while (done < s->pending.size() && PublishChunk(s, s->pending[done])) done++;
+    s->pending.erase(s->pending.begin(), s->pending.begin() + (ptrdiff_t)done);
+}
+
+}  // namespace
+
+bool KitExtractor(uint32_t filter, CHKitExtractFn* extract, CHKitStorageNameFn* storageName, void** context) {
+    Document* d = FindDocument(filter);
+    if (!d) return false;
+    *extract = d->extract;
+    *storageName = d->storageName;
+    *context = d->context;
+    return true;
+}
+
+extern "C" {
+
+void* __cdecl CHLockSectionInfo(uint32_t filter, uint32_t section) {
+    Section* s = FindSection(filter, section);
+    return s ? s->info : nullptr;
+}
+
+uint32_t __cdecl CHUnlockSectionInfo(uint32_t, uint32_t) { return 0; }
+
+uint32_t __cdecl CHGetSecData(uint32_t, uint32_t) { return 0; }
+
+uint32_t __cdecl CHTotalChunks(uint32_t section, uint32_t filter) {
+    Section* s = FindSection(filter, section);
+    if (!s) return 0;
+    PublishPending(s);
+    return (uint32_t)s->chunks.size();
+}
+
+void* __cdecl CHGetChunk(uint32_t section, uint32_t chunk, uint32_t filter) {
+    Section* s = FindSection(filter, section);
+    if (!s || (chunk & 0xFFFF) >= s->chunks.size()) return nullptr;
+    return s->chunks[chunk & 0xFFFF];
+}
+
+uint32_t __cdecl CHKitCreateDocument(void) {
+    uint32_t filter = g_nextFilter++;
+    g_documents[filter] = new Document();
+    return filter;
+}
+
+void __cdecl CHKitDestroyDocument(uint32_t filter) {
+    Document* d = FindDocument(filter);
+    if (!d) return;
+    for (Section* s : d->sections) {
+        for (HGLOBAL c : s->chunks) GlobalFree(c);
+        for (const PendingChunk& p : s->pending) GlobalFree(p.chunk);
+        GlobalFree(s->table);
+        delete s;
+    }
+    delete d;
+    g_documents.erase(filter);
+}
+
+int32_t __cdecl CHKitAddSection(uint32_t filter, uint32_t number, uint32_t type) {
+    Document* d = FindDocument(filter);
+    if (!d || FindSection(filter, number)) return -1;
+    Section* s = new Section();
+    s->number = number & 0xFFFF;
+    s->table = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (SIZE_T)FIRST_TABLE_ROWS * ROW_SIZE);
+    if (!s->table) {
+        delete s;
+        return -1;
+    }
+    s->tableRows = FIRST_TABLE_ROWS;
+    WriteU16(s->info + 0x00, (uint16_t)type);
+    uint32_t handle = (uint32_t)(uintptr_t)s->table;
+    memcpy(s->info + 0x30, &handle, 4);
+    d->sections.push_back(s);
+    return 0;
+}
+
+int32_t __cdecl CHKitAppendChunk(uint32_t filter, uint32_t section, const uint8_t* bytes, int32_t firstEntry,
+                                 int32_t lastEntry, uint32_t rowFlags) {
+    Section* s = FindSection(filter, section);
+    if (!s) return -1;
+    HGLOBAL chunk = GlobalAlloc(GMEM_MOVEABLE, CHUNK_BYTES);
+    if (!chunk) return -1;
+    void* p = GlobalLock(chunk);
+    memcpy(p, bytes, CHUNK_BYTES);
+    GlobalUnlock(chunk);
+    PendingChunk pc = {chunk, (int16_t)firstEntry, (int16_t)lastEntry, (uint8_t)rowFlags};
+    s->pending.push_back(pc);
+    PublishPending(s);
+    return (int32_t)(s->chunks.size() + s->pending.size()) - 1;
+}
+
+void __cdecl CHKitSetRowFlags(uint32_t filter, uint32_t section, uint32_t chunk, uint32_t flags) {
+    Section* s = FindSection(filter, section);
+    if (!s) return;
+    if (chunk < s->chunks.size()) {
+        uint8_t* table = (uint8_t*)GlobalLock(s->table);
+        if (!table) return;
+        table[chunk * ROW_SIZE + 0x08] = (uint8_t)flags;
+        GlobalUnlock(s->table);
+    } else if (chunk - s->chunks.size() < s->pending.size()) {
+        s->pending[chunk - s->chunks.size()].flags = (uint8_t)flags;
+    }
+}
+
+void __cdecl CHKitSetSectionFlags(uint32_t filter, uint32_t section, uint32_t flags) {
+    Section* s = FindSection(filter, section);
+    if (s) WriteU16(s->info + 0x42, (uint16_t)flags);
+}
+
+void __cdecl CHKitPatchSectionInfo(uint32_t filter, uint32_t section, uint32_t offset, const void* bytes,
+                                   uint32_t length) {
+    Section* s = FindSection(filter, section);
+    if (s && offset <= INFO_SIZE && length <= INFO_SIZE - offset) memcpy(s->info + offset, bytes, length);
+}
+
+uint32_t __cdecl CHKitPendingChunks(uint32_t filter, uint32_t section) {
+    Section* s = FindSection(filter, section);
+    return s ? (uint32_t)s->pending.size() : 0;
+}
+
+void __cdecl CHKitSetExtractor(uint32_t filter, CHKitExtractFn extract, CHKitStorageNameFn storageName,
+                               void* context) {
+    Document* d = FindDocument(filter);
+    if (!d) return;
+    d->extract = extract;
+    d->storageName = storageName;
+    d->context = context;
+}
+
+}  // extern "C"

@@ -1,0 +1,10 @@
+// What the chunk library's extraction needs to know of a document.
+#pragma once
+
+#include <stdint.h>
+
+#include "host/chunks/qtvch.h"
+
+// The producer-supplied extraction callbacks of a document; false when the
+// filter handle names no document.
+bool KitExtractor(uint32_t filter, CHKitExtractFn* extract, CHKitStorageNameFn* storageName, void** context);

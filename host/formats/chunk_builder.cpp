@@ -1,0 +1,65 @@
+#include "host/formats/chunk_builder.h"
+
+#include <string.h>
+
+void RecordReset(RecordBuilder* r) {
+    r->length = 0;
+    r->overflow = false;
+}
+
+void RecordAddField(RecordBuilder* r, uint8_t tag, const void* data, size_t length) {
+    if (length > 255) length = 255;
+    if (r->length + 4 + length > KIT_RECORD_MAX) {
+        r->overflow = true;
+        return;
+    }
+    uint8_t* p = r->bytes + r->length;
+    p[0] = tag;
+    p[1] = 0;
+    p[2] = (uint8_t)length;
+    p[3] = 0;
+    if (length) memcpy(p + 4, data, length);
+    r->length += 4 + (uint32_t)length;
+}
+
+void RecordAddText(RecordBuilder* r, uint8_t tag, const char* text) {
+    RecordAddField(r, tag, text, strlen(text));
+}
+
+void RecordAddU16(RecordBuilder* r, uint8_t tag, uint16_t value) {
+    uint8_t b[2] = {(uint8_t)value, (uint8_t)(value >> 8)};
+    RecordAddField(r, tag, b, 2);
+}
+
+void RecordAddU32(RecordBuilder* r, uint8_t tag, uint32_t value) {
+    uint8_t b[4] = {(uint8_t)value, (uint8_t)(value >> 8), (uint8_t)(value >> 16), (uint8_t)(value >> 24)};
+    RecordAddField(r, tag, b, 4);
+}
+
+void ChunkReset(ChunkBuilder* c, int16_t firstEntry) {
+    memset(c->bytes, 0, sizeof c->bytes);
+    c->used = 0;
+    c->count = 0;
+    c->firstEntry = firstEntry;
+}
+
+bool ChunkAddRecord(ChunkBuilder* c, const RecordBuilder* r) {
+    if (r->overflow) return false;
+    // Room for the record, the terminator behind it and one more offset slot.
+    uint32_t tableBytes = 2 * (uint32_t)(c->count + 1);
+    if (c->used + r->length + 2 + tableBytes > KIT_CHUNK_SIZE) return false;
+    memcpy(c->bytes + c->used, r->bytes, r->length);
+    uint32_t slot = KIT_CHUNK_SIZE - 2 - 2 * (uint32_t)c->count;
+    c->bytes[slot] = (uint8_t)c->used;
+    c->bytes[slot + 1] = (uint8_t)(c->used >> 8);
+    c->used += r->length;
+    c->count++;
+    return true;
+}
+
+void ChunkFinish(ChunkBuilder* c) {
+    c->bytes[c->used] = 0xFF;
+    c->bytes[c->used + 1] = 0xFF;
+}
+
+int16_t ChunkLastEntry(const ChunkBuilder* c) { return (int16_t)(c->firstEntry + c->count - 1); }

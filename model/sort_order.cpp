@@ -1,0 +1,81 @@
+// Comparing two list lines for the sorted list box, and refilling the list after
+// the sort order changed.
+#include <windows.h>
+#include <string.h>
+
+#include "engine/operations.h"
+#include "engine/protocol.h"
+
+static int16_t Sign(int32_t d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
+
+// A missing name reads as the empty text.
+static void CopyName(ArchiveDisplay* rec, uint16_t entry, char out[256]) {
+    EntryLookup lookup;
+    LocateEntry(entry, rec, &lookup);
+    lookup.fieldBuffer[0] = 0;
+    GetEntryField(lookup.range, lookup.fieldBuffer, ARCF_NAME, 1);
+    memcpy(out, lookup.fieldBuffer, 256);
+    out[255] = 0;
+    ReleaseEntry(rec, &lookup);
+}
+
+// A missing or short number field reads as 0.
+static uint32_t ReadNumberKey(ArchiveDisplay* rec, uint16_t entry, uint8_t tag) {
+    EntryLookup lookup;
+    LocateEntry(entry, rec, &lookup);
+    uint8_t* buf = lookup.fieldBuffer;
+    memset(buf, 0, 4);
+    GetEntryField(lookup.range, buf, tag, 0);
+    uint32_t key = ReadU32(buf);
+    ReleaseEntry(rec, &lookup);
+    return key;
+}
+
+int16_t CompareEntries(ArchiveDisplay* rec, const COMPAREITEMSTRUCT* compare) {
+    uint16_t e1 = (uint16_t)compare->itemData1;
+    uint16_t e2 = (uint16_t)compare->itemData2;
+    switch (rec->sortOrder) {
+    case SORT_INTERNAL: {
+        int32_t a = (int32_t)compare->itemData1, b = (int32_t)compare->itemData2;
+        return a < b ? -1 : (a > b ? 1 : 0);
+    }
+    case SORT_NAME: {
+        char name1[256], name2[256];
+        CopyName(rec, e1, name1);
+        CopyName(rec, e2, name2);
+        return Sign(lstrcmpA(name1, name2));
+    }
+    case SORT_SIZE: {
+        int32_t a = (int32_t)ReadNumberKey(rec, e1, ARCF_SIZE);
+        int32_t b = (int32_t)ReadNumberKey(rec, e2, ARCF_SIZE);
+        return a < b ? -1 : (a > b ? 1 : 0);
+    }
+    case SORT_DATETIME: {
+        // Packed dates and times rise with the calendar as unsigned 16-bit values.
+        uint16_t d1 = (uint16_t)ReadNumberKey(rec, e1, ARCF_DATE);
+        uint16_t d2 = (uint16_t)ReadNumberKey(rec, e2, ARCF_DATE);
+        if (d1 != d2) return d1 < d2 ? -1 : 1;
+        uint16_t t1 = (uint16_t)ReadNumberKey(rec, e1, ARCF_TIME);
+        uint16_t t2 = (uint16_t)ReadNumberKey(rec, e2, ARCF_TIME);
+        return t1 < t2 ? -1 : (t1 > t2 ? 1 : 0);
+    }
+    default:
+        return 0;
+    }
+}
+
+uint32_t ResortList(ArchiveDisplay* rec) {
+    rec->host.getOption(&rec->host, OPT_ARCSORT, 0, &rec->sortOrder);
+    SetCursor(rec->waitCursor);
+    SendMessageA(rec->listBox, WM_SETREDRAW, FALSE, 0);
+    SendMessageA(rec->listBox, LB_RESETCONTENT, 0, 0);
+    rec->entryCount = 0;
+    for (int16_t c = 0; c < rec->chunkCount; c++) ListChunk(rec, c);
+    SendMessageA(rec->listBox, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(rec->listBox, nullptr, TRUE);
+    UpdateWindow(rec->listBox);
+    ReportVertPos(rec);
+    ReportHorzPos(rec);
+    SetCursor(rec->arrowCursor);
+    return 0;
+}

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The project's two commands:
+#   ./run.sh test            set up, build and run every test
+#   ./run.sh view [ARCHIVE]  set up, build and open the viewer (see README)
+set -euo pipefail
+top=$(cd "$(dirname "$0")" && pwd)
+cmd=${1:-}
+shift || true
+case "$cmd" in
+  test) exec bash "$top/tools/test.sh" "$@" ;;
+  view) exec bash "$top/tools/view.sh" "$@" ;;
+  bench) exec bash "$top/tools/bench.sh" "$@" ;;
+  *) echo "usage: ./run.sh test | view [ARCHIVE] [options] | bench" >&2; exit 2 ;;
+esac

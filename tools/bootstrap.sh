@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs, only when missing, every Debian package the build and the tests need,
+# and prepares the Wine prefix used by the tests. Safe to run again and again.
+set -euo pipefail
+
+need=()
+have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+
+SUDO=""
+if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
+
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+  NEED_UPDATE=1
+fi
+
+for p in g++-mingw-w64-i686 mingw-w64-i686-dev libz-mingw-w64-dev \
+         wine wine32:i386 xvfb xauth cmake ninja-build googletest \
+         clang libclang-rt-14-dev imagemagick zip unzip gzip tar python3; do
+  have_pkg "$p" || need+=("$p")
+done
+
+if [ ${#need[@]} -gt 0 ] || [ -n "${NEED_UPDATE:-}" ]; then
+  echo "bootstrap: installing ${need[*]:-(package lists)}"
+  $SUDO apt-get update -q
+  if [ ${#need[@]} -gt 0 ]; then
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${need[@]}"
+  fi
+fi
+echo "bootstrap: packages ready"

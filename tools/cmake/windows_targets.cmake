@@ -1,0 +1,70 @@
+# The engine DLL, the host kit and the Wine tests, for 32-bit Windows.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set(STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
+add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-cast-function-type -O2)
+
+function(kit_dll name)
+  cmake_parse_arguments(K "" "DEFINE" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} SHARED ${K_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name} IMPORT_PREFIX "lib")
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE ${K_DEFINE})
+  target_link_options(${name} PRIVATE ${STATIC_RUNTIME})
+  target_link_libraries(${name} PRIVATE ${K_LIBS})
+endfunction()
+
+find_library(ZLIB_STATIC NAMES libz.a z)
+
+# The kit's byte-level code (chunk layout, archive parsers), shared by the chunk
+# library, the viewer and the tests.
+add_library(kit_formats STATIC ${HOST_FORMAT_SOURCES})
+target_include_directories(kit_formats PUBLIC ${CMAKE_SOURCE_DIR})
+
+collect_sources(QTVCH_SOURCES host/chunks)
+kit_dll(QTVCH DEFINE QTVCH_BUILD SOURCES ${QTVCH_SOURCES} LIBS kit_formats ${ZLIB_STATIC})
+collect_sources(QTVLO_SOURCES host/strings)
+kit_dll(QTVLO DEFINE QTVLO_BUILD SOURCES ${QTVLO_SOURCES})
+collect_sources(QTVVW_SOURCES host/viewlib)
+kit_dll(QTVVW DEFINE QTVVW_BUILD SOURCES ${QTVVW_SOURCES} LIBS ole32 uuid)
+
+# The engine. DEProc is exported undecorated (--kill-at drops the @16).
+file(GLOB ENGINE_RESOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.rc)
+add_library(VOVAV SHARED ${ENGINE_SOURCES} ${ENGINE_RESOURCES})
+set_target_properties(VOVAV PROPERTIES PREFIX "" OUTPUT_NAME VOVAV IMPORT_PREFIX "lib")
+target_include_directories(VOVAV PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_options(VOVAV PRIVATE ${STATIC_RUNTIME} -Wl,--kill-at)
+target_link_libraries(VOVAV PRIVATE QTVCH QTVLO QTVVW user32 gdi32 comdlg32 kernel32)
+
+# The viewer program.
+collect_sources(VIEWER_SOURCES host/viewer)
+if(VIEWER_SOURCES)
+  file(GLOB VIEWER_RESOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/viewer/*.rc)
+  add_executable(viewer WIN32 ${VIEWER_SOURCES} ${VIEWER_RESOURCES})
+  target_include_directories(viewer PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_options(viewer PRIVATE ${STATIC_RUNTIME})
+  target_link_libraries(viewer PRIVATE kit_formats QTVCH QTVLO QTVVW user32 gdi32 comdlg32 comctl32 ole32 shell32)
+endif()
+
+# Tests under Wine, with GoogleTest built for MinGW.
+set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+collect_sources(WINE_TEST_SOURCES tests/wine)
+add_executable(wine_tests ${WINE_TEST_SOURCES})
+target_include_directories(wine_tests PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(wine_tests PRIVATE -Wno-missing-field-initializers)
+target_link_options(wine_tests PRIVATE ${STATIC_RUNTIME})
+target_link_libraries(wine_tests PRIVATE gtest kit_formats QTVCH QTVLO user32 gdi32 comdlg32 ole32)
+add_dependencies(wine_tests VOVAV QTVVW)
+
+collect_sources(BENCH_SOURCES tests/bench)
+if(BENCH_SOURCES)
+  add_executable(bench_list ${BENCH_SOURCES})
+  target_include_directories(bench_list PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_options(bench_list PRIVATE ${STATIC_RUNTIME})
+  target_link_libraries(bench_list PRIVATE kit_formats QTVCH QTVLO user32 gdi32 psapi)
+  add_dependencies(bench_list VOVAV QTVVW)
+endif()

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Bootstraps, builds both targets and runs every test: the native byte-level
+# tests under sanitizers, bounded fuzzing, and the Wine tests on an Xvfb display
+# of their own in a Wine prefix of their own. Ends with "N passed, M failed".
+set -uo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+
+bash tools/bootstrap.sh || { echo "bootstrap failed"; echo "0 passed, 1 failed"; exit 1; }
+if ! bash tools/build.sh; then
+  echo "build failed"
+  echo "0 passed, 1 failed"
+  exit 1
+fi
+
+root=${BUILD_ROOT:-$top/build}
+passed=0
+failed=0
+log_dir="$root/test-logs"
+mkdir -p "$log_dir"
+
+# Adds the counts of a GoogleTest run's output file; a run that crashed or
+# printed no summary counts as one failure.
+count_gtest() {
+  local name=$1 file=$2 rc=$3
+  local p f
+  p=$(grep -E '^\[  PASSED  \] [0-9]+ test' "$file" | tail -1 | sed -E 's/.*\] ([0-9]+) test.*/\1/')
+  f=$(grep -E '^\[  FAILED  \] [0-9]+ test' "$file" | tail -1 | sed -E 's/.*\] ([0-9]+) test.*/\1/')
+  p=${p:-0}
+  f=${f:-0}
+  if [ "$rc" != 0 ] && [ "$f" = 0 ]; then f=1; fi
+  if ! grep -qE '^\[==========\] [0-9]+ tests? from' "$file"; then f=$((f > 0 ? f : 1)); fi
+  passed=$((passed + p))
+  failed=$((failed + f))
+  echo "$name: $p passed, $f failed"
+  if [ "$f" != 0 ]; then
+    grep -E '^\[  FAILED  \]|Failure|error:|ERROR' "$file" | head -40
+  fi
+}
+
+# --- Native tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  "$root/native/native_tests" >"$log_dir/native.txt" 2>&1
+count_gtest native "$log_dir/native.txt" $?
+
+# --- Fuzzing, bounded in time, each target from its own corpus directory.
+fuzz_seconds=${FUZZ_SECONDS:-20}
+for fuzzer in "$root"/native/fuzz_*; do
+  [ -x "$fuzzer" ] || continue
+  name=$(basename "$fuzzer")
+  corpus="$root/fuzz-corpus/$name"
+  mkdir -p "$corpus"
+  if (cd "$log_dir" && "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+        "$corpus" >"$log_dir/$name.txt" 2>&1); then
+    passed=$((passed + 1))
+    echo "$name: no finding in ${fuzz_seconds}s"
+  else
+    failed=$((failed + 1))
+    echo "$name: FINDING"
+    grep -E 'ERROR|runtime error|SUMMARY|Test unit written' "$log_dir/$name.txt" | head -10
+  fi
+done
+
+# --- Wine tests on a display and in a prefix of their own.
+export WINEPREFIX="$root/wineprefix"
+export WINEARCH=win32
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+display_num=$((100 + RANDOM % 800))
+while [ -e "/tmp/.X${display_num}-lock" ]; do display_num=$((display_num + 1)); done
+Xvfb ":$display_num" -screen 0 1280x1024x24 -nolisten tcp >"$log_dir/xvfb.txt" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$display_num"
+cleanup() {
+  wineserver -k >/dev/null 2>&1
+  kill "$xvfb_pid" >/dev/null 2>&1
+  wait "$xvfb_pid" 2>/dev/null
+}
+trap cleanup EXIT
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display_num" ] && break; sleep 0.1; done
+
+bash tools/wine_prefix.sh >"$log_dir/wineprefix.txt" 2>&1
+
+bin="$root/win/bin"
+run_wine() {
+  local name=$1
+  shift
+  (cd "$bin" && timeout 600 wine "$@") >"$log_dir/$name.txt" 2>&1
+  count_gtest "$name" "$log_dir/$name.txt" $?
+}
+
+run_wine wine wine_tests.exe ${WINE_TEST_FILTER:+--gtest_filter="$WINE_TEST_FILTER"}
+# The same tests that depend on the platform version, run under other versions
+# that Wine reports per program name.
+for version in win95 win30; do
+  cp -f "$bin/wine_tests.exe" "$bin/wine_tests_$version.exe"
+  wine reg add "HKCU\\Software\\Wine\\AppDefaults\\wine_tests_$version.exe" /v Version /d "$version" /f \
+    >/dev/null 2>&1
+  run_wine "wine-$version" "wine_tests_$version.exe" --gtest_filter='RealVersion*'
+done
+
+echo
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]
