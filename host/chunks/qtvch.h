@@ -55,3 +55,34 @@ typedef uint16_t(__cdecl* CHKitExtractFn)(void* context, int16_t entry, void* fi
 typedef void(__cdecl* CHKitStorageNameFn)(void* context, int16_t entry, char* out);
 QTVCH_API void __cdecl CHKitSetExtractor(uint32_t filter, CHKitExtractFn extract, CHKitStorageNameFn storageName,
                                           void* context);
+
+// --- Archive filters and the demo section, run a bounded step at a time.
+enum : uint32_t {
+    KIT_KIND_NONE = 0,
+    KIT_KIND_ZIP = 1,
+    KIT_KIND_TAR = 2,
+    KIT_KIND_TAR_GZIP = 3,
+    KIT_KIND_OLE = 4,
+    KIT_KIND_DEMO = 5,
+};
+
+struct CHKitFilterStatus {
+    uint32_t kind;            // KIT_KIND_...
+    uint32_t entriesListed;   // entries written to the section so far
+    uint32_t entriesLeftOut;  // entries beyond what 16-bit entry numbers can hold
+    uint32_t bytesDone;       // how far the filter has read, for a progress display
+    uint32_t bytesTotal;
+    uint32_t complete;        // 1 when the section is complete
+    char message[256];        // what the user should be told (a damaged or truncated archive), or empty
+};
+
+// Opens an archive file, identified by its content, as a document whose section 0
+// the filter fills; 0 when the file is not an archive the kit reads.
+QTVCH_API uint32_t __cdecl CHKitOpenArchive(const char* path);
+// A document holding generated demo entries.
+QTVCH_API uint32_t __cdecl CHKitOpenDemo(uint32_t entries);
+// Lets the document's filter produce up to maxChunks more chunks; answers how many it made.
+QTVCH_API uint32_t __cdecl CHKitProduce(uint32_t filter, uint32_t maxChunks);
+QTVCH_API void __cdecl CHKitGetStatus(uint32_t filter, CHKitFilterStatus* status);
+// The host's file type for the document's view (1805 for OLE storages, else 0).
+QTVCH_API uint16_t __cdecl CHKitFileType(uint32_t filter);

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "host/chunks/producers.h"
 #include "host/chunks/qtvch.h"
 #include "host/chunks/section_store.h"
 
@@ -38,6 +39,7 @@ struct Document {
     CHKitExtractFn extract = nullptr;
     CHKitStorageNameFn storageName = nullptr;
     void* context = nullptr;
+    ChunkProducer producer = {};
 };
 
 std::map<uint32_t, Document*> g_documents;
@@ -96,6 +98,13 @@ void PublishPending(Section* s) {
 
 }  // namespace
 
+void KitAttachProducer(uint32_t filter, const ChunkProducer& producer) {
+    Document* d = FindDocument(filter);
+    if (!d) return;
+    if (d->producer.destroy) d->producer.destroy(d->producer.state);
+    d->producer = producer;
+}
+
 bool KitExtractor(uint32_t filter, CHKitExtractFn* extract, CHKitStorageNameFn* storageName, void** context) {
     Document* d = FindDocument(filter);
     if (!d) return false;
@@ -138,6 +147,7 @@ uint32_t __cdecl CHKitCreateDocument(void) {
 void __cdecl CHKitDestroyDocument(uint32_t filter) {
     Document* d = FindDocument(filter);
     if (!d) return;
+    if (d->producer.destroy) d->producer.destroy(d->producer.state);
     for (Section* s : d->sections) {
         for (HGLOBAL c : s->chunks) GlobalFree(c);
         for (const PendingChunk& p : s->pending) GlobalFree(p.chunk);
@@ -217,6 +227,25 @@ void __cdecl CHKitSetExtractor(uint32_t filter, CHKitExtractFn extract, CHKitSto
     d->extract = extract;
     d->storageName = storageName;
     d->context = context;
+}
+
+uint32_t __cdecl CHKitProduce(uint32_t filter, uint32_t maxChunks) {
+    Document* d = FindDocument(filter);
+    if (!d || !d->producer.produce) return 0;
+    return d->producer.produce(d->producer.state, filter, maxChunks);
+}
+
+void __cdecl CHKitGetStatus(uint32_t filter, CHKitFilterStatus* status) {
+    memset(status, 0, sizeof *status);
+    Document* d = FindDocument(filter);
+    if (!d) return;
+    if (d->producer.status) d->producer.status(d->producer.state, status);
+    else status->complete = 1;
+}
+
+uint16_t __cdecl CHKitFileType(uint32_t filter) {
+    Document* d = FindDocument(filter);
+    return d ? d->producer.fileType : 0;
 }
 
 }  // extern "C"
