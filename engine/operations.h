@@ -97,10 +97,32 @@ int32_t BuildTargetPath(ArchiveDisplay* rec, char* name, uint16_t mode, const En
                         char* pathBuffer, uint32_t storageCopy);
 int32_t ShowMessage(ArchiveDisplay* rec, uint32_t textNumber, const char* appended, uint16_t flags);
 
+// --- Selection buffer (model/selection_buffer.cpp)
+// Makes selectionBuf hold count positions of 32 bits: when selectionCap is below
+// 4 x count bytes, reallocates it (movable, zero-filled) to 4 x count + 4 bytes
+// and sets selectionCap = 4 x count. Answers 0 when it cannot: no block, the
+// reallocation failed, or a running command holds the block locked (its
+// address must not move under it).
+uint16_t GrowSelection(ArchiveDisplay* rec, uint32_t count);
+
 // --- Text rendering (output/text_rendering.cpp)
 uint16_t RenderText(ArchiveDisplay* rec, uint8_t* textRequest);
+// Stores the text block's handle, or 0 when nothing is rendered.
+void RenderSelection(ArchiveDisplay* rec, HGLOBAL* handle);
+// The line of the entry curEntry into line (ENTRY_LINE_MAX bytes); its length.
+uint32_t RenderEntryLine(ArchiveDisplay* rec, char* line);
 
 // --- Printing (output/printing.cpp)
 uint16_t SetPrintRange(ArchiveDisplay* rec, uint8_t* printRequest);
 uint16_t SetPrintFlag(ArchiveDisplay* rec, uint8_t* hostRecord);
 uint16_t PrintPage(ArchiveDisplay* rec, uint8_t* printRequest);
+uint16_t SetSelectionRange(ArchiveDisplay* rec, uint8_t* printRequest, uint8_t* printRange);
+uint16_t NextPrintPosition(ArchiveDisplay* rec, uint8_t* printRequest);
+enum PrintOutcome : uint16_t {
+    PRINT_ROOM_LEFT,  // printed (or nothing to print there), the page has room left
+    PRINT_PAGE_FULL,  // printed, the page is full
+    PRINT_NO_FIT,     // not printed: the entry does not fit into the rest of the page
+};
+// freshPage: nothing has been printed on this page yet; the entry is then
+// printed even when it is taller than the page, clipped at the page's bottom.
+PrintOutcome PrintEntry(ArchiveDisplay* rec, int32_t* y, uint16_t position, bool freshPage);

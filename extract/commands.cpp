@@ -1,9 +1,175 @@
-// Not built yet: these operations do nothing until their part of the engine lands.
+// The save and open commands: choosing the target directory, saving all or the
+// selected entries, and opening the entry under the caret. Each runs its
+// extractions between creating and destroying the progress dialog.
 #include <windows.h>
+#include <commdlg.h>
+#include <direct.h>
+#include <stddef.h>
+#include <string.h>
 
+#include "engine/host_libs.h"
 #include "engine/operations.h"
+#include "engine/protocol.h"
+#include "extract/command_state.h"
 
-uint16_t SaveAll(ArchiveDisplay*) { return 0; }
-void SaveSelection(ArchiveDisplay*) {}
-void OpenEntry(ArchiveDisplay*) {}
-uint16_t ChooseTargetDir(ArchiveDisplay*) { return 0; }
+enum : uint32_t {
+    SAVE_DIALOG_STRUCT_SIZE = 76,    // the structure without the fields added for the Explorer layout
+    SAVE_DIALOG_FLAGS = OFN_HIDEREADONLY | OFN_ENABLEHOOK | OFN_NOVALIDATE | OFN_PATHMUSTEXIST |
+                        OFN_NOTESTFILECREATE,
+    FILTER_TEXT_SIZE = 80,
+    TITLE_SIZE = 40,
+    DIR_BUFFER_SIZE = 256,
+    CONTROL_FILE_LIST = 0x460,
+    CONTROL_FILE_NAME = 0x480,
+};
+static_assert(offsetof(OPENFILENAMEA, lpTemplateName) + sizeof(void*) == SAVE_DIALOG_STRUCT_SIZE,
+              "the 76-byte form of the save dialog's structure");
+static_assert(SAVE_DIALOG_FLAGS == 0x10924, "save dialog flags");
+
+static void CopyText(char* dst, size_t capacity, const char* src) {
+    size_t n = strnlen(src, capacity - 1);
+    memcpy(dst, src, n);
+    dst[n] = 0;
+}
+
+// The save dialog serves as a directory chooser: only the drive and the
+// directory can be picked.
+static UINT_PTR CALLBACK TargetDirHook(HWND dialog, UINT msg, WPARAM, LPARAM) {
+    if (msg == WM_INITDIALOG) {
+        EnableWindow(GetDlgItem(dialog, CONTROL_FILE_LIST), FALSE);
+        EnableWindow(GetDlgItem(dialog, CONTROL_FILE_NAME), FALSE);
+    }
+    return FALSE;
+}
+
+static void RestoreCurrentDirectory(const char* saved) {
+    if (!saved[0]) return;
+    _chdrive(((uint8_t)saved[0] | 0x20) - 0x60);
+    _chdir(saved);
+}
+
+uint16_t ChooseTargetDir(ArchiveDisplay* rec) {
+    // "description\0*.*\0\0"
+    char filter[FILTER_TEXT_SIZE + 6] = {0};
+    LOGetString(STR_SAVE_FILTER, filter, FILTER_TEXT_SIZE, 0);
+    filter[FILTER_TEXT_SIZE - 1] = 0;
+    size_t descLength = strlen(filter);
+    memcpy(filter + descLength + 1, "*.*", 4);
+    filter[descLength + 5] = 0;
+
+    char saved[DIR_BUFFER_SIZE];
+    DWORD savedLength = GetCurrentDirectoryA(sizeof saved, saved);
+    if (savedLength == 0 || savedLength >= sizeof saved) saved[0] = 0;
+
+    char title[TITLE_SIZE] = {0};
+    LOGetString(STR_SAVE_TITLE, title, sizeof title, 0);
+    title[sizeof title - 1] = 0;
+
+    // The dialog writes into a buffer of its own: the record may be gone when
+    // a close arrived while the dialog ran.
+    char chosen[DIR_BUFFER_SIZE] = {0};
+    rec->targetDir[0] = 0;
+    OPENFILENAMEA ofn;
+    memset(&ofn, 0, sizeof ofn);
+    ofn.lStructSize = SAVE_DIALOG_STRUCT_SIZE;
+    ofn.hwndOwner = rec->host.displayWindow;
+    ofn.lpstrFilter = filter;
+    ofn.nFilterIndex = 0;
+    ofn.lpstrFile = chosen;
+    ofn.nMaxFile = sizeof chosen;
+    ofn.lpstrInitialDir = saved;
+    ofn.lpstrTitle = title;
+    ofn.Flags = SAVE_DIALOG_FLAGS;
+    ofn.lpfnHook = TargetDirHook;
+    BOOL confirmed = GetSaveFileNameA(&ofn);
+    if (CommandAbandoned(rec)) {
+        RestoreCurrentDirectory(saved);
+        return 0;
+    }
+
+    chosen[sizeof chosen - 1] = 0;
+    if (ofn.nFileOffset > 0 && ofn.nFileOffset < sizeof chosen) {
+        chosen[ofn.nFileOffset] = 0;
+        CopyText(rec->targetDir, sizeof rec->targetDir, chosen);
+    } else {
+        // The directory the dialog was left in.
+        DWORD length = GetCurrentDirectoryA(DIR_BUFFER_SIZE, rec->targetDir);
+        if (length == 0 || length >= DIR_BUFFER_SIZE) rec->targetDir[0] = 0;
+    }
+    size_t length = strlen(rec->targetDir);
+    if ((length == 0 || rec->targetDir[length - 1] != '\\') && length + 1 < sizeof rec->targetDir) {
+        rec->targetDir[length] = '\\';
+        rec->targetDir[length + 1] = 0;
+    }
+
+    RestoreCurrentDirectory(saved);
+    return confirmed ? 1 : 0;
+}
+
+// Saves the entries of the given list positions in order, stopping at the first
+// entry that ends the command. False when the view was closed meanwhile.
+static bool SavePositions(ArchiveDisplay* rec, CommandGuard& guard, const int32_t* positions, int32_t count) {
+    CreateProgressDialog(rec);
+    for (int32_t i = 0; i < count; i++) {
+        int32_t position = positions ? positions[i] : i;
+        rec->curEntry = (uint16_t)SendMessageA(rec->listBox, LB_GETITEMDATA, (WPARAM)position, 0);
+        int16_t result = ExtractEntry(rec, 0);
+        if (guard.abandoned) return false;
+        if (result < 0) break;
+    }
+    return true;
+}
+
+uint16_t SaveAll(ArchiveDisplay* rec) {
+    if (rec->busy) return 0;
+    CommandGuard guard;
+    BeginCommand(rec, &guard);
+    if (ChooseTargetDir(rec) && !guard.abandoned) {
+        if (SavePositions(rec, guard, nullptr, (int16_t)rec->entryCount)) DestroyProgressDialog(rec);
+    }
+    EndCommand(&guard);
+    return 0;
+}
+
+void SaveSelection(ArchiveDisplay* rec) {
+    if (rec->busy) return;
+    uint16_t n = (uint16_t)SendMessageA(rec->listBox, LB_GETSELCOUNT, 0, 0);
+    if (n == 0) return;
+    if (!GrowSelection(rec, n)) return;
+
+    CommandGuard guard;
+    BeginCommand(rec, &guard);
+    int32_t* positions = rec->selectionBuf ? (int32_t*)GlobalLock(rec->selectionBuf) : nullptr;
+    if (!positions) {
+        EndCommand(&guard);
+        return;
+    }
+    guard.lockedSelection = rec->selectionBuf;
+    LRESULT got = SendMessageA(rec->listBox, LB_GETSELITEMS, n, (LPARAM)positions);
+    int32_t count = got < 0 ? 0 : (got < n ? (int32_t)got : (int32_t)n);
+
+    bool finished = false;
+    if (ChooseTargetDir(rec) && !guard.abandoned) finished = SavePositions(rec, guard, positions, count);
+    if (!guard.abandoned) {
+        GlobalUnlock(guard.lockedSelection);
+        guard.lockedSelection = nullptr;
+        if (finished) DestroyProgressDialog(rec);
+    }
+    EndCommand(&guard);
+}
+
+void OpenEntry(ArchiveDisplay* rec) {
+    LRESULT count = SendMessageA(rec->listBox, LB_GETCOUNT, 0, 0);
+    uint16_t caret = (uint16_t)SendMessageA(rec->listBox, LB_GETCARETINDEX, 0, 0);
+    // An empty list has no entry under the caret.
+    if (count <= 0 || caret >= count) return;
+    rec->curEntry = (uint16_t)SendMessageA(rec->listBox, LB_GETITEMDATA, caret, 0);
+
+    CommandGuard guard;
+    BeginCommand(rec, &guard);
+    CreateProgressDialog(rec);
+    int16_t result = ExtractEntry(rec, 1);
+    if (!guard.abandoned && result >= 0) NotifyHost(rec, DEN_VIEWFILE, 0, (LPARAM)&rec->viewRequest);
+    if (!guard.abandoned) DestroyProgressDialog(rec);
+    EndCommand(&guard);
+}

@@ -1,9 +1,171 @@
-// Not built yet: these operations do nothing until their part of the engine lands.
+// Output file names: adapting names to the current volume, the temporary file of
+// open-entry, the output path under the target directory with its directories,
+// and the engine's message boxes.
 #include <windows.h>
+#include <string.h>
 
+#include "engine/host_libs.h"
 #include "engine/operations.h"
+#include "engine/protocol.h"
+#include "extract/command_state.h"
+#include "extract/file_name_rules.h"
 
-void AdjustFileName(char*) {}
-uint32_t MakeTempPath(ArchiveDisplay*, char*) { return 0; }
-int32_t BuildTargetPath(ArchiveDisplay*, char*, uint16_t, const EntryRange&, char*, uint32_t) { return -1; }
-int32_t ShowMessage(ArchiveDisplay*, uint32_t, const char*, uint16_t) { return 0; }
+enum : uint32_t {
+    CAPTION_SIZE = 40,
+    MESSAGE_TEXT_SIZE = 79,
+    TEMP_DIR_MAX = 255,
+    TEMP_NAME_ATTEMPTS = 16,
+};
+
+enum : uint16_t {
+    MB_DIRECTORY_FAILED = 0x1010,
+    MB_OVERWRITE = 0x23,
+    MB_CREATE_FAILED = 0x30,
+};
+
+static bool IsLeadByte(uint8_t b) { return IsDBCSLeadByte(b) != 0; }
+
+// Bounded copy of a text into a buffer of capacity bytes, terminator included.
+static void CopyText(char* dst, size_t capacity, const char* src) {
+    size_t n = strnlen(src, capacity - 1);
+    memcpy(dst, src, n);
+    dst[n] = 0;
+}
+
+// The file-system rules of the volume that holds the current directory.
+static FileNameRules CurrentVolumeRules() {
+    char fileSystem[32] = {0};
+    if (!GetVolumeInformationA(nullptr, nullptr, 0, nullptr, nullptr, nullptr, fileSystem, sizeof fileSystem))
+        return RULES_NONE;
+    fileSystem[sizeof fileSystem - 1] = 0;
+    return RulesForFileSystem(fileSystem);
+}
+
+void AdjustFileName(char* name) { ApplyFileNameRules(name, CurrentVolumeRules()); }
+
+int32_t ShowMessage(ArchiveDisplay* rec, uint32_t textNumber, const char* appended, uint16_t flags) {
+    char caption[CAPTION_SIZE] = {0};
+    LOGetString(STR_CAPTION, caption, sizeof caption, 0);
+    caption[CharBoundaryPrefix(caption, sizeof caption - 1, IsLeadByte)] = 0;
+
+    // The localised text and the longest path fit together, so nothing is cut.
+    char text[MESSAGE_TEXT_SIZE + MAX_PATH + 2] = {0};
+    LOGetString(textNumber, text, MESSAGE_TEXT_SIZE, 0);
+    text[CharBoundaryPrefix(text, MESSAGE_TEXT_SIZE - 1, IsLeadByte)] = 0;
+    if (appended) AppendWithinCapacity(text, sizeof text, appended, IsLeadByte);
+    return MessageBoxA(rec->host.displayWindow, text, caption, flags);
+}
+
+// Reserves a temporary name that carries the entry's extension by creating the
+// file exclusively: a name that exists already is never reused. The system's
+// unique names stay on disk until the end, so that each attempt gets a new one.
+uint32_t MakeTempPath(ArchiveDisplay* rec, char* out) {
+    char dir[MAX_PATH];
+    DWORD dirLength = GetTempPathA(TEMP_DIR_MAX + 1, dir);
+    if (dirLength == 0 || dirLength > TEMP_DIR_MAX) return 0;
+
+    char entryName[sizeof rec->viewRequest.name];
+    CopyText(entryName, sizeof entryName, rec->viewRequest.name);
+    const char* ext = NameExtension(entryName);
+
+    char made[TEMP_NAME_ATTEMPTS][MAX_PATH];
+    int madeCount = 0;
+    char reserved[MAX_PATH] = {0};
+    for (uint32_t attempt = 0; attempt < TEMP_NAME_ATTEMPTS && !reserved[0]; attempt++) {
+        char unique[MAX_PATH];
+        if (!GetTempFileNameA(dir, "QTVT", 0, unique)) break;
+        unique[MAX_PATH - 1] = 0;
+        CopyText(made[madeCount++], MAX_PATH, unique);
+
+        size_t stem = (size_t)(NameExtension(unique) - unique);
+        if (stem + strlen(ext) > MAX_OUTPUT_PATH) break;
+        char candidate[MAX_PATH];
+        memcpy(candidate, unique, stem);
+        strcpy(candidate + stem, ext);
+        if (lstrcmpiA(candidate, unique) == 0) {
+            // The system's own file already has the entry's extension: keep it.
+            madeCount--;
+            strcpy(reserved, candidate);
+            break;
+        }
+        HANDLE file = CreateFileA(candidate, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+            strcpy(reserved, candidate);
+            break;
+        }
+        DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+    }
+    for (int i = 0; i < madeCount; i++) DeleteFileA(made[i]);
+    if (!reserved[0]) return 0;
+    strcpy(out, reserved);
+    return 1;
+}
+
+// Checks or creates each directory of the planned path in turn.
+static bool MakeDirectories(ArchiveDisplay* rec, const OutputPathPlan& plan) {
+    for (uint16_t i = 0; i < plan.dirCount; i++) {
+        char dir[MAX_PATH];
+        memcpy(dir, plan.path, plan.dirEnds[i]);
+        dir[plan.dirEnds[i]] = 0;
+        DWORD attributes = GetFileAttributesA(dir);
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            if (CreateDirectoryA(dir, nullptr)) continue;
+            ShowMessage(rec, STR_DIR_CREATE_FAILED, dir, MB_DIRECTORY_FAILED);
+            return false;
+        }
+        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            ShowMessage(rec, STR_FILE_IN_WAY, dir, MB_DIRECTORY_FAILED);
+            return false;
+        }
+    }
+    return true;
+}
+
+int32_t BuildTargetPath(ArchiveDisplay* rec, char* name, uint16_t mode, const EntryRange& range,
+                        char* pathBuffer, uint32_t storageCopy) {
+    // The output path is composed apart, so targetDir itself never changes.
+    char output[MAX_PATH];
+    char entryName[MAX_PATH] = {0};
+    if (mode == 1) {
+        if (strnlen(name, MAX_PATH) > MAX_OUTPUT_PATH) {
+            ShowMessage(rec, STR_FILE_CREATE_FAILED, nullptr, MB_CREATE_FAILED);
+            return -1;
+        }
+        strcpy(output, name);
+    } else {
+        char nameCopy[256];
+        CopyText(nameCopy, sizeof nameCopy, name);
+        name[0] = 0;
+        GetEntryField(range, name, ARCF_PATH, 1);
+        char dirText[256];
+        CopyText(dirText, sizeof dirText, name);
+
+        OutputPathPlan plan;
+        if (PlanOutputPath(rec->targetDir, dirText, nameCopy, CurrentVolumeRules(), &plan) != PLAN_OK) {
+            ShowMessage(rec, STR_FILE_CREATE_FAILED, nullptr, MB_CREATE_FAILED);
+            return -1;
+        }
+        if (!MakeDirectories(rec, plan)) return -1;
+        strcpy(output, plan.path);
+        strcpy(entryName, plan.path + plan.nameStart);
+    }
+
+    if (mode == 0 && GetFileAttributesA(output) != INVALID_FILE_ATTRIBUTES) {
+        int32_t answer = ShowMessage(rec, STR_OVERWRITE, entryName, MB_OVERWRITE);
+        if (CommandAbandoned(rec)) return -1;
+        if (answer == IDNO) return -2;
+        if (answer != IDYES) return -1;
+    }
+
+    strcpy(pathBuffer, output);
+    if (storageCopy) return 0;
+
+    HANDLE file = CreateFileA(output, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        ShowMessage(rec, STR_FILE_CREATE_FAILED, nullptr, MB_CREATE_FAILED);
+        return -1;
+    }
+    return (int32_t)(intptr_t)file;
+}

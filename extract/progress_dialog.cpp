@@ -1,10 +1,141 @@
-// Not built yet: these operations do nothing until their part of the engine lands.
+// The progress dialog of the save and open commands: a modeless dialog with the
+// name of the entry being extracted, a percentage bar and Cancel, and the
+// progress callback that the filter calls while it writes an entry.
 #include <windows.h>
 
 #include "engine/operations.h"
+#include "engine/protocol.h"
+#include "extract/progress_bar.h"
+#include "resources/resource_ids.h"
 
-uint16_t CreateProgressDialog(ArchiveDisplay*) { return 0; }
-void DestroyProgressDialog(ArchiveDisplay* rec) { rec->busy = 0; rec->cancelRequested = 0; }
-int16_t ShowExtractName(ArchiveDisplay*) { return -1; }
-uint32_t __stdcall ExtractProgress(ArchiveDisplay* rec, uint32_t) { return rec->cancelRequested == 1; }
-void CenterDialog(HWND) {}
+// The window that receives DEM_CANCEL when Cancel is pressed: the display window
+// of the most recently created progress dialog.
+static HWND g_cancelTarget;
+
+static const COLORREF kBarRed = RGB(255, 0, 0);
+static const COLORREF kBarWhite = RGB(255, 255, 255);
+
+// Paints the bar at once into the frame control; the dialog has no paint
+// handler of its own for it.
+static void DrawPercentBar(HWND dialog, uint16_t percent) {
+    HWND frame = GetDlgItem(dialog, IDC_PROGRESS_BAR);
+    if (!frame) return;
+    HDC dc = GetDC(frame);
+    if (!dc) return;
+    RECT client;
+    GetClientRect(frame, &client);
+
+    char text[8];
+    FormatPercent(text, percent);
+    int length = lstrlenA(text);
+    SIZE extent = {0, 0};
+    GetTextExtentPoint32A(dc, text, length, &extent);
+
+    BarLayout bar = LayoutProgressBar(client.right, client.bottom, percent, extent.cx, extent.cy);
+    if (bar.drawFilled) {
+        RECT part = {bar.filled.left, bar.filled.top, bar.filled.right, bar.filled.bottom};
+        SetBkColor(dc, kBarRed);
+        SetTextColor(dc, kBarWhite);
+        ExtTextOutA(dc, bar.textX, bar.textY, ETO_OPAQUE | ETO_CLIPPED, &part, bar.text, length, nullptr);
+    }
+    if (bar.drawRest) {
+        RECT part = {bar.rest.left, bar.rest.top, bar.rest.right, bar.rest.bottom};
+        SetBkColor(dc, kBarWhite);
+        SetTextColor(dc, kBarRed);
+        ExtTextOutA(dc, bar.textX, bar.textY, ETO_OPAQUE | ETO_CLIPPED, &part, bar.text, length, nullptr);
+    }
+    ReleaseDC(frame, dc);
+}
+
+static INT_PTR OnInitDialog(HWND dialog, LPARAM displayWindow) {
+    g_cancelTarget = (HWND)displayWindow;
+    // The template's caption is empty; the dialog says what it is doing.
+    char caption[64];
+    if (LoadStringA(g_engineInstance, IDS_DECOMPRESSING, caption, sizeof caption) > 0)
+        SetWindowTextA(dialog, caption);
+    CenterDialog(dialog);
+    return FALSE;
+}
+
+static INT_PTR OnDialogCommand(HWND dialog, WPARAM wParam) {
+    if (LOWORD(wParam) != IDCANCEL) return FALSE;
+    // The dialog stays up; the command that owns it closes it.
+    SendMessageA(g_cancelTarget, DEM_CANCEL, (WPARAM)dialog, 0);
+    return TRUE;
+}
+
+static INT_PTR OnSetPercent(HWND dialog, WPARAM wParam) {
+    DrawPercentBar(dialog, (uint16_t)wParam);
+    SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
+    return TRUE;
+}
+
+static INT_PTR CALLBACK ProgressDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch ((uint16_t)msg) {
+    case WM_INITDIALOG: return OnInitDialog(dialog, lParam);
+    case WM_COMMAND: return OnDialogCommand(dialog, wParam);
+    case (uint16_t)PDM_SETPERCENT: return OnSetPercent(dialog, wParam);
+    default: return FALSE;
+    }
+}
+
+uint16_t CreateProgressDialog(ArchiveDisplay* rec) {
+    // A dialog left over from an earlier command would otherwise stay on the
+    // screen with nothing to close it.
+    if (rec->progressDlg && IsWindow(rec->progressDlg)) DestroyWindow(rec->progressDlg);
+    HWND display = rec->host.displayWindow;
+    HWND dialog = CreateDialogParamA(g_engineInstance, PROGRESS_DIALOG_NAME, display, ProgressDlgProc,
+                                     (LPARAM)display);
+    rec->cancelRequested = 0;
+    rec->progressProc = ExtractProgress;
+    rec->progressDlg = dialog;
+    return 0;
+}
+
+void DestroyProgressDialog(ArchiveDisplay* rec) {
+    if (rec->progressDlg && IsWindow(rec->progressDlg)) DestroyWindow(rec->progressDlg);
+    // Cleared even when the window is already gone (destroyed with its owner), so
+    // a handle that the system may give to another window is never used again.
+    rec->progressDlg = nullptr;
+    rec->busy = 0;
+    rec->cancelRequested = 0;
+}
+
+int16_t ShowExtractName(ArchiveDisplay* rec) {
+    HWND dialog = rec->progressDlg;
+    if (!dialog || !IsWindow(dialog)) return -1;
+    char name[sizeof rec->extractName + 1];
+    lstrcpynA(name, rec->extractName, sizeof name);
+    SendDlgItemMessageA(dialog, IDC_PROGRESS_NAME, WM_SETTEXT, 0, (LPARAM)name);
+    return (int16_t)PostMessageA(dialog, PDM_SETPERCENT, 0, 0);
+}
+
+// Whether a message taken from the queue during an extraction is served: the
+// dialog's own (so Cancel works) and painting of any window. Everything else,
+// input for other windows and messages for the thread alike, is thrown away so
+// that no second command can start.
+static bool ServedDuringExtraction(const MSG& msg, HWND dialog) {
+    if (msg.message == WM_PAINT || msg.message == WM_ERASEBKGND) return true;
+    if (!dialog || !msg.hwnd) return false;
+    return msg.hwnd == dialog || IsChild(dialog, msg.hwnd);
+}
+
+uint32_t __stdcall ExtractProgress(ArchiveDisplay* rec, uint32_t percent) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (!ServedDuringExtraction(msg, rec->progressDlg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    if (rec->progressDlg) SendMessageA(rec->progressDlg, PDM_SETPERCENT, (uint16_t)percent, 0);
+    return rec->cancelRequested == 1 ? 1 : 0;
+}
+
+void CenterDialog(HWND window) {
+    RECT r;
+    if (!GetWindowRect(window, &r)) return;
+    int32_t width = r.right - r.left, height = r.bottom - r.top;
+    int32_t x, y;
+    CenteredDialogOrigin(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), width, height, &x, &y);
+    SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+}

@@ -1,8 +1,230 @@
-// Not built yet: these operations do nothing until their part of the engine lands.
+// Printing the list, or the selected entries, page by page on the host's device.
+// The job's place is kept in the host's PrintRange between pages; each page is
+// filled from its top with as many whole entries as fit.
 #include <windows.h>
+#include <string.h>
 
+#include "engine/host_libs.h"
 #include "engine/operations.h"
+#include "engine/protocol.h"
+#include "output/host_blocks.h"
+#include "output/print_layout.h"
+#include "output/text_line.h"
+#include "view/field_format.h"
 
-uint16_t SetPrintRange(ArchiveDisplay*, uint8_t*) { return 1; }
-uint16_t SetPrintFlag(ArchiveDisplay*, uint8_t* host) { *(uint32_t*)(host + 0x48) = 1; return 1; }
-uint16_t PrintPage(ArchiveDisplay*, uint8_t*) { return 0; }
+enum : uint32_t { LIBRARY_TEXT_ROOM = 80 };
+enum : UINT {
+    NAME_FLAGS = DT_WORDBREAK | DT_NOPREFIX,
+    VALUE_FLAGS = DT_WORDBREAK,
+    MEASURE_FLAGS = DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX,
+};
+
+static uint8_t* RangeOf(uint8_t* request) { return (uint8_t*)GetBlockPointer(request, PRINT_REQUEST_RANGE); }
+
+static bool EveryEntry(const uint8_t* request) { return GetBlockU32(request, PRINT_REQUEST_SCOPE) != 0; }
+
+static bool ViewIsOpen(const ArchiveDisplay* rec) { return rec->extra.openMark == VIEW_OPEN_MARK; }
+
+uint16_t SetSelectionRange(ArchiveDisplay* rec, uint8_t* request, uint8_t* range) {
+    PutBlockU16(range, PRINT_RANGE_COUNT, 0);
+    LRESULT selected = SendMessageA(rec->listBox, LB_GETSELCOUNT, 0, 0);
+    uint16_t count = selected > 0 ? (uint16_t)selected : 0;
+    if (count == 0 || !GrowSelection(rec, count)) return 0;
+    uint32_t* positions = (uint32_t*)GlobalLock(rec->selectionBuf);
+    if (!positions) return 0;
+    LRESULT got = SendMessageA(rec->listBox, LB_GETSELITEMS, count, (LPARAM)positions);
+    if (got < 0) got = 0;
+    if (got < count) count = (uint16_t)got;
+    uint16_t first, last;
+    SelectionBounds(positions, count, rec->entryCount, &first, &last);
+    GlobalUnlock(rec->selectionBuf);
+    PutBlockU16(range, PRINT_RANGE_CURRENT, first);
+    PutBlockU16(range, PRINT_RANGE_FIRST, first);
+    PutBlockU16(range, PRINT_RANGE_LAST, last);
+    PutBlockU16(range, PRINT_RANGE_COUNT, count);
+    return count;
+}
+
+uint16_t SetPrintRange(ArchiveDisplay* rec, uint8_t* request) {
+    uint8_t* range = request ? RangeOf(request) : nullptr;
+    if (!range) return 0;
+    PutBlockU16(range, PRINT_RANGE_STARTED, 1);
+    if (!EveryEntry(request)) {
+        SetSelectionRange(rec, request, range);
+        return 1;
+    }
+    // Every entry: the whole section first, so that no line arrives later.
+    while (!(rec->flags & FLAG_SECTION_COMPLETE) && rec->host.readAhead) {
+        rec->host.readAhead(&rec->host);
+        if (!ViewIsOpen(rec)) {
+            PutBlockU16(range, PRINT_RANGE_COUNT, 0);
+            return 1;
+        }
+    }
+    PutBlockU16(range, PRINT_RANGE_CURRENT, 0);
+    PutBlockU16(range, PRINT_RANGE_FIRST, 0);
+    PutBlockU16(range, PRINT_RANGE_LAST, (uint16_t)(rec->entryCount - 1));
+    PutBlockU16(range, PRINT_RANGE_COUNT, rec->entryCount);
+    return 1;
+}
+
+uint16_t SetPrintFlag(ArchiveDisplay* rec, uint8_t* hostRecord) {
+    if (hostRecord) PutBlockU32(hostRecord, PRINT_FLAGS_FIELD, 1);
+    return 1;
+}
+
+uint16_t NextPrintPosition(ArchiveDisplay* rec, uint8_t* request) {
+    uint8_t* range = RangeOf(request);
+    uint16_t current = GetBlockU16(range, PRINT_RANGE_CURRENT);
+    if (EveryEntry(request)) {
+        current = (uint16_t)(current + 1);
+    } else {
+        // The range's count is host memory: never search past the buffer.
+        uint32_t count = GetBlockU16(range, PRINT_RANGE_COUNT);
+        uint32_t held = rec->selectionCap / 4;
+        if (count > held) count = held;
+        const uint32_t* positions = rec->selectionBuf ? (const uint32_t*)GlobalLock(rec->selectionBuf) : nullptr;
+        if (!positions) count = 0;
+        current = NextSelectedPosition(positions, count, current, GetBlockU16(range, PRINT_RANGE_LAST));
+        if (positions) GlobalUnlock(rec->selectionBuf);
+    }
+    PutBlockU16(range, PRINT_RANGE_CURRENT, current);
+    return current;
+}
+
+static void DrawAt(HDC dc, const char* text, int32_t left, int32_t top, const RECT& page, UINT flags) {
+    RECT r = {left, top, page.right, page.bottom};
+    DrawTextA(dc, text, -1, &r, flags);
+}
+
+static void SetEntryDrawingState(HDC dc) {
+    SetTextAlign(dc, 0);
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkColor(dc, RGB(255, 255, 255));
+    SetBkMode(dc, TRANSPARENT);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+}
+
+// Line 1: name, date, time, size and code text in their columns.
+static void DrawFirstLine(HDC dc, const ArchiveDisplay* rec, const EntryLineFields& f, const PrintColumns& c,
+                          int32_t top, const RECT& page) {
+    bool reserved = f.hasSize && f.size == SIZE_RESERVED;
+    char text[LIBRARY_TEXT_ROOM + 48];
+    if (reserved) {
+        LOGetString(STR_RESERVED_NAME, text, LIBRARY_TEXT_ROOM, 0);
+        DrawAt(dc, text, c.name, top, page, NAME_FLAGS);
+    } else {
+        DrawAt(dc, f.name, c.name, top, page, NAME_FLAGS);
+    }
+    if (f.hasDate) {
+        memset(text, ' ', sizeof text);
+        FormatEntryDate(rec->intlSettings, text, f.date);
+        DrawAt(dc, text, c.date, top, page, VALUE_FLAGS);
+    }
+    if (f.hasTime) {
+        text[0] = 0;
+        FormatEntryTime(rec->intlSettings, text, f.time);
+        DrawAt(dc, text, c.time, top, page, VALUE_FLAGS);
+    }
+    if (f.hasSize) {
+        text[0] = 0;
+        if (reserved) LOGetString(STR_RESERVED_SIZE, text, LIBRARY_TEXT_ROOM, 0);
+        else FormatEntrySize(text, f.size);
+        DrawAt(dc, text, c.size, top, page, VALUE_FLAGS);
+    }
+    text[0] = 0;
+    if (f.hasCode) FormatEntryCode(text, f.code);
+    DrawAt(dc, text, c.code, top, page, VALUE_FLAGS);
+}
+
+PrintOutcome PrintEntry(ArchiveDisplay* rec, int32_t* y, uint16_t position, bool freshPage) {
+    // A position past the list's end has no line and so no entry.
+    LRESULT lines = SendMessageA(rec->listBox, LB_GETCOUNT, 0, 0);
+    if (lines <= 0 || position >= (uint32_t)lines) return PRINT_ROOM_LEFT;
+    uint16_t entry = (uint16_t)SendMessageA(rec->listBox, LB_GETITEMDATA, position, 0);
+
+    const uint8_t* output = (const uint8_t*)rec->host.outputContext;
+    HDC dc = (HDC)(uintptr_t)GetBlockU32(output, OUTPUT_DC);
+    RECT page = {GetBlockI32(output, OUTPUT_RECT), GetBlockI32(output, OUTPUT_RECT + 4),
+                 GetBlockI32(output, OUTPUT_RECT + 8), GetBlockI32(output, OUTPUT_RECT + 12)};
+    int32_t top = PagePosition(*y);
+
+    SetEntryDrawingState(dc);
+    TEXTMETRICA tm;
+    memset(&tm, 0, sizeof tm);
+    GetTextMetricsA(dc, &tm);
+    PrintMetrics m = {tm.tmHeight, tm.tmExternalLeading, tm.tmAveCharWidth, tm.tmMaxCharWidth};
+    PrintColumns columns = ComputePrintColumns(page.left, m);
+
+    // The fields are copied out, so the lookup is given back at once. An entry
+    // that cannot be located prints nothing, and the range moves on.
+    EntryLookup lookup;
+    uint32_t found = LocateEntry(entry, rec, &lookup);
+    bool hasRecord = found && lookup.range.start != lookup.range.end;
+    EntryLineFields f;
+    ReadEntryLineFields(lookup.range, &f);
+    ReleaseEntry(rec, &lookup);
+    if (!hasRecord) return PRINT_ROOM_LEFT;
+
+    bool hasPath = f.path[0] != 0;
+    bool hasText = f.textLength >= 1 && f.text[0] != 0;
+    int32_t step = PrintLineStep(m);
+    int32_t textTop = top + step * (hasPath ? 2 : 1);
+
+    // Fit test: the whole entry, its free text measured where and as wide as it
+    // is drawn, must end above the page's bottom. At the top of a fresh page an
+    // entry is printed whatever its height, so the job always moves on.
+    int32_t textHeight = 0;
+    if (hasText) {
+        RECT measure = {columns.indent, textTop, page.right, page.bottom};
+        DrawTextA(dc, f.text, -1, &measure, MEASURE_FLAGS);
+        textHeight = measure.bottom - measure.top;
+    }
+    if (!freshPage && EntryBlockBottom(top, m, hasPath, hasText, textHeight) > page.bottom) return PRINT_NO_FIT;
+
+    DrawFirstLine(dc, rec, f, columns, top, page);
+    int32_t advance = step;
+    if (hasPath) {
+        DrawAt(dc, f.path, columns.indent, top + advance, page, NAME_FLAGS);
+        advance += step;
+    }
+    if (hasText) {
+        RECT r = {columns.indent, top + advance, page.right, page.bottom};
+        advance += DrawTextA(dc, f.text, -1, &r, NAME_FLAGS);
+    }
+    *y += advance;
+    return *y > page.bottom ? PRINT_PAGE_FULL : PRINT_ROOM_LEFT;
+}
+
+uint16_t PrintPage(ArchiveDisplay* rec, uint8_t* request) {
+    uint8_t* range = request ? RangeOf(request) : nullptr;
+    if (!range || GetBlockU16(range, PRINT_RANGE_COUNT) == 0) return 0;
+    // Without the host's output record there is nothing to print on.
+    const uint8_t* output = (const uint8_t*)rec->host.outputContext;
+    if (!output || !GetBlockU32(output, OUTPUT_DC)) return 0;
+
+    HostHeader* host = &rec->host;
+    uint8_t fontValue[PRINT_FONT_VALUE_SIZE];
+    memset(fontValue, 0, sizeof fontValue);
+    if (host->getOption) host->getOption(host, OPT_PRINTFONT, 0, fontValue);
+    uint32_t font = host->hostService ? host->hostService(host, HOST_SERVICE_PRINT_FONT, fontValue) : 0;
+    if (host->hostUseObject) host->hostUseObject(host, font);
+
+    int32_t pageTop = GetBlockU16(request, PRINT_REQUEST_TOP);
+    int32_t y = pageTop;
+    uint16_t last = GetBlockU16(range, PRINT_RANGE_LAST);
+    uint16_t p = GetBlockU16(range, PRINT_RANGE_CURRENT);
+    bool remains = p <= last;
+    while (remains) {
+        PrintOutcome outcome = PrintEntry(rec, &y, p, y == pageTop);
+        if (outcome == PRINT_NO_FIT) break;
+        uint16_t next = NextPrintPosition(rec, request);
+        // Positions only ever go up; a range at the top of the 16-bit scale ends.
+        remains = next > p && next <= last;
+        p = next;
+        if (outcome == PRINT_PAGE_FULL) break;
+    }
+
+    if (host->hostReleaseObject) host->hostReleaseObject(host, font);
+    return remains ? 1 : 0;
+}

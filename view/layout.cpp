@@ -1,7 +1,23 @@
-// Not built yet: these operations do nothing until their part of the engine lands.
+// Where the list box sits in the host's display window, and the scroll state
+// that follows from the display's size.
 #include <windows.h>
 
 #include "engine/operations.h"
 
-uint32_t LayoutDisplay(ArchiveDisplay*, uint16_t, uint16_t) { return 0; }
-uint32_t PlaceListBox(ArchiveDisplay*, uint16_t, uint16_t) { return 0; }
+uint32_t LayoutDisplay(ArchiveDisplay* rec, uint16_t width, uint16_t height) {
+    rec->clientHeight = height;
+    rec->clientWidth = width;
+    PlaceListBox(rec, width, height);
+    SetHorzRange(rec);
+    ScrollHorzTo(rec, rec->horzOffset);
+    SetVertRange(rec);
+    ScrollVertTo(rec, (int16_t)rec->topIndex);
+    rec->horzPage = width;
+    return 0;
+}
+
+uint32_t PlaceListBox(ArchiveDisplay* rec, uint16_t width, uint16_t height) {
+    // The list fills the display window; it has no scroll bars of its own.
+    MoveWindow(rec->listBox, 0, 0, width, height, TRUE);
+    return 0;
+}

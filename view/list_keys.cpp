@@ -1,6 +1,42 @@
-// Not built yet: these operations do nothing until their part of the engine lands.
+// The list box's key questions (WM_VKEYTOITEM): Tab leaves the view, Enter opens
+// the caret entry, Left and Right scroll sideways, and the vertical moves report
+// the recorded top line to the host before the list box acts on them.
 #include <windows.h>
 
 #include "engine/operations.h"
 
-int16_t ListKeyToItem(WPARAM, LPARAM, ArchiveDisplay*) { return -1; }
+// Answers to the list box: the key is dealt with, or let it do its own action.
+enum : int16_t { KEY_HANDLED = -2, KEY_DEFAULT = -1 };
+
+static void SendHorzLine(ArchiveDisplay* rec, WPARAM direction) {
+    // The scroll window's handle travels as its low 16 bits only.
+    LPARAM scrollWindow = (LPARAM)((uintptr_t)rec->horzScrollCopy & 0xFFFF);
+    SendMessageA(rec->host.displayWindow, WM_HSCROLL, direction, scrollWindow);
+}
+
+int16_t ListKeyToItem(WPARAM wParam, LPARAM lParam, ArchiveDisplay* rec) {
+    (void)lParam;
+    switch (LOWORD(wParam)) {
+    case VK_TAB:
+        // Arriving from the list box, the display window hands the focus on to
+        // its parent.
+        SetFocus(rec->host.displayWindow);
+        return KEY_HANDLED;
+    case VK_RETURN:
+        OpenEntry(rec);
+        return KEY_DEFAULT;
+    case VK_NEXT:
+    case VK_UP:
+    case VK_DOWN:
+        ReportVertPos(rec);
+        return KEY_DEFAULT;
+    case VK_LEFT:
+        SendHorzLine(rec, SB_LINELEFT);
+        return KEY_HANDLED;
+    case VK_RIGHT:
+        SendHorzLine(rec, SB_LINERIGHT);
+        return KEY_HANDLED;
+    default:
+        return KEY_DEFAULT;
+    }
+}

@@ -1,14 +1,97 @@
-// CHDoFilterSpecial: the filter's extraction of one entry. Until a producer
-// supplies extraction callbacks this reports a failure.
+// CHDoFilterSpecial: the filter's extraction of one entry, done by the
+// extraction callbacks that the document's producer registered. First form: the
+// entry's data goes into the Win32 file handle of the request, with the caller's
+// progress callback asked as it goes; second form (no record): the entry's
+// storage name is left in the caller's 256-byte buffer.
 #include <windows.h>
+#include <string.h>
 
 #include "host/chunks/qtvch.h"
 #include "host/chunks/section_store.h"
 
+namespace {
+
+enum : uint32_t {
+    REQUEST_SIZE = 20,
+    REQUEST_FILE = 0x00,
+    REQUEST_ENTRY = 0x0E,
+    STORAGE_NAME_SIZE = 256,
+};
+
+enum : uint16_t {
+    RESULT_OK = 0,
+    RESULT_FAILED = 1,   // no extractor, no usable request or file
+    RESULT_STOPPED = 3,  // the caller's progress callback asked to stop
+};
+
+// Stands between the producer and the caller's progress callback: once the
+// caller has asked to stop, it is not called again, and a producer that goes on
+// regardless gets "stop" from every later call.
+struct ProgressRelay {
+    CHKitProgressFn callback;
+    void* record;
+    bool stopped;
+};
+
+uint32_t __stdcall RelayProgress(void* relay, uint32_t percent) {
+    ProgressRelay* r = (ProgressRelay*)relay;
+    if (r->stopped) return 1;
+    if (r->callback && r->callback(r->record, percent) != 0) r->stopped = true;
+    return r->stopped ? 1 : 0;
+}
+
+struct Request {
+    HANDLE file;
+    int16_t entry;
+};
+
+// Copies what the extraction needs out of the request block at once, so that
+// the block may be freed while the producer works.
+bool ReadRequest(uint32_t handle, Request* out) {
+    HGLOBAL block = (HGLOBAL)(uintptr_t)handle;
+    if (!block || GlobalSize(block) < REQUEST_SIZE) return false;
+    const uint8_t* p = (const uint8_t*)GlobalLock(block);
+    if (!p) return false;
+    uint32_t file;
+    uint16_t entry;
+    memcpy(&file, p + REQUEST_FILE, sizeof file);
+    memcpy(&entry, p + REQUEST_ENTRY, sizeof entry);
+    GlobalUnlock(block);
+    out->file = (HANDLE)(uintptr_t)file;
+    out->entry = (int16_t)entry;
+    return true;
+}
+
+}  // namespace
+
 extern "C" uint32_t __cdecl CHDoFilterSpecial(uint32_t request, uint32_t arg2, uint32_t arg3, uint32_t arg4,
                                               uint32_t arg5, uint32_t filter) {
-    (void)request; (void)arg2; (void)arg3; (void)arg5; (void)filter;
+    (void)arg5;
+    Request r = {};
+    bool haveRequest = ReadRequest(request, &r);
+    CHKitExtractFn extract = nullptr;
+    CHKitStorageNameFn storageName = nullptr;
+    void* context = nullptr;
+    bool haveDocument = KitExtractor(filter, &extract, &storageName, &context);
+
+    if (arg3 == 0) {
+        char* out = (char*)(uintptr_t)arg2;
+        if (!out) return 0;
+        out[0] = 0;
+        if (haveRequest && haveDocument && storageName) storageName(context, r.entry, out);
+        out[STORAGE_NAME_SIZE - 1] = 0;
+        return 0;
+    }
+
     uint16_t* resultCode = (uint16_t*)(uintptr_t)arg4;
-    if (resultCode) *resultCode = 1;
-    return 0;
+    uint16_t code = RESULT_FAILED;
+    bool usableFile = r.file && r.file != INVALID_HANDLE_VALUE;
+    if (haveRequest && haveDocument && extract && usableFile) {
+        ProgressRelay relay = {(CHKitProgressFn)(uintptr_t)arg2, (void*)(uintptr_t)arg3, false};
+        code = extract(context, r.entry, r.file, RelayProgress, &relay);
+        // An extraction that was told to stop did not write the whole entry.
+        if (relay.stopped && code == RESULT_OK) code = RESULT_STOPPED;
+    }
+    if (resultCode) *resultCode = code;
+    return code;
 }

@@ -89,8 +89,28 @@ static uint32_t __cdecl BedReadAhead(HostHeader* h) {
     return 0;
 }
 
-static uint32_t __cdecl BedHostService(HostHeader*, uint32_t, void*) { return 0; }
-static uint32_t __cdecl BedHostObject(HostHeader*, uint32_t) { return 0; }
+static uint32_t __cdecl BedHostService(HostHeader* h, uint32_t code, void* buffer) {
+    HostBed* bed = HostBed::FromRecord(h);
+    if (!bed) return 0;
+    bed->serviceCodes.push_back(code);
+    return bed->onHostService ? bed->onHostService(*bed, code, buffer) : 0;
+}
+
+static uint32_t __cdecl BedUseObject(HostHeader* h, uint32_t object) {
+    HostBed* bed = HostBed::FromRecord(h);
+    if (!bed) return 0;
+    bed->usedObjects.push_back(object);
+    if (bed->onUseObject) bed->onUseObject(*bed, object);
+    return 0;
+}
+
+static uint32_t __cdecl BedReleaseObject(HostHeader* h, uint32_t object) {
+    HostBed* bed = HostBed::FromRecord(h);
+    if (!bed) return 0;
+    bed->releasedObjects.push_back(object);
+    if (bed->onReleaseObject) bed->onReleaseObject(*bed, object);
+    return 0;
+}
 
 // --- Windows.
 
@@ -144,8 +164,8 @@ HostBed::HostBed(int width, int height) {
     h.setOption = BedSetOption;
     h.readAhead = BedReadAhead;
     h.hostService = BedHostService;
-    h.hostUseObject = BedHostObject;
-    h.hostReleaseObject = BedHostObject;
+    h.hostUseObject = BedUseObject;
+    h.hostReleaseObject = BedReleaseObject;
 
     RECT r = {0, 0, width + 40, height + 40};
     AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);

@@ -84,6 +84,15 @@ public:
     std::function<void(HostBed&)> onReadAhead;
     int readAheadCalls = 0;
 
+    // hostService, hostUseObject and hostReleaseObject: every call in order
+    // (service code or object), and hooks that answer or act on them.
+    std::vector<uint32_t> serviceCodes;
+    std::vector<uint32_t> usedObjects;
+    std::vector<uint32_t> releasedObjects;
+    std::function<uint32_t(HostBed&, uint32_t code, void* buffer)> onHostService;
+    std::function<void(HostBed&, uint32_t object)> onUseObject;
+    std::function<void(HostBed&, uint32_t object)> onReleaseObject;
+
     // DEN_ notifications received by the parent window, in order.
     std::vector<Notification> notes;
     std::vector<Notification> NotesOf(UINT msg) const;

@@ -1,0 +1,79 @@
+// Byte-level rules for the names of extracted files: the name rules of the three
+// file-system families, the safety of every part of an output path, the target
+// path composed under the chosen directory, and bounded text helpers for the
+// message boxes. Nothing here calls the system.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+enum FileNameRules {
+    RULES_NONE,   // the volume could not be asked: names stay as they are
+    RULES_FAT,
+    RULES_HPFS,
+    RULES_NTFS,
+};
+
+enum : uint32_t {
+    MAX_OUTPUT_PATH = 259,      // characters of an output path, without the terminator
+    MAX_DIR_CHECKS = 260,       // directory checks of one output path (one per component)
+};
+
+// "HPFS" and "NTFS" (exactly, case included) select their rules; any other
+// file-system name selects FAT rules.
+FileNameRules RulesForFileSystem(const char* fileSystemName);
+
+// Adapts a name (or one directory name) in place to the rules.
+void ApplyFileNameRules(char* name, FileNameRules rules);
+
+// A path component that names no directory of its own: empty, or only dots and
+// spaces ("..", ". .", "..."), which the system would read as the directory
+// itself or its parent.
+bool IsNavigationComponent(const char* component);
+
+// A component whose base name (before the first dot, trailing spaces dropped) is
+// a device of the system: CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, any case.
+bool IsReservedDeviceName(const char* component);
+
+// Separators and drive colons inside one name part would lead elsewhere: each
+// '/' and '\' becomes '_', each ':' becomes '~'.
+void NeutraliseSeparators(char* name);
+
+// Puts '_' in front of a reserved device name; capacity counts the terminator.
+// False when there is no room for it.
+bool GuardReservedName(char* name, size_t capacity);
+
+// The extension of a name with its dot: the text from the last dot of the last
+// part (after the last '/', '\' or ':'); "" when that part has no dot.
+const char* NameExtension(const char* name);
+
+// An output path under a target directory: the full path of the file, and for
+// each directory component the length of the path prefix to check or create.
+struct OutputPathPlan {
+    char path[MAX_OUTPUT_PATH + 1];
+    uint16_t dirEnds[MAX_DIR_CHECKS];
+    uint16_t dirCount;
+    uint16_t nameStart;         // where the file's name begins in path
+};
+
+enum PlanResult {
+    PLAN_OK,
+    PLAN_TOO_LONG,      // the path would exceed MAX_OUTPUT_PATH characters
+    PLAN_BAD_NAME,      // the entry's name names no file (empty, or only dots and spaces)
+};
+
+// Composes targetDir + the entry's directories (dirText, components split at '/'
+// and '\') + name. Each directory component has its separators neutralised, the
+// rules applied and a reserved device name guarded; a navigation component adds
+// nothing (its check repeats the directory reached so far). The name gets the
+// same separator and device guards. Nothing of the result lies outside targetDir.
+PlanResult PlanOutputPath(const char* targetDir, const char* dirText, const char* name, FileNameRules rules,
+                          OutputPathPlan* plan);
+
+// The length of the longest prefix of text, at most maxBytes, that ends on a
+// character boundary; isLeadByte tells the lead bytes of two-byte characters.
+size_t CharBoundaryPrefix(const char* text, size_t maxBytes, bool (*isLeadByte)(uint8_t));
+
+// Appends src to the text in dst (capacity counts the terminator), cutting it on a
+// character boundary when it does not fit whole.
+void AppendWithinCapacity(char* dst, size_t capacity, const char* src, bool (*isLeadByte)(uint8_t));

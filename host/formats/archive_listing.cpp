@@ -1,0 +1,119 @@
+#include "host/formats/archive_listing.h"
+
+#include <string.h>
+
+#include "host/formats/archive_record.h"
+
+void ListingInit(ListingWriter* w, int32_t capacity, ChunkEmitFn emit, void* emitContext) {
+    if (capacity > LISTING_CAPACITY) capacity = LISTING_CAPACITY;
+    if (capacity < 0) capacity = 0;
+    w->capacity = capacity;
+    w->added = 0;
+    w->emitted = 0;
+    w->emit = emit;
+    w->emitContext = emitContext;
+    ChunkReset(&w->chunk, 0);
+}
+
+bool ListingFull(const ListingWriter* w) { return w->added >= w->capacity; }
+
+static uint32_t RecordOffset(const ChunkBuilder* c, int32_t index) {
+    uint32_t slot = KIT_CHUNK_SIZE - 2 - 2 * (uint32_t)index;
+    return c->bytes[slot] | ((uint32_t)c->bytes[slot + 1] << 8);
+}
+
+static bool LastRecordSafe(const ChunkBuilder* c) {
+    uint32_t start = RecordOffset(c, c->count - 1);
+    return RecordSafeAsLast(c->bytes + start, c->used - start);
+}
+
+// Takes the last record back out of the chunk.
+static void PopRecord(ChunkBuilder* c, RecordBuilder* out) {
+    uint32_t start = RecordOffset(c, c->count - 1);
+    RecordReset(out);
+    out->length = c->used - start;
+    memcpy(out->bytes, c->bytes + start, out->length);
+    memset(c->bytes + start, 0, out->length);
+    uint32_t slot = KIT_CHUNK_SIZE - 2 - 2 * (uint32_t)(c->count - 1);
+    c->bytes[slot] = c->bytes[slot + 1] = 0;
+    c->used = start;
+    c->count--;
+}
+
+static void Emit(ListingWriter* w) {
+    ChunkFinish(&w->chunk);
+    w->emit(w->emitContext, w->chunk.bytes, w->chunk.firstEntry, ChunkLastEntry(&w->chunk));
+    w->emitted++;
+}
+
+// The chunk is full. A last record that would lose fields behind a 0xFF 0xFF
+// pair moves on to the next chunk, where a record follows it.
+static void EmitFull(ListingWriter* w, RecordBuilder* carried, int* carriedCount) {
+    *carriedCount = 0;
+    while (w->chunk.count > 1 && *carriedCount < 2 && !LastRecordSafe(&w->chunk)) {
+        PopRecord(&w->chunk, &carried[*carriedCount]);
+        (*carriedCount)++;
+    }
+    int16_t next = (int16_t)(w->chunk.firstEntry + w->chunk.count);
+    Emit(w);
+    ChunkReset(&w->chunk, next);
+}
+
+static void Place(ListingWriter* w, const RecordBuilder* r) {
+    while (!ChunkAddRecord(&w->chunk, r)) {
+        if (w->chunk.count == 0) return;  // cannot happen: a record always fits an empty chunk
+        RecordBuilder carried[2];
+        int carriedCount;
+        EmitFull(w, carried, &carriedCount);
+        for (int i = carriedCount - 1; i >= 0; i--) ChunkAddRecord(&w->chunk, &carried[i]);
+    }
+}
+
+int32_t ListingAdd(ListingWriter* w, const RecordBuilder* r) {
+    if (ListingFull(w)) return -1;
+    Place(w, r);
+    return w->added++;
+}
+
+void ListingFinish(ListingWriter* w) {
+    if (w->chunk.count == 0) return;
+    int16_t next = (int16_t)(w->chunk.firstEntry + w->chunk.count);
+    Emit(w);
+    ChunkReset(&w->chunk, next);
+}
+
+void ResetListingStatus(ListingStatus* s, uint64_t bytesTotal) {
+    s->listed = 0;
+    s->leftOut = 0;
+    s->damaged = false;
+    s->sectionComplete = false;
+    s->finished = false;
+    s->bytesDone = 0;
+    s->bytesTotal = bytesTotal;
+}
+
+// A count with thousands separators, as the message shows it.
+static std::string Grouped(uint64_t n) {
+    std::string digits = std::to_string(n);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); i++) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+        out.push_back(digits[i]);
+    }
+    return out;
+}
+
+std::string ListingMessage(const ListingStatus& s) {
+    std::string message;
+    if (s.damaged) {
+        message = "The archive is damaged or incomplete: ";
+        message += s.listed == 1 ? "1 entry could be read." : Grouped(s.listed) + " entries could be read.";
+    }
+    if (s.leftOut > 0) {
+        if (!message.empty()) message += " ";
+        message += Grouped(s.leftOut);
+        message += s.leftOut == 1 ? " entry is" : " entries are";
+        message += " not listed: the list holds at most " + Grouped(LISTING_CAPACITY) + " entries.";
+    }
+    return message;
+}

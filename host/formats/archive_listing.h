@@ -1,0 +1,61 @@
+// Laying out an archive's entry records into the section's chunks: entry
+// numbers given out from 0, contiguous within a chunk and ascending across
+// chunks, and a limit on how many entries the list can take.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+
+#include "host/formats/archive_record.h"
+#include "host/formats/chunk_builder.h"
+#include "host/formats/dos_time.h"
+
+// The most entries a list holds: entry numbers, list positions and the count of
+// lines are 16-bit signed values in the engine, so numbers run from 0 to 32,766.
+enum : int32_t { LISTING_CAPACITY = 32767 };
+
+typedef void (*ChunkEmitFn)(void* context, const uint8_t* chunk, int16_t firstEntry, int16_t lastEntry);
+
+struct ListingWriter {
+    ChunkBuilder chunk;
+    int32_t capacity;
+    int32_t added;  // entries added so far; the next one gets this number
+    uint32_t emitted;
+    ChunkEmitFn emit;
+    void* emitContext;
+};
+
+void ListingInit(ListingWriter* w, int32_t capacity, ChunkEmitFn emit, void* emitContext);
+bool ListingFull(const ListingWriter* w);
+// Adds the next entry's record; answers its entry number, or -1 when the list
+// is full. Filled chunks are emitted on the way.
+int32_t ListingAdd(ListingWriter* w, const RecordBuilder* r);
+// Emits the partly filled last chunk, if any.
+void ListingFinish(ListingWriter* w);
+
+// What the host lends a parser for describing entries.
+struct ListingEnvironment {
+    TextCodec codec;
+    LocalTimeConverter local;
+};
+
+// How far a filter has come.
+struct ListingStatus {
+    uint32_t listed;
+    uint64_t leftOut;      // entries beyond the list's capacity
+    bool damaged;          // the archive ends early or is corrupt; what could be read is listed
+    bool sectionComplete;  // every chunk has been emitted
+    bool finished;         // nothing more to do; the counts are final
+    uint64_t bytesDone, bytesTotal;
+};
+
+void ResetListingStatus(ListingStatus* s, uint64_t bytesTotal);
+
+// What the user is told about a damaged archive or entries left out; empty
+// when there is nothing to tell.
+std::string ListingMessage(const ListingStatus& s);
+
+// The most entries one production step reads past the list's capacity, so a
+// step stays short while the rest is only being counted.
+enum : uint32_t { LISTING_STEP_ENTRIES = 8192 };

@@ -1,0 +1,133 @@
+#include "host/formats/archive_record.h"
+
+#include <string.h>
+
+#include "host/formats/cp437.h"
+
+enum : uint8_t {
+    TAG_NAME = 1,
+    TAG_PATH = 4,
+    TAG_CODE = 5,
+    TAG_TEXT = 6,
+    TAG_DATE = 7,
+    TAG_TIME = 8,
+    TAG_SIZE = 9,
+    TAG_FLAGS = 15,
+};
+
+enum : size_t { FIELD_MAX = 255 };
+
+void ResetEntry(ArchiveEntry* e) {
+    e->path.clear();
+    e->pathKind = TEXT_UTF8;
+    e->text.clear();
+    e->textKind = TEXT_UTF8;
+    e->size = 0;
+    e->dosDate = 0x21;  // 1980-01-01
+    e->dosTime = 0;
+    e->code = ENTRY_CODE_STORED;
+    e->kind = ENTRY_FILE;
+    e->encrypted = false;
+    e->unsupported = false;
+}
+
+static bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+void SplitEntryPath(const std::string& path, std::string* directory, std::string* name) {
+    size_t end = path.size();
+    while (end > 0 && IsSeparator(path[end - 1])) end--;
+    size_t start = end;
+    while (start > 0 && !IsSeparator(path[start - 1])) start--;
+    *name = path.substr(start, end - start);
+    size_t dirEnd = start;
+    while (dirEnd > 0 && IsSeparator(path[dirEnd - 1])) dirEnd--;
+    *directory = path.substr(0, dirEnd);
+}
+
+std::string EntryFlags(const ArchiveEntry& e) {
+    if (e.encrypted) return e.unsupported ? "TTFT" : "TFFT";
+    if (e.unsupported) return "TT";
+    if (e.kind != ENTRY_FILE) return "TFT";
+    return std::string();
+}
+
+uint32_t ClampEntrySize(uint64_t size) { return size >= 0xFFFFFFFFull ? 0xFFFFFFFEu : (uint32_t)size; }
+
+// Text in the system's code page, cut to what a field holds.
+static std::string EncodeText(const std::string& text, TextKind kind, const TextCodec& codec) {
+    if (text.empty()) return text;
+    if (kind == TEXT_NATIVE) return text.substr(0, FIELD_MAX);
+    std::string utf8 = kind == TEXT_CP437 ? Cp437ToUtf8(text.data(), text.size()) : text;
+    char out[FIELD_MAX];
+    size_t n = codec.fromUtf8 ? codec.fromUtf8(codec.context, utf8.data(), utf8.size(), out, sizeof out) : 0;
+    if (n > sizeof out) n = sizeof out;
+    return std::string(out, n);
+}
+
+namespace {
+
+struct PendingField {
+    uint8_t tag;
+    uint8_t length;
+    uint8_t data[FIELD_MAX];
+};
+
+bool HoldsFFPair(const PendingField& f) {
+    for (uint32_t i = 0; i + 1 < f.length; i++)
+        if (f.data[i] == 0xFF && f.data[i + 1] == 0xFF) return true;
+    return false;
+}
+
+void SetField(PendingField* f, uint8_t tag, const void* data, size_t length) {
+    if (length > FIELD_MAX) length = FIELD_MAX;
+    f->tag = tag;
+    f->length = (uint8_t)length;
+    if (length) memcpy(f->data, data, length);
+}
+
+void SetU16(PendingField* f, uint8_t tag, uint16_t v) {
+    uint8_t b[2] = {(uint8_t)v, (uint8_t)(v >> 8)};
+    SetField(f, tag, b, 2);
+}
+
+}  // namespace
+
+void ComposeEntryRecord(const ArchiveEntry& e, const TextCodec& codec, RecordBuilder* r) {
+    std::string directory, name;
+    SplitEntryPath(e.path, &directory, &name);
+    std::string ansiName = EncodeText(name, e.pathKind, codec);
+    std::string ansiDirectory = EncodeText(directory, e.pathKind, codec);
+    std::string ansiText = EncodeText(e.text, e.textKind, codec);
+    std::string flags = EntryFlags(e);
+
+    PendingField fields[8];
+    int count = 0;
+    SetField(&fields[count++], TAG_NAME, ansiName.data(), ansiName.size());
+    if (!ansiDirectory.empty()) SetField(&fields[count++], TAG_PATH, ansiDirectory.data(), ansiDirectory.size());
+    SetU16(&fields[count++], TAG_CODE, e.code);
+    SetU16(&fields[count++], TAG_DATE, e.dosDate);
+    SetU16(&fields[count++], TAG_TIME, e.dosTime);
+    uint32_t size = ClampEntrySize(e.size);
+    uint8_t sizeBytes[4] = {(uint8_t)size, (uint8_t)(size >> 8), (uint8_t)(size >> 16), (uint8_t)(size >> 24)};
+    SetField(&fields[count++], TAG_SIZE, sizeBytes, 4);
+    if (!flags.empty()) SetField(&fields[count++], TAG_FLAGS, flags.data(), flags.size());
+    if (!ansiText.empty()) SetField(&fields[count++], TAG_TEXT, ansiText.data(), ansiText.size());
+
+    RecordReset(r);
+    for (int pass = 0; pass < 2; pass++)
+        for (int i = 0; i < count; i++)
+            if (HoldsFFPair(fields[i]) == (pass == 1)) RecordAddField(r, fields[i].tag, fields[i].data, fields[i].length);
+}
+
+bool RecordSafeAsLast(const uint8_t* record, uint32_t length) {
+    uint32_t pair = length;
+    for (uint32_t i = 0; i + 1 < length; i++) {
+        if (record[i] == 0xFF && record[i + 1] == 0xFF) {
+            pair = i;
+            break;
+        }
+    }
+    for (uint32_t p = 0; p + 4 <= length; p += 4 + record[p + 2])
+        if (p > pair) return false;
+    return true;
+}

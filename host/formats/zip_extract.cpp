@@ -1,0 +1,119 @@
+#include "host/formats/zip_extract.h"
+
+#include <string.h>
+#include <zlib.h>
+
+#include <vector>
+
+namespace {
+
+enum : uint32_t { BLOCK = 65536 };
+
+bool Extractable(const ZipHeader& h) {
+    ArchiveEntry e;
+    LocalTimeConverter none = {nullptr, nullptr};
+    ZipDescribeEntry(h, none, &e);
+    return e.kind == ENTRY_FILE && !e.encrypted && !e.unsupported;
+}
+
+struct Output {
+    const ExtractSink* sink;
+    ProgressMeter meter;
+    uint64_t written;
+    uint32_t crc;
+};
+
+// Passes decompressed bytes on; false when the sink failed or the user stopped.
+bool Put(Output* o, const uint8_t* data, uint32_t n, uint16_t* result) {
+    if (n == 0) return true;
+    o->crc = (uint32_t)crc32(o->crc, data, n);
+    o->written += n;
+    if (!o->sink->write(o->sink->context, data, n)) {
+        *result = EXTRACT_FAILED;
+        return false;
+    }
+    if (MeterUpdate(&o->meter, o->written)) {
+        *result = EXTRACT_FAILED;
+        return false;
+    }
+    return true;
+}
+
+uint16_t CopyStored(SourceWindow* w, uint64_t data, const ZipHeader& h, Output* o) {
+    uint16_t result = EXTRACT_OK;
+    std::vector<uint8_t> buffer(BLOCK);
+    uint64_t left = h.compressedSize;
+    uint64_t pos = data;
+    while (left > 0) {
+        uint32_t n = left < BLOCK ? (uint32_t)left : BLOCK;
+        if (!SourceRead(w->source, pos, buffer.data(), n)) return EXTRACT_DAMAGED;
+        if (!Put(o, buffer.data(), n, &result)) return result;
+        pos += n;
+        left -= n;
+    }
+    return EXTRACT_OK;
+}
+
+uint16_t Inflate(SourceWindow* w, uint64_t data, const ZipHeader& h, Output* o) {
+    z_stream z;
+    memset(&z, 0, sizeof z);
+    if (inflateInit2(&z, -15) != Z_OK) return EXTRACT_FAILED;
+    std::vector<uint8_t> in(BLOCK), out(BLOCK);
+    uint64_t left = h.compressedSize;
+    uint64_t pos = data;
+    uint16_t result = EXTRACT_OK;
+    int rc = Z_OK;
+    while (rc != Z_STREAM_END) {
+        if (z.avail_in == 0) {
+            if (left == 0) {
+                result = EXTRACT_DAMAGED;  // the compressed data ends before the stream does
+                break;
+            }
+            uint32_t n = left < BLOCK ? (uint32_t)left : BLOCK;
+            if (!SourceRead(w->source, pos, in.data(), n)) {
+                result = EXTRACT_DAMAGED;
+                break;
+            }
+            pos += n;
+            left -= n;
+            z.next_in = in.data();
+            z.avail_in = n;
+        }
+        z.next_out = out.data();
+        z.avail_out = BLOCK;
+        rc = inflate(&z, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END) {
+            result = EXTRACT_DAMAGED;
+            break;
+        }
+        uint32_t got = BLOCK - z.avail_out;
+        // More data than the directory announces is damage, not output.
+        if (o->written + got > h.size) {
+            result = EXTRACT_DAMAGED;
+            break;
+        }
+        if (!Put(o, out.data(), got, &result)) break;
+    }
+    inflateEnd(&z);
+    return result;
+}
+
+}  // namespace
+
+uint16_t ZipExtract(SourceWindow* w, const ZipHeader& h, const ExtractSink& sink, const ExtractProgress& progress) {
+    if (!Extractable(h)) return EXTRACT_FAILED;
+    uint64_t data;
+    if (!ZipDataOffset(w, h, &data)) return EXTRACT_DAMAGED;
+    if (h.method == 0 && h.compressedSize != h.size) return EXTRACT_DAMAGED;
+    Output o;
+    o.sink = &sink;
+    o.written = 0;
+    o.crc = (uint32_t)crc32(0, nullptr, 0);
+    MeterInit(&o.meter, progress, h.size);
+    if (MeterUpdate(&o.meter, 0)) return EXTRACT_FAILED;
+    uint16_t result = h.method == 0 ? CopyStored(w, data, h, &o) : Inflate(w, data, h, &o);
+    if (result != EXTRACT_OK) return result;
+    if (o.written != h.size || o.crc != h.crc) return EXTRACT_DAMAGED;
+    if (MeterUpdate(&o.meter, o.written)) return EXTRACT_FAILED;
+    return EXTRACT_OK;
+}

@@ -1,0 +1,110 @@
+#include "host/formats/zip_listing.h"
+
+bool ZipListingOpen(ZipListing* z, const ByteSource& source, int32_t capacity, ChunkEmitFn emit, void* emitContext) {
+    z->window = nullptr;
+    ZipDirectory dir;
+    ZipDirectoryResult found = ZipFindDirectory(source, &dir);
+    uint8_t head[4] = {0};
+    bool looksLikeZip = source.size >= 4 && SourceRead(source, 0, head, 4) && ZipLooksLikeArchive(head, 4);
+    if (found == ZIP_DIRECTORY_MISSING && !looksLikeZip) return false;
+
+    z->window = new SourceWindow;
+    WindowInit(z->window, source);
+    z->directory = dir;
+    z->recordsRead = 0;
+    z->records.clear();
+    ListingInit(&z->writer, capacity, emit, emitContext);
+    ResetListingStatus(&z->status, source.size);
+    if (found == ZIP_DIRECTORY_FOUND) {
+        z->localScan = false;
+        z->next = dir.start;
+        z->end = dir.end;
+    } else {
+        // A spanned archive's part, or an archive without its end: what the
+        // local headers give, and the user is told.
+        z->localScan = true;
+        z->next = 0;
+        z->end = found == ZIP_DIRECTORY_SPANNED ? 0 : source.size;
+        z->status.damaged = true;
+    }
+    return true;
+}
+
+void ZipListingClose(ZipListing* z) {
+    delete z->window;
+    z->window = nullptr;
+    z->records.clear();
+    z->records.shrink_to_fit();
+}
+
+static void Finish(ZipListing* z) {
+    ListingFinish(&z->writer);
+    z->status.sectionComplete = true;
+    z->status.finished = true;
+    z->status.bytesDone = z->status.bytesTotal;
+}
+
+static bool ReadRecord(ZipListing* z, uint64_t offset, ZipHeader* h) {
+    if (z->localScan) return ZipReadLocal(z->window, offset, h);
+    return ZipReadCentral(z->window, offset, z->end, z->directory.bias, h);
+}
+
+uint32_t ZipListingStep(ZipListing* z, uint32_t maxChunks, const ListingEnvironment& env) {
+    uint32_t emittedBefore = z->writer.emitted;
+    uint32_t uncounted = 0;
+    ZipHeader h;
+    while (!z->status.finished && z->writer.emitted - emittedBefore < maxChunks) {
+        if (z->next >= z->end) {
+            // A directory with fewer records than its end record counts was cut
+            // or overwritten. Counts of 65,536 and more wrap in 16 bits.
+            if (!z->localScan) {
+                uint64_t expected = z->directory.entryCount;
+                bool wrapped = !z->directory.zip64 && z->recordsRead > expected &&
+                               (z->recordsRead & 0xFFFF) == (expected & 0xFFFF);
+                if (z->recordsRead < expected && !wrapped) z->status.damaged = true;
+            }
+            Finish(z);
+            break;
+        }
+        if (!ReadRecord(z, z->next, &h)) {
+            // In a local scan the records simply end where the central
+            // directory would have begun.
+            z->status.damaged = true;
+            Finish(z);
+            break;
+        }
+        z->recordsRead++;
+        uint64_t offset = z->next;
+        z->next = h.recordEnd;
+        z->status.bytesDone = z->next < z->status.bytesTotal ? z->next : z->status.bytesTotal;
+        if (ListingFull(&z->writer)) {
+            if (!z->status.sectionComplete) {
+                ListingFinish(&z->writer);
+                z->status.sectionComplete = true;
+            }
+            z->status.leftOut++;
+            if (++uncounted >= LISTING_STEP_ENTRIES) break;
+            continue;
+        }
+        ArchiveEntry e;
+        ZipDescribeEntry(h, env.local, &e);
+        if (e.kind == ENTRY_LINK) {
+            std::string target = ZipReadLinkTarget(z->window, h);
+            if (!target.empty()) {
+                e.text = "-> " + target;
+                e.textKind = e.pathKind;
+            }
+        }
+        RecordBuilder r;
+        ComposeEntryRecord(e, env.codec, &r);
+        if (ListingAdd(&z->writer, &r) < 0) continue;
+        z->records.push_back(offset);
+        z->status.listed++;
+    }
+    return z->writer.emitted - emittedBefore;
+}
+
+bool ZipListedHeader(ZipListing* z, int32_t entry, ZipHeader* h) {
+    if (entry < 0 || (size_t)entry >= z->records.size()) return false;
+    return ReadRecord(z, z->records[(size_t)entry], h);
+}

@@ -1,0 +1,33 @@
+// Listing a ZIP archive into the section a bounded step at a time: the central
+// directory record by record, or, for an archive whose directory is missing
+// (one cut short), its local headers one after the other.
+#pragma once
+
+#include <stdint.h>
+
+#include <vector>
+
+#include "host/formats/archive_listing.h"
+#include "host/formats/archive_source.h"
+#include "host/formats/zip_archive.h"
+
+struct ZipListing {
+    SourceWindow* window;
+    ZipDirectory directory;
+    bool localScan;  // entries come from local headers
+    uint64_t next;   // offset of the next record
+    uint64_t end;    // where the records end
+    uint64_t recordsRead;
+    std::vector<uint64_t> records;  // record offset of each listed entry, by entry number
+    ListingWriter writer;
+    ListingStatus status;
+};
+
+// False when the source is not a ZIP archive.
+bool ZipListingOpen(ZipListing* z, const ByteSource& source, int32_t capacity, ChunkEmitFn emit, void* emitContext);
+void ZipListingClose(ZipListing* z);
+// Lists entries until maxChunks chunks more have been emitted or the archive
+// is done; answers how many chunks were emitted.
+uint32_t ZipListingStep(ZipListing* z, uint32_t maxChunks, const ListingEnvironment& env);
+// The header of a listed entry, read again; false for a number not listed.
+bool ZipListedHeader(ZipListing* z, int32_t entry, ZipHeader* h);

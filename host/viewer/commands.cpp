@@ -1,0 +1,304 @@
+// The viewer's commands, each driving the engine through its host messages only:
+// selection, clipboard text, save requests, the sort order, opening an entry and
+// printing.
+#include <windows.h>
+#include <commdlg.h>
+#include <string.h>
+
+#include <vector>
+
+#include "engine/protocol.h"
+#include "host/viewer/resource_ids.h"
+#include "host/viewer/viewer_app.h"
+
+namespace {
+
+// The block that DEM_RENDERTEXT fills: the format asked for and the text's handle.
+struct TextRequestBlock {
+    uint32_t unused00;
+    uint32_t format;  // 0x04
+    HGLOBAL handle;   // 0x08
+    uint32_t unused0C;
+};
+static_assert(offsetof(TextRequestBlock, format) == 0x04, "text request layout");
+static_assert(offsetof(TextRequestBlock, handle) == 0x08, "text request layout");
+
+// The engine's text block, or 0 when it rendered nothing.
+HGLOBAL RenderSelectionBlock(ViewerApp* app) {
+    TextRequestBlock request = {};
+    request.format = CF_TEXT;
+    SendEngine(&app->view, DEM_RENDERTEXT, 0, (LPARAM)&request);
+    return request.handle;
+}
+
+// The text of a block, read no further than the block reaches.
+std::string BlockText(HGLOBAL block) {
+    std::string text;
+    SIZE_T size = GlobalSize(block);
+    const char* p = (const char*)GlobalLock(block);
+    if (!p) return text;
+    SIZE_T n = 0;
+    while (n < size && p[n]) n++;
+    text.assign(p, n);
+    GlobalUnlock(block);
+    return text;
+}
+
+void RefreshSelection(ViewerApp* app) {
+    int n = (int)SendMessageA(EngineListBox(app), LB_GETSELCOUNT, 0, 0);
+    app->selectedCount = n > 0 ? n : 0;
+    UpdateStatus(app);
+}
+
+// Which radio button of the engine's sort dialog stands for which order.
+const struct {
+    int id;
+    uint32_t order;
+} kSortButtons[] = {{201, SORT_INTERNAL}, {102, SORT_NAME}, {100, SORT_SIZE}, {103, SORT_DATETIME}};
+
+INT_PTR CALLBACK SortDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_INITDIALOG: {
+        uint32_t current = (uint32_t)lParam;
+        int checked = 201;
+        for (const auto& b : kSortButtons)
+            if (b.order == current) checked = b.id;
+        for (const auto& b : kSortButtons) CheckDlgButton(dialog, b.id, b.id == checked ? BST_CHECKED : BST_UNCHECKED);
+        SetFocus(GetDlgItem(dialog, checked));
+        return FALSE;
+    }
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDOK:
+            for (const auto& b : kSortButtons)
+                if (IsDlgButtonChecked(dialog, b.id) == BST_CHECKED) {
+                    EndDialog(dialog, (INT_PTR)b.order);
+                    return TRUE;
+                }
+            EndDialog(dialog, 0);
+            return TRUE;
+        case IDCANCEL:
+            EndDialog(dialog, 0);
+            return TRUE;
+        case 203:
+            MessageBoxA(dialog,
+                        "Choose the order of the list: the order of the entries in the archive, "
+                        "or by file name, file size, or file date and time. All orders are ascending.",
+                        "Sort Order", MB_OK | MB_ICONINFORMATION);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    return FALSE;
+}
+
+// Splits the engine's clipboard text into its lines.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (;;) {
+        size_t tab = line.find('\t', start);
+        fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+        if (tab == std::string::npos) break;
+        start = tab + 1;
+    }
+    return fields;
+}
+
+bool SameText(const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) == 0; }
+
+// Whether a line of the clipboard text is the entry asked for: by its name, and,
+// when the name asked for has directories, by the directory field as well (the
+// text shows directories with '\').
+int MatchLine(const std::vector<std::string>& fields, const std::string& wantName, const std::string& wantDir) {
+    if (fields.empty()) return 0;
+    if (fields[0] != wantName && !SameText(fields[0], wantName)) return 0;
+    int score = fields[0] == wantName ? 2 : 1;
+    if (wantDir.empty()) return score;
+    for (size_t i = 1; i < fields.size(); i++)
+        if (SameText(fields[i], wantDir)) return score + 4;
+    return 0;
+}
+
+}  // namespace
+
+std::string EngineString(const ViewerApp* app, UINT id, const char* fallback) {
+    char text[128];
+    if (app->view.engine && LoadStringA(app->view.engine, id, text, sizeof text) > 0) return text;
+    return fallback;
+}
+
+void SelectAll(ViewerApp* app) {
+    SendEngine(&app->view, DEM_SELECTALL);
+    RefreshSelection(app);
+}
+
+bool RenderSelection(ViewerApp* app, std::string* text) {
+    HGLOBAL block = RenderSelectionBlock(app);
+    if (!block) return false;
+    *text = BlockText(block);
+    GlobalFree(block);
+    return true;
+}
+
+void CopySelection(ViewerApp* app) {
+    HGLOBAL block = RenderSelectionBlock(app);
+    if (!block) {
+        Report(app, "Nothing is selected to copy.");
+        return;
+    }
+    if (!OpenClipboard(app->view.frame)) {
+        GlobalFree(block);
+        Report(app, "The clipboard is in use by another program.", MB_ICONEXCLAMATION);
+        return;
+    }
+    EmptyClipboard();
+    // From here on the clipboard owns the block.
+    if (!SetClipboardData(CF_TEXT, block)) GlobalFree(block);
+    CloseClipboard();
+}
+
+void RequestSave(ViewerApp* app, uint32_t action) {
+    SetOptionValue(&app->view, OPT_ARCACTION, action);
+    SendEngine(&app->view, DEM_OPTIONCHANGED, 0, OPT_ARCACTION);
+    RefreshSelection(app);
+}
+
+void SetSortOrder(ViewerApp* app, uint32_t order) {
+    SetOptionValue(&app->view, OPT_ARCSORT, order);
+    SendEngine(&app->view, DEM_OPTIONCHANGED, 0, OPT_ARCSORT);
+    RefreshSelection(app);
+}
+
+void ShowSortDialog(ViewerApp* app) {
+    uint32_t current = OptionValue(&app->view, OPT_ARCSORT);
+    INT_PTR chosen = DialogBoxParamA(app->view.engine, "KXA_ARCSORTDLG", app->view.frame, SortDialogProc,
+                                     (LPARAM)current);
+    if (chosen == -1) {
+        Report(app, "The engine's sort dialog could not be shown.", MB_ICONEXCLAMATION);
+        return;
+    }
+    if (chosen > 0) SetSortOrder(app, (uint32_t)chosen);
+}
+
+void OpenCaretEntry(ViewerApp* app) {
+    if (SendMessageA(EngineListBox(app), LB_GETCOUNT, 0, 0) <= 0) return;
+    SendEngine(&app->view, DEM_OPENENTRY);
+}
+
+bool OpenEntryNamed(ViewerApp* app, const std::string& name, std::string* error) {
+    std::string wantName = name, wantDir;
+    size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos) {
+        wantName = name.substr(slash + 1);
+        wantDir = name.substr(0, slash);
+        for (char& c : wantDir)
+            if (c == '/') c = '\\';
+    }
+    HWND list = EngineListBox(app);
+    int count = (int)SendMessageA(list, LB_GETCOUNT, 0, 0);
+    SelectAll(app);
+    std::string text;
+    if (!RenderSelection(app, &text)) {
+        *error = "the engine gave no text of its entries";
+        return false;
+    }
+    std::vector<std::string> lines = Lines(text);
+    if ((int)lines.size() != count) {
+        *error = "the engine's text does not have one line per entry";
+        return false;
+    }
+    int best = -1, bestScore = 0;
+    for (int i = 0; i < count; i++) {
+        int score = MatchLine(Fields(lines[(size_t)i]), wantName, wantDir);
+        if (score > bestScore) {
+            best = i;
+            bestScore = score;
+        }
+    }
+    if (best < 0) {
+        *error = "no entry is called " + name;
+        return false;
+    }
+    SendMessageA(list, LB_SETSEL, FALSE, -1);
+    SendMessageA(list, LB_SETSEL, TRUE, best);
+    SendMessageA(list, LB_SETCARETINDEX, best, FALSE);
+    RefreshSelection(app);
+    int before = app->viewFileNotes;
+    SendEngine(&app->view, DEM_OPENENTRY);
+    if (app->viewFileNotes == before) {
+        *error = "the engine did not hand over an extracted file";
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+struct PrinterSink : PageSink {
+    HDC dc;
+    bool BeginPage(int) override { return StartPage(dc) > 0; }
+    bool EndPage(int) override { return ::EndPage(dc) > 0; }
+};
+
+}  // namespace
+
+void PrintList(ViewerApp* app) {
+    PRINTDLGA pd = {};
+    pd.lStructSize = sizeof pd;
+    pd.hwndOwner = app->view.frame;
+    pd.Flags = PD_RETURNDC | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE | (app->selectedCount > 0 ? 0 : PD_NOSELECTION);
+    if (!PrintDlgA(&pd)) {
+        if (CommDlgExtendedError() != 0) Report(app, "No printer is available.", MB_ICONEXCLAMATION);
+        return;
+    }
+    HDC dc = pd.hDC;
+    bool selection = (pd.Flags & PD_SELECTION) != 0;
+    int dpiX = GetDeviceCaps(dc, LOGPIXELSX), dpiY = GetDeviceCaps(dc, LOGPIXELSY);
+    RECT printable = {dpiX / 2, dpiY / 2, GetDeviceCaps(dc, HORZRES) - dpiX / 2, GetDeviceCaps(dc, VERTRES) - dpiY / 2};
+    DOCINFOA doc = {sizeof doc};
+    std::string title = app->view.archivePath.empty() ? "Demo archive" : app->view.archivePath;
+    doc.lpszDocName = title.c_str();
+    if (StartDocA(dc, &doc) > 0) {
+        PrinterSink sink;
+        sink.dc = dc;
+        int pages = PrintPages(app, dc, printable, selection, &sink);
+        if (pages > 0) EndDoc(dc);
+        else AbortDoc(dc);
+        if (pages == 0) Report(app, "There is nothing to print.");
+    } else {
+        Report(app, "The printer could not start the job.", MB_ICONEXCLAMATION);
+    }
+    DeleteDC(dc);
+    if (pd.hDevMode) GlobalFree(pd.hDevMode);
+    if (pd.hDevNames) GlobalFree(pd.hDevNames);
+}
+
+void ShowContextMenu(ViewerApp* app, int x, int y) {
+    HMENU menu = CreatePopupMenu();
+    if (!menu) return;
+    UINT selection = app->selectedCount > 0 ? MF_ENABLED : MF_GRAYED;
+    AppendMenuA(menu, MF_STRING, IDM_OPEN_ENTRY, "&Open");
+    AppendMenuA(menu, MF_STRING | selection, IDM_COPY, "&Copy");
+    AppendMenuA(menu, MF_STRING, IDM_SELECT_ALL, "Select &All");
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING | selection, IDM_SAVE_SELECTION,
+                EngineString(app, 1, "Save Selection...").c_str());
+    AppendMenuA(menu, MF_STRING, IDM_SAVE_ALL, EngineString(app, 2, "Save All...").c_str());
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING, IDM_SORT_DIALOG, EngineString(app, 4, "Sort...").c_str());
+    TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, x, y, 0, app->view.frame, nullptr);
+    DestroyMenu(menu);
+}

@@ -1,0 +1,245 @@
+#include "host/viewer/host_record.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "engine/protocol.h"
+
+namespace {
+
+std::map<ViewerHeader*, HostView*>& Views() {
+    static std::map<ViewerHeader*, HostView*> views;
+    return views;
+}
+
+// How many bytes the engine's buffer holds for each option it reads; options
+// the viewer does not know are never written.
+size_t OptionSize(uint32_t id) {
+    switch (id) {
+    case OPT_ARCSORT:
+    case OPT_ARCACTION: return 4;
+    case OPT_INTL: return 32;
+    case OPT_PRINTFONT: return sizeof(PrintFontValue);
+    default: return 0;
+    }
+}
+
+uint32_t __cdecl GetOptionCallback(ViewerHeader* h, uint32_t id, uint32_t, void* buffer) {
+    HostView* view = ViewOfRecord(h);
+    size_t size = OptionSize(id);
+    if (!view || !buffer || size == 0) return 0;
+    memset(buffer, 0, size);
+    auto it = view->options.find(id);
+    if (it != view->options.end()) memcpy(buffer, it->second.data(), it->second.size() < size ? it->second.size() : size);
+    return 0;
+}
+
+uint32_t __cdecl SetOptionCallback(ViewerHeader* h, uint32_t id, uint32_t, void* buffer) {
+    HostView* view = ViewOfRecord(h);
+    size_t size = OptionSize(id);
+    if (!view || !buffer || size == 0) return 0;
+    view->options[id] = std::vector<uint8_t>((const uint8_t*)buffer, (const uint8_t*)buffer + size);
+    return 0;
+}
+
+uint32_t __cdecl ReadAheadCallback(ViewerHeader* h) {
+    HostView* view = ViewOfRecord(h);
+    if (view) ProduceChunks(view, 4);
+    return 0;
+}
+
+// Code 2: the print font for the page being printed, made from the option's
+// value for that page's device. Code 6: the host's name of the document, for
+// copying OLE storages.
+uint32_t __cdecl HostServiceCallback(ViewerHeader* h, uint32_t code, void* buffer) {
+    HostView* view = ViewOfRecord(h);
+    if (!view || !buffer) return 0;
+    if (code == 2) {
+        PrintFontValue value;
+        memcpy(&value, buffer, sizeof value);
+        value.face[sizeof value.face - 1] = 0;
+        int dpi = 96;
+        if (view->printing && view->printing->dc) dpi = GetDeviceCaps(view->printing->dc, LOGPIXELSY);
+        int tenths = value.tenthsOfPoint > 0 ? value.tenthsOfPoint : 90;
+        HFONT font = CreateFontA(-MulDiv(tenths, dpi, 720), 0, 0, 0, value.weight > 0 ? value.weight : FW_NORMAL,
+                                 FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                 PROOF_QUALITY, VARIABLE_PITCH | FF_SWISS, value.face[0] ? value.face : "Arial");
+        return (uint32_t)(uintptr_t)font;
+    }
+    if (code == 6) {
+        char* out = (char*)buffer;
+        size_t n = view->archivePath.size();
+        if (n > 259) n = 259;
+        memcpy(out, view->archivePath.data(), n);
+        out[n] = 0;
+    }
+    return 0;
+}
+
+// The font that the print font replaced on the page's device, per object.
+std::map<uint32_t, HGDIOBJ>& ReplacedFonts() {
+    static std::map<uint32_t, HGDIOBJ> fonts;
+    return fonts;
+}
+
+uint32_t __cdecl UseObjectCallback(ViewerHeader* h, uint32_t object) {
+    HostView* view = ViewOfRecord(h);
+    if (!view || !object || !view->printing || !view->printing->dc) return 0;
+    ReplacedFonts()[object] = SelectObject(view->printing->dc, (HGDIOBJ)(uintptr_t)object);
+    return 0;
+}
+
+uint32_t __cdecl ReleaseObjectCallback(ViewerHeader* h, uint32_t object) {
+    HostView* view = ViewOfRecord(h);
+    if (!object) return 0;
+    auto it = ReplacedFonts().find(object);
+    if (it != ReplacedFonts().end()) {
+        if (view && view->printing && view->printing->dc) SelectObject(view->printing->dc, it->second);
+        ReplacedFonts().erase(it);
+    }
+    DeleteObject((HGDIOBJ)(uintptr_t)object);
+    return 0;
+}
+
+uint16_t SectionFlags(const HostView* view) {
+    const uint8_t* info = (const uint8_t*)CHLockSectionInfo(view->filter, 0);
+    uint16_t flags = info ? (uint16_t)(info[0x42] | (info[0x43] << 8)) : 0;
+    CHUnlockSectionInfo(view->filter, 0);
+    return flags;
+}
+
+}  // namespace
+
+HostView* ViewOfRecord(ViewerHeader* header) {
+    auto it = Views().find(header);
+    return it == Views().end() ? nullptr : it->second;
+}
+
+bool LoadEngine(HostView* view, std::string* error) {
+    view->engine = LoadLibraryA("VOVAV.dll");
+    if (!view->engine) {
+        *error = "VOVAV.dll could not be loaded.";
+        return false;
+    }
+    view->proc = (EngineProcFn)(void*)GetProcAddress(view->engine, "DEProc");
+    if (!view->proc) {
+        *error = "VOVAV.dll has no DEProc export.";
+        return false;
+    }
+    return true;
+}
+
+bool CreateRecord(HostView* view, std::string* error) {
+    LRESULT size = view->proc(DEM_GETINFO, 3, 0, nullptr);
+    LRESULT headerSize = view->proc(DEM_GETINFO, 2, 0, nullptr);
+    if (headerSize != (LRESULT)sizeof(ViewerHeader) || size < headerSize || size > 0x100000) {
+        *error = "The engine asks for a view record this viewer does not know.";
+        return false;
+    }
+    view->record = (uint8_t*)calloc(1, (size_t)size);
+    if (!view->record) {
+        *error = "Out of memory.";
+        return false;
+    }
+    Views()[view->header()] = view;
+
+    ViewerHeader* h = view->header();
+    h->filterHandle = view->filter;
+    h->sectionNumber = 0;
+    h->fileType = CHKitFileType(view->filter);
+    h->hostService = HostServiceCallback;
+    h->hostReleaseObject = ReleaseObjectCallback;
+    h->hostUseObject = UseObjectCallback;
+    h->readAhead = ReadAheadCallback;
+    h->getOption = GetOptionCallback;
+    h->setOption = SetOptionCallback;
+    // The viewer keeps one record per document, so the storage copy asks this one.
+    h->linkedRecord = h;
+    h->oleCopyContext = view->filter;
+
+    CHKitFilterStatus status;
+    CHKitGetStatus(view->filter, &status);
+    view->producing = !status.complete;
+
+    if (view->options.find(OPT_ARCSORT) == view->options.end()) SetOptionValue(view, OPT_ARCSORT, SORT_INTERNAL);
+    std::vector<uint8_t> intl = LocaleIntlBlock();
+    view->options[OPT_INTL] = intl;
+    PrintFontValue font = {};
+    font.tenthsOfPoint = 90;
+    font.weight = FW_NORMAL;
+    strcpy(font.face, "Arial");
+    view->options[OPT_PRINTFONT] =
+        std::vector<uint8_t>((const uint8_t*)&font, (const uint8_t*)&font + sizeof font);
+    SetOptionValue(view, OPT_ARCACTION, 0);
+    return true;
+}
+
+void FreeRecord(HostView* view) {
+    if (!view->record) return;
+    Views().erase(view->header());
+    free(view->record);
+    view->record = nullptr;
+}
+
+LRESULT SendEngine(HostView* view, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (!view->proc || !view->record) return 0;
+    return view->proc(msg, wParam, lParam, view->record);
+}
+
+void SetOptionValue(HostView* view, uint32_t id, uint32_t value) {
+    std::vector<uint8_t> bytes(4);
+    memcpy(bytes.data(), &value, 4);
+    view->options[id] = bytes;
+}
+
+uint32_t OptionValue(const HostView* view, uint32_t id) {
+    auto it = view->options.find(id);
+    if (it == view->options.end() || it->second.size() < 4) return 0;
+    uint32_t value;
+    memcpy(&value, it->second.data(), 4);
+    return value;
+}
+
+std::vector<uint8_t> LocaleIntlBlock() {
+    std::vector<uint8_t> block(32, 0);
+    char text[16];
+    block[2] = GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDATE, text, sizeof text) > 1 ? (uint8_t)text[0] : '/';
+    block[3] = GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STIME, text, sizeof text) > 1 ? (uint8_t)text[0] : ':';
+    bool twelveHour = GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_ITIME, text, sizeof text) > 0 && text[0] == '0';
+    if (twelveHour) {
+        // The engine shows the 12-hour clock exactly when the afternoon text is set.
+        if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_S1159, text, sizeof text) > 0)
+            strncpy((char*)&block[12], text, 7);
+        if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_S2359, text, sizeof text) > 0)
+            strncpy((char*)&block[20], text, 9);
+        if (!block[20]) strcpy((char*)&block[20], "PM");
+    }
+    uint16_t order = 0;
+    if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_IDATE, text, sizeof text) > 0 && text[0] >= '0' && text[0] <= '2')
+        order = (uint16_t)(text[0] - '0');
+    block[30] = (uint8_t)order;
+    block[31] = (uint8_t)(order >> 8);
+    return block;
+}
+
+uint32_t ProduceChunks(HostView* view, uint32_t maxChunks) {
+    uint32_t made = view->producing ? CHKitProduce(view->filter, maxChunks) : 0;
+    bool complete = (SectionFlags(view) & (KIT_SECTION_COMPLETE | KIT_SECTION_END)) != 0;
+    uint32_t pending = CHKitPendingChunks(view->filter, 0);
+    if (!complete && made == 0 && pending == 0) {
+        // A filter that stopped without saying so: end the section here.
+        CHKitSetSectionFlags(view->filter, 0, SectionFlags(view) | KIT_SECTION_COMPLETE);
+        complete = true;
+    }
+    if (complete) view->producing = false;
+    bool tell = made > 0 || pending > 0 || (complete && !view->reportedComplete);
+    if (tell && view->open) {
+        SendEngine(view, DEM_NEWDATA);
+        if (complete) view->reportedComplete = true;
+    }
+    return made;
+}
+
+void ProduceAll(HostView* view) {
+    while (view->open && (view->producing || !view->reportedComplete)) ProduceChunks(view, 16);
+}

@@ -1,0 +1,19 @@
+// Menu commands and resources of the viewer program.
+#pragma once
+
+#define IDR_VIEWER_MENU 100
+#define IDR_VIEWER_ACCEL 101
+
+#define IDM_OPEN_ENTRY 1001
+#define IDM_SAVE_SELECTION 1002
+#define IDM_SAVE_ALL 1003
+#define IDM_PRINT 1004
+#define IDM_EXIT 1005
+#define IDM_COPY 1010
+#define IDM_SELECT_ALL 1011
+#define IDM_SORT_DIALOG 1020
+#define IDM_SORT_INTERNAL 1021
+#define IDM_SORT_NAME 1022
+#define IDM_SORT_SIZE 1023
+#define IDM_SORT_DATE 1024
+#define IDM_ABOUT 1030

@@ -1,0 +1,273 @@
+#include "host/viewer/viewer_script.h"
+
+#include <windows.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "engine/protocol.h"
+#include "host/viewer/viewer_app.h"
+
+namespace {
+
+HHOOK g_cbtHook;
+HWND g_answerTarget;
+
+// What the answers did, for the scripted run's report.
+struct AnswerLog {
+    std::string saveDirectory;      // the save dialog is answered with it while set
+    int saveDialogs = 0;
+    int overwriteQuestions = 0;
+    int errorMessages = 0;
+    int saveAnswers = 0;            // save dialogs answered for the current request
+};
+AnswerLog g_log;
+
+LRESULT CALLBACK CbtHook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE && g_answerTarget) {
+        char cls[16];
+        if (GetClassNameA((HWND)wParam, cls, sizeof cls) && strcmp(cls, "#32770") == 0)
+            PostMessageA(g_answerTarget, WM_SCRIPT_ANSWER, wParam, 0);
+    }
+    return CallNextHookEx(g_cbtHook, code, wParam, lParam);
+}
+
+void Press(HWND dialog, int id) {
+    HWND button = GetDlgItem(dialog, id);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)button);
+}
+
+// The texts of a message box's static controls, joined.
+std::string DialogText(HWND dialog) {
+    std::string text;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        char cls[16];
+        if (!GetClassNameA(child, cls, sizeof cls) || lstrcmpiA(cls, "Static") != 0) continue;
+        char buf[1024];
+        if (GetWindowTextA(child, buf, sizeof buf) > 0) {
+            if (!text.empty()) text += ' ';
+            text += buf;
+        }
+    }
+    return text;
+}
+
+bool IsProgressDialog(HWND dialog) { return GetDlgItem(dialog, 105) && GetDlgItem(dialog, 106); }
+// The save dialog, in the standard and in the Explorer layout: its file name field.
+HWND FileNameField(HWND dialog) {
+    HWND field = GetDlgItem(dialog, 0x480);
+    return field ? field : GetDlgItem(dialog, 0x47C);
+}
+
+BOOL CALLBACK SweepOne(HWND window, LPARAM param) {
+    char cls[16];
+    if (IsWindowVisible(window) && IsWindowEnabled(window) && GetClassNameA(window, cls, sizeof cls) && strcmp(cls, "#32770") == 0)
+        AnswerDialog((ViewerApp*)param, window);
+    return TRUE;
+}
+
+uint32_t SortByName(const std::string& name) {
+    if (name == "internal") return SORT_INTERNAL;
+    if (name == "name") return SORT_NAME;
+    if (name == "size") return SORT_SIZE;
+    if (name == "date") return SORT_DATETIME;
+    return 0;
+}
+
+}  // namespace
+
+const char* ViewerUsage() {
+    return "usage: viewer.exe [ARCHIVE] [options]\n"
+           "  without ARCHIVE the demo archive is shown\n"
+           "  --sort internal|name|size|date   the list's order\n"
+           "  --demo-entries N                 entries of the demo archive (default 3000)\n"
+           "scripted use (the viewer reads the whole archive, runs these and exits):\n"
+           "  --screenshot FILE.bmp            the window as shown\n"
+           "  --list                           every entry as tab-separated text on stdout\n"
+           "  --print-preview DIR              every page of the list as DIR\\page-NNN.bmp\n"
+           "  --save-all DIR                   saves every entry under DIR (existing files are kept)\n"
+           "  --open NAME                      opens the entry NAME (or DIR/NAME)\n";
+}
+
+bool ParseViewerOptions(int argc, char** argv, ViewerOptions* o, std::string* error) {
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        auto value = [&](std::string* out) {
+            if (i + 1 >= argc) {
+                *error = a + " needs a value";
+                return false;
+            }
+            *out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h" || a == "/?") {
+            o->help = true;
+        } else if (a == "--list") {
+            o->list = true;
+        } else if (a == "--screenshot") {
+            if (!value(&o->screenshot)) return false;
+        } else if (a == "--print-preview") {
+            if (!value(&o->printPreview)) return false;
+        } else if (a == "--save-all") {
+            if (!value(&o->saveAll)) return false;
+        } else if (a == "--open") {
+            if (!value(&o->openName)) return false;
+        } else if (a == "--sort") {
+            if (!value(&v)) return false;
+            o->sortOrder = SortByName(v);
+            if (!o->sortOrder) {
+                *error = "--sort takes internal, name, size or date, not " + v;
+                return false;
+            }
+        } else if (a == "--demo-entries") {
+            if (!value(&v)) return false;
+            char* end = nullptr;
+            unsigned long n = strtoul(v.c_str(), &end, 10);
+            if (v.empty() || *end || n > 32767) {
+                *error = "--demo-entries takes a number from 0 to 32767";
+                return false;
+            }
+            o->demoEntries = (uint32_t)n;
+        } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
+            *error = "unknown option " + a;
+            return false;
+        } else if (o->archive.empty()) {
+            o->archive = a;
+        } else {
+            *error = "only one archive can be shown";
+            return false;
+        }
+    }
+    return true;
+}
+
+void StartDialogAnswers(ViewerApp* app) {
+    g_answerTarget = app->view.frame;
+    if (!g_cbtHook) g_cbtHook = SetWindowsHookExA(WH_CBT, CbtHook, nullptr, GetCurrentThreadId());
+    SetTimer(app->view.frame, SCRIPT_SWEEP_TIMER, 1000, nullptr);
+}
+
+void StopDialogAnswers() {
+    if (g_cbtHook) UnhookWindowsHookEx(g_cbtHook);
+    g_cbtHook = nullptr;
+    if (g_answerTarget) KillTimer(g_answerTarget, SCRIPT_SWEEP_TIMER);
+    g_answerTarget = nullptr;
+}
+
+// The save dialog gets the target directory (with a file name, which the engine
+// cuts off) the first time and Cancel after that, so a dialog that refuses the
+// answer cannot hold the run; the overwrite question gets No; every other
+// message box gets OK and is reported.
+void AnswerDialog(ViewerApp* app, HWND dialog) {
+    (void)app;
+    if (!IsWindow(dialog) || !IsWindowEnabled(dialog) || IsProgressDialog(dialog)) return;
+    HWND nameField = FileNameField(dialog);
+    if (nameField) {
+        if (g_log.saveAnswers++ == 0 && !g_log.saveDirectory.empty()) {
+            std::string answer = g_log.saveDirectory;
+            if (answer.back() != '\\') answer += '\\';
+            answer += "target";
+            SetWindowTextA(nameField, answer.c_str());
+            g_log.saveDialogs++;
+            Press(dialog, IDOK);
+        } else {
+            WriteStderr("the save dialog did not take the directory; cancelled\n");
+            Press(dialog, IDCANCEL);
+        }
+        return;
+    }
+    std::string text = DialogText(dialog);
+    if (GetDlgItem(dialog, IDNO)) {
+        g_log.overwriteQuestions++;
+        Press(dialog, IDNO);
+        return;
+    }
+    g_log.errorMessages++;
+    WriteStderr("message: " + text + "\n");
+    Press(dialog, GetDlgItem(dialog, IDOK) ? IDOK : IDCANCEL);
+}
+
+void SweepDialogs(ViewerApp* app) { EnumThreadWindows(GetCurrentThreadId(), SweepOne, (LPARAM)app); }
+
+namespace {
+
+// Lets every waiting message run, paints included.
+void Settle(ViewerApp* app) {
+    RedrawWindow(app->view.frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN |
+                                                        RDW_UPDATENOW);
+    for (int round = 0; round < 3; round++) {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+        GdiFlush();
+        // The display server shows what was drawn a moment later.
+        Sleep(150);
+    }
+}
+
+}  // namespace
+
+int RunScript(ViewerApp* app, const ViewerOptions& o) {
+    int failures = 0;
+    ProduceAll(&app->view);
+    UpdateStatus(app);
+    Settle(app);
+
+    if (!o.screenshot.empty()) {
+        std::string error;
+        if (!CaptureWindow(app->view.frame, o.screenshot, &error)) {
+            WriteStderr("screenshot: " + error + "\n");
+            failures++;
+        }
+    }
+    if (o.list) {
+        SelectAll(app);
+        std::string text;
+        if (RenderSelection(app, &text)) {
+            WriteStdout(text);
+        } else if (SendMessageA(EngineListBox(app), LB_GETCOUNT, 0, 0) > 0) {
+            WriteStderr("list: the engine rendered no text\n");
+            failures++;
+        }
+    }
+    if (!o.printPreview.empty()) {
+        CreateDirectoryA(o.printPreview.c_str(), nullptr);
+        std::string error;
+        int pages = PrintPreview(app, o.printPreview, &error);
+        if (pages < 0) {
+            WriteStderr("print preview: " + error + "\n");
+            failures++;
+        } else {
+            WriteStderr("print preview: " + std::to_string(pages) + " page(s)\n");
+        }
+    }
+    if (!o.saveAll.empty()) {
+        CreateDirectoryA(o.saveAll.c_str(), nullptr);
+        g_log.saveDirectory = o.saveAll;
+        g_log.saveAnswers = 0;
+        int errorsBefore = g_log.errorMessages;
+        RequestSave(app, 2);
+        g_log.saveDirectory.clear();
+        if (g_log.saveDialogs == 0) {
+            WriteStderr("save all: the engine showed no save dialog\n");
+            failures++;
+        } else {
+            WriteStderr("save all: saved under " + o.saveAll + "; " + std::to_string(g_log.overwriteQuestions) +
+                        " existing file(s) kept\n");
+        }
+        if (g_log.errorMessages > errorsBefore) failures++;
+    }
+    if (!o.openName.empty()) {
+        std::string error;
+        if (OpenEntryNamed(app, o.openName, &error)) {
+            WriteStdout(app->lastViewedName + "\t" + app->lastViewedPath + "\t" + std::to_string(app->lastViewedSize) +
+                        "\r\n");
+        } else {
+            WriteStderr("open: " + error + "\n");
+            failures++;
+        }
+    }
+    return failures ? 1 : 0;
+}

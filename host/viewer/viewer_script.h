@@ -1,0 +1,42 @@
+// The viewer's command line and its scripted runs: the actions run once the
+// archive is read, and the answers given in place of a person to every dialog
+// and message box that comes up meanwhile.
+#pragma once
+
+#include <windows.h>
+#include <stdint.h>
+
+#include <string>
+
+struct ViewerApp;
+
+enum : UINT { WM_SCRIPT_ANSWER = WM_APP + 1 };
+enum : UINT_PTR { SCRIPT_SWEEP_TIMER = 7 };
+
+struct ViewerOptions {
+    std::string archive;        // empty: the demo archive
+    uint32_t demoEntries = 3000;
+    uint32_t sortOrder = 0;     // 0: the default order
+    std::string screenshot;     // BMP file
+    bool list = false;
+    std::string printPreview;   // directory for page-NNN.bmp
+    std::string saveAll;        // target directory
+    std::string openName;       // entry to open
+    bool help = false;
+    bool Scripted() const {
+        return !screenshot.empty() || list || !printPreview.empty() || !saveAll.empty() || !openName.empty();
+    }
+};
+
+// false with a message on a bad command line.
+bool ParseViewerOptions(int argc, char** argv, ViewerOptions* options, std::string* error);
+const char* ViewerUsage();
+
+// Starts answering dialogs in place of a person (a thread hook and a sweep timer).
+void StartDialogAnswers(ViewerApp* app);
+void StopDialogAnswers();
+void AnswerDialog(ViewerApp* app, HWND dialog);
+void SweepDialogs(ViewerApp* app);
+
+// Runs the scripted actions on the open view; answers the process exit code.
+int RunScript(ViewerApp* app, const ViewerOptions& options);

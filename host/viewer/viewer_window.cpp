@@ -1,0 +1,324 @@
+// The viewer's windows: the frame with its menu and status bar, the display
+// window whose every message goes through DEProc, and the two windows whose
+// standard scroll bars serve the engine's list.
+#include <windows.h>
+#include <commctrl.h>
+#include <stdio.h>
+
+#include "engine/protocol.h"
+#include "host/viewer/resource_ids.h"
+#include "host/viewer/viewer_app.h"
+#include "host/viewer/viewer_script.h"
+
+namespace {
+
+const char kFrameClass[] = "ArchiveViewerFrame";
+const char kDisplayClass[] = "ArchiveViewerDisplay";
+const char kScrollClass[] = "ArchiveViewerScroll";
+
+// The display window belongs to the engine: from its creation on, every message
+// is handed to DEProc with the view's record.
+LRESULT CALLBACK DisplayProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    HostView* view = (HostView*)GetWindowLongPtrA(hwnd, GWLP_USERDATA);
+    if (msg == WM_NCCREATE) {
+        view = (HostView*)((CREATESTRUCTA*)lParam)->lpCreateParams;
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, (LONG_PTR)view);
+        // The engine's default processing goes to the display window, so the
+        // record names it before the first message reaches the engine.
+        if (view && view->record) view->header()->displayWindow = hwnd;
+    }
+    if (!view || !view->record || !view->proc) return DefWindowProcA(hwnd, msg, wParam, lParam);
+    LRESULT result = view->proc(msg, wParam, lParam, view->record);
+    if (msg == WM_NCDESTROY) SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+    return result;
+}
+
+// A window that is only its standard scroll bar. Its scroll requests go to the
+// display window, with the thumb position in the low 16 bits of lParam.
+LRESULT CALLBACK ScrollProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_HSCROLL || msg == WM_VSCROLL) {
+        ViewerApp* app = &App();
+        int bar = msg == WM_HSCROLL ? SB_HORZ : SB_VERT;
+        WORD code = LOWORD(wParam);
+        LPARAM position = 0;
+        if (code == SB_THUMBPOSITION || code == SB_THUMBTRACK) {
+            SCROLLINFO si = {sizeof si, SIF_TRACKPOS};
+            position = GetScrollInfo(hwnd, bar, &si) ? (LPARAM)(si.nTrackPos & 0xFFFF) : (LPARAM)HIWORD(wParam);
+        }
+        if (app->view.display) SendMessageA(app->view.display, msg, MAKEWPARAM(code, (WORD)position), position);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+void LayoutFrame(ViewerApp* app) {
+    HostView& v = app->view;
+    if (!v.frame) return;
+    RECT client;
+    GetClientRect(v.frame, &client);
+    int statusHeight = 0;
+    if (app->status) {
+        SendMessageA(app->status, WM_SIZE, 0, 0);
+        RECT sr;
+        GetWindowRect(app->status, &sr);
+        statusHeight = sr.bottom - sr.top;
+        int width = client.right;
+        int parts[3] = {width / 5, 2 * width / 5, -1};
+        SendMessageA(app->status, SB_SETPARTS, 3, (LPARAM)parts);
+    }
+    int barH = GetSystemMetrics(SM_CYHSCROLL), barW = GetSystemMetrics(SM_CXVSCROLL);
+    int w = client.right - barW, h = client.bottom - statusHeight - barH;
+    if (w < 0) w = 0;
+    if (h < 0) h = 0;
+    if (v.display) MoveWindow(v.display, 0, 0, w, h, TRUE);
+    if (v.horzScroll) MoveWindow(v.horzScroll, 0, h, w, barH, TRUE);
+    if (v.vertScroll) MoveWindow(v.vertScroll, w, 0, barW, h, TRUE);
+    if (v.open) {
+        int32_t rect[4] = {0, 0, w, h};
+        SendEngine(&v, DEM_SIZE, 0, (LPARAM)rect);
+    }
+}
+
+void SetScrollEnabled(HWND window, int bar, bool enabled) {
+    EnableWindow(window, enabled);
+    EnableScrollBar(window, bar, enabled ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH);
+}
+
+// The engine's scroll notifications: the host's bars follow them, whichever
+// scroll bar calls the engine makes itself.
+void OnScrollNote(ViewerApp* app, UINT msg, LPARAM lParam) {
+    HostView& v = app->view;
+    bool vertical = msg >= DEN_VSCROLLPOS && msg <= DEN_VSCROLLENABLE;
+    HWND window = vertical ? v.vertScroll : v.horzScroll;
+    int bar = vertical ? SB_VERT : SB_HORZ;
+    SCROLLINFO si = {sizeof si};
+    switch (msg) {
+    case DEN_VSCROLLPOS:
+    case DEN_HSCROLLPOS:
+        si.fMask = SIF_POS;
+        si.nPos = (int)lParam;
+        SetScrollInfo(window, bar, &si, TRUE);
+        break;
+    case DEN_VSCROLLPAGE:
+    case DEN_HSCROLLPAGE:
+        si.fMask = SIF_PAGE;
+        si.nPage = (UINT)lParam;
+        SetScrollInfo(window, bar, &si, TRUE);
+        break;
+    case DEN_VSCROLLRANGE:
+    case DEN_HSCROLLRANGE:
+        si.fMask = SIF_RANGE;
+        si.nMin = (int)(int16_t)LOWORD(lParam);
+        si.nMax = (int)HIWORD(lParam);
+        SetScrollInfo(window, bar, &si, TRUE);
+        break;
+    case DEN_VSCROLLENABLE:
+    case DEN_HSCROLLENABLE:
+        SetScrollEnabled(window, bar, lParam == 1);
+        break;
+    }
+}
+
+void UpdateMenuChecks(ViewerApp* app, HMENU menu) {
+    uint32_t order = OptionValue(&app->view, OPT_ARCSORT);
+    const UINT items[] = {IDM_SORT_INTERNAL, IDM_SORT_NAME, IDM_SORT_SIZE, IDM_SORT_DATE};
+    for (UINT i = 0; i < 4; i++) CheckMenuItem(menu, items[i], MF_BYCOMMAND | (order == i + 1 ? MF_CHECKED : MF_UNCHECKED));
+    int count = (int)SendMessageA(EngineListBox(app), LB_GETCOUNT, 0, 0);
+    UINT selection = app->selectedCount > 0 ? MF_ENABLED : MF_GRAYED;
+    EnableMenuItem(menu, IDM_COPY, MF_BYCOMMAND | selection);
+    EnableMenuItem(menu, IDM_SAVE_SELECTION, MF_BYCOMMAND | selection);
+    EnableMenuItem(menu, IDM_OPEN_ENTRY, MF_BYCOMMAND | (count > 0 ? MF_ENABLED : MF_GRAYED));
+}
+
+void OnCommand(ViewerApp* app, UINT id) {
+    switch (id) {
+    case IDM_OPEN_ENTRY: OpenCaretEntry(app); break;
+    case IDM_SAVE_SELECTION: RequestSave(app, 1); break;
+    case IDM_SAVE_ALL: RequestSave(app, 2); break;
+    case IDM_PRINT: PrintList(app); break;
+    case IDM_EXIT: PostMessageA(app->view.frame, WM_CLOSE, 0, 0); break;
+    case IDM_COPY: CopySelection(app); break;
+    case IDM_SELECT_ALL: SelectAll(app); break;
+    case IDM_SORT_DIALOG: ShowSortDialog(app); break;
+    case IDM_SORT_INTERNAL: SetSortOrder(app, SORT_INTERNAL); break;
+    case IDM_SORT_NAME: SetSortOrder(app, SORT_NAME); break;
+    case IDM_SORT_SIZE: SetSortOrder(app, SORT_SIZE); break;
+    case IDM_SORT_DATE: SetSortOrder(app, SORT_DATETIME); break;
+    case IDM_ABOUT:
+        Report(app,
+               "Archive Viewer\n\nShows an archive's entries with the VOVAV display engine.\n"
+               "Enter or a double click opens an entry; the right mouse button shows the commands.");
+        break;
+    }
+}
+
+LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    ViewerApp* app = &App();
+    if (msg >= DEN_VSCROLLPOS && msg <= DEN_HSCROLLENABLE) {
+        OnScrollNote(app, msg, lParam);
+        return 0;
+    }
+    switch (msg) {
+    case DEN_SELECTION:
+        app->selectedCount = (int)SendMessageA(EngineListBox(app), LB_GETSELCOUNT, 0, 0);
+        if (app->selectedCount < 0) app->selectedCount = 0;
+        UpdateStatus(app);
+        return 0;
+    case DEN_CONTEXTMENU: {
+        POINT pt = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+        ClientToScreen(app->view.display, &pt);
+        ShowContextMenu(app, pt.x, pt.y);
+        return 0;
+    }
+    case DEN_VIEWFILE:
+        if (lParam) OnViewFile(app, (const uint8_t*)lParam);
+        return 0;
+    case WM_SCRIPT_ANSWER:
+        AnswerDialog(app, (HWND)wParam);
+        return 0;
+    case WM_TIMER:
+        if (wParam == SCRIPT_SWEEP_TIMER) SweepDialogs(app);
+        return 0;
+    case WM_SIZE:
+        LayoutFrame(app);
+        return 0;
+    case WM_ACTIVATE:
+        // The focus goes to the view; the engine hands it on to its list.
+        if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam) && app->view.display) {
+            SetFocus(app->view.display);
+            return 0;
+        }
+        break;
+    case WM_COMMAND:
+        if (lParam == 0) OnCommand(app, LOWORD(wParam));
+        return 0;
+    case WM_INITMENUPOPUP:
+        UpdateMenuChecks(app, (HMENU)wParam);
+        return 0;
+    case WM_CLOSE:
+        CloseViewer(app);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+std::string Title(const ViewerApp* app) {
+    const std::string& path = app->view.archivePath;
+    if (path.empty()) return "Archive Viewer - Demo archive";
+    size_t slash = path.find_last_of("\\/:");
+    return "Archive Viewer - " + (slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace
+
+ViewerApp& App() {
+    static ViewerApp app;
+    return app;
+}
+
+HWND EngineListBox(const ViewerApp* app) {
+    return app->view.display ? GetDlgItem(app->view.display, ENGINE_LIST_BOX_ID) : nullptr;
+}
+
+bool RegisterViewerClasses(HINSTANCE instance) {
+    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_BAR_CLASSES};
+    InitCommonControlsEx(&icc);
+    WNDCLASSA wc = {};
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorA(nullptr, (LPCSTR)IDC_ARROW);
+    wc.hIcon = LoadIconA(nullptr, (LPCSTR)IDI_APPLICATION);
+    wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
+    wc.lpfnWndProc = FrameProc;
+    wc.lpszClassName = kFrameClass;
+    wc.lpszMenuName = MAKEINTRESOURCEA(IDR_VIEWER_MENU);
+    if (!RegisterClassA(&wc)) return false;
+
+    wc.lpszMenuName = nullptr;
+    wc.hIcon = nullptr;
+    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+    wc.lpfnWndProc = DisplayProc;
+    wc.lpszClassName = kDisplayClass;
+    if (!RegisterClassA(&wc)) return false;
+
+    wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
+    wc.lpfnWndProc = ScrollProc;
+    wc.lpszClassName = kScrollClass;
+    return RegisterClassA(&wc) != 0;
+}
+
+bool CreateViewerWindows(ViewerApp* app, std::string* error) {
+    HostView& v = app->view;
+    v.frame = CreateWindowExA(0, kFrameClass, Title(app).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 40, 960,
+                              640, nullptr, nullptr, app->instance, nullptr);
+    if (!v.frame) {
+        *error = "The viewer window could not be created.";
+        return false;
+    }
+    app->status = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, v.frame,
+                                  nullptr, app->instance, nullptr);
+    v.horzScroll = CreateWindowExA(0, kScrollClass, "", WS_CHILD | WS_VISIBLE | WS_HSCROLL, 0, 0, 10, 10, v.frame,
+                                   nullptr, app->instance, nullptr);
+    v.vertScroll = CreateWindowExA(0, kScrollClass, "", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0, 10, 10, v.frame,
+                                   nullptr, app->instance, nullptr);
+    ViewerHeader* h = v.header();
+    h->horzScrollWindow = v.horzScroll;
+    h->vertScrollWindow = v.vertScroll;
+    CreateWindowExA(0, kDisplayClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 10, 10, v.frame, nullptr,
+                    app->instance, &v);
+    v.display = h->displayWindow;
+    if (!v.display || !v.horzScroll || !v.vertScroll) {
+        *error = "The view windows could not be created.";
+        return false;
+    }
+    LayoutFrame(app);
+    SendEngine(&v, DEM_OPENDISPLAY);
+    v.open = true;
+    LayoutFrame(app);
+    UpdateStatus(app);
+    return true;
+}
+
+void UpdateStatus(ViewerApp* app) {
+    if (!app->status) return;
+    HWND list = EngineListBox(app);
+    int count = list ? (int)SendMessageA(list, LB_GETCOUNT, 0, 0) : 0;
+    if (count < 0) count = 0;
+    char text[320];
+    snprintf(text, sizeof text, "%d %s", count, count == 1 ? "entry" : "entries");
+    SendMessageA(app->status, SB_SETTEXTA, 0, (LPARAM)text);
+    snprintf(text, sizeof text, "%d selected", app->selectedCount);
+    SendMessageA(app->status, SB_SETTEXTA, 1, (LPARAM)text);
+
+    CHKitFilterStatus st;
+    CHKitGetStatus(app->view.filter, &st);
+    std::string filter;
+    if (app->view.producing) {
+        unsigned percent = st.bytesTotal ? (unsigned)((uint64_t)st.bytesDone * 100 / st.bytesTotal) : 0;
+        snprintf(text, sizeof text, "Reading the archive... %u%%", percent);
+        filter = text;
+    } else {
+        filter = "Archive read";
+    }
+    if (st.entriesLeftOut) {
+        snprintf(text, sizeof text, "; %u entries left out", (unsigned)st.entriesLeftOut);
+        filter += text;
+    }
+    st.message[sizeof st.message - 1] = 0;
+    if (st.message[0]) filter += std::string("; ") + st.message;
+    SendMessageA(app->status, SB_SETTEXTA, 2, (LPARAM)filter.c_str());
+}
+
+void CloseViewer(ViewerApp* app) {
+    HostView& v = app->view;
+    if (v.open) {
+        v.open = false;
+        SendEngine(&v, DEM_CLOSEDISPLAY);
+    }
+    if (v.frame && IsWindow(v.frame)) DestroyWindow(v.frame);
+    v.frame = nullptr;
+    v.display = nullptr;
+    app->status = nullptr;
+}

@@ -1,0 +1,22 @@
+// The view's buffer of selected list positions, shared by the save commands,
+// the clipboard text and printing: grown when a selection does not fit, never
+// shrunk.
+#include <windows.h>
+
+#include "engine/command_guard.h"
+#include "engine/operations.h"
+
+uint16_t GrowSelection(ArchiveDisplay* rec, uint32_t count) {
+    if (!rec->selectionBuf) return 0;
+    // A save command keeps the buffer locked across its nested message loop;
+    // neither moving nor refilling it may happen under that command.
+    CommandGuard* command = CurrentCommand(rec);
+    if (command && command->lockedSelection == rec->selectionBuf) return 0;
+    if (count > 0x3FFFFFFEu) return 0;
+    if (rec->selectionCap >= 4 * count) return 1;
+    HGLOBAL grown = GlobalReAlloc(rec->selectionBuf, 4 * count + 4, GMEM_MOVEABLE | GMEM_ZEROINIT);
+    if (!grown) return 0;
+    rec->selectionBuf = grown;
+    rec->selectionCap = 4 * count;
+    return 1;
+}

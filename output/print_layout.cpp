@@ -1,0 +1,48 @@
+#include "output/print_layout.h"
+
+PrintColumns ComputePrintColumns(int32_t left, const PrintMetrics& m) {
+    PrintColumns c;
+    c.name = left;
+    c.date = left + 14 * m.maxWidth;
+    c.time = c.date + 12 * m.aveWidth;
+    c.size = c.date + 27 * m.aveWidth;
+    c.code = c.date + 43 * m.aveWidth;
+    c.indent = left + 14 * m.aveWidth;
+    return c;
+}
+
+int32_t PrintLineStep(const PrintMetrics& m) { return m.height + m.leading; }
+
+int32_t PagePosition(int32_t y) { return (int16_t)(uint16_t)((uint32_t)y & 0xFFFF); }
+
+int32_t EntryBlockBottom(int32_t top, const PrintMetrics& m, bool hasPath, bool hasText, int32_t textHeight) {
+    int32_t lastLineTop = top;
+    if (hasPath) lastLineTop += PrintLineStep(m);
+    if (hasText) return lastLineTop + PrintLineStep(m) + textHeight;
+    return lastLineTop + m.height;
+}
+
+void SelectionBounds(const uint32_t* positions, uint32_t count, uint16_t entryCount, uint16_t* first,
+                     uint16_t* last) {
+    uint16_t lo = entryCount, hi = 0;
+    for (uint32_t i = 0; i < count; i++) {
+        uint16_t p = (uint16_t)positions[i];
+        if (p < lo) lo = p;
+        if (p > hi) hi = p;
+    }
+    *first = lo;
+    *last = hi;
+}
+
+static bool IsSelected(const uint32_t* positions, uint32_t count, uint16_t p) {
+    for (uint32_t i = 0; i < count; i++)
+        if ((uint16_t)positions[i] == p) return true;
+    return false;
+}
+
+uint16_t NextSelectedPosition(const uint32_t* positions, uint32_t count, uint16_t current, uint16_t last) {
+    do {
+        current = (uint16_t)(current + 1);
+    } while (current < last && !IsSelected(positions, count, current));
+    return current;
+}

@@ -1,0 +1,46 @@
+// The arithmetic of a printed page: where each text of an entry starts, how
+// far an entry reaches down, and how a print range steps through the selected
+// list positions. Byte-level: no system call.
+#pragma once
+
+#include <stdint.h>
+
+// Text metrics of the printer's font: H, E, A and M.
+struct PrintMetrics {
+    int32_t height;    // H
+    int32_t leading;   // E (external leading)
+    int32_t aveWidth;  // A
+    int32_t maxWidth;  // M
+};
+
+// Left edges of an entry's texts on the page.
+struct PrintColumns {
+    int32_t name;    // left
+    int32_t date;    // left + 14M
+    int32_t time;    // left + 14M + 12A
+    int32_t size;    // left + 14M + 27A
+    int32_t code;    // left + 14M + 43A
+    int32_t indent;  // left + 14A: the path and the free text
+};
+
+PrintColumns ComputePrintColumns(int32_t left, const PrintMetrics& m);
+
+// The step from one printed line to the next: H + E.
+int32_t PrintLineStep(const PrintMetrics& m);
+
+// Where an entry's lines start: the low 16 bits of the caller's position,
+// with their sign.
+int32_t PagePosition(int32_t y);
+
+// The lowest point an entry's drawing reaches when it starts at top: line 1,
+// the path line if any, then the free text of the measured height if any.
+int32_t EntryBlockBottom(int32_t top, const PrintMetrics& m, bool hasPath, bool hasText, int32_t textHeight);
+
+// The smallest and largest of the selected positions, starting from
+// first = entryCount and last = 0.
+void SelectionBounds(const uint32_t* positions, uint32_t count, uint16_t entryCount, uint16_t* first,
+                     uint16_t* last);
+
+// The next position after current that is selected, or last when none lies
+// before it (last itself is always reached).
+uint16_t NextSelectedPosition(const uint32_t* positions, uint32_t count, uint16_t current, uint16_t last);

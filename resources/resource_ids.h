@@ -1,0 +1,26 @@
+/* Names and numbers of the engine's resources, shared by the resource script and
+   the code. Only preprocessor definitions, so the resource compiler reads it too. */
+#pragma once
+
+/* Dialog templates, named by strings. */
+#define PROGRESS_DIALOG_NAME "KXARCHID_PRCENT_DLG"
+#define SORT_DIALOG_NAME "KXA_ARCSORTDLG"
+
+/* Controls of the progress dialog (the Cancel button is IDCANCEL, 2). */
+#define IDC_PROGRESS_BAR 105
+#define IDC_PROGRESS_NAME 106
+
+/* Controls of the sort dialog (OK is IDOK, 1; Cancel is IDCANCEL, 2). */
+#define IDC_SORT_INTERNAL 201
+#define IDC_SORT_NAME 102
+#define IDC_SORT_DATETIME 103
+#define IDC_SORT_SIZE 100
+#define IDC_SORT_GROUP 202
+#define IDC_SORT_HELP 203
+
+/* String table. */
+#define IDS_SAVE_SELECTION 1
+#define IDS_SAVE_ALL 2
+#define IDS_HELP 3
+#define IDS_SORT 4
+#define IDS_DECOMPRESSING 36

@@ -1,0 +1,225 @@
+#include "tests/wine/extract_bed.h"
+
+#include <string.h>
+
+#include <algorithm>
+
+#include "host/chunks/qtvch.h"
+#include "host/strings/qtvlo.h"
+
+// --- The test producer's extractor.
+
+TestExtractor::TestExtractor(HostBed& bed) : filter_(bed.filter()) {
+    CHKitSetExtractor(filter_, Extract, StorageName, this);
+}
+
+TestExtractor::~TestExtractor() { CHKitSetExtractor(filter_, nullptr, nullptr, nullptr); }
+
+std::string TestExtractor::DataOf(int16_t entry) const {
+    auto it = data.find(entry);
+    return it == data.end() ? DefaultData(entry) : it->second;
+}
+
+uint16_t __cdecl TestExtractor::Extract(void* context, int16_t entry, void* file, CHKitProgressFn progress,
+                                        void* record) {
+    TestExtractor* self = (TestExtractor*)context;
+    self->extracted.push_back(entry);
+    std::string bytes = self->DataOf(entry);
+    auto failing = self->failCodes.find(entry);
+    int steps = self->steps < 1 ? 1 : self->steps;
+    size_t done = 0;
+    for (int step = 1; step <= steps; step++) {
+        size_t until = bytes.size() * step / steps;
+        DWORD written = 0;
+        if (until > done && !WriteFile((HANDLE)file, bytes.data() + done, (DWORD)(until - done), &written, nullptr))
+            return 7;
+        done = until;
+        if (self->onStep) self->onStep(entry, step);
+        uint32_t answer = progress(record, (uint32_t)(100 * step / steps));
+        self->answers.push_back(answer);
+        if (answer == 1) return 0;  // stopped: the engine must not take this as success
+        if (failing != self->failCodes.end() && step * 2 >= steps) return failing->second;
+    }
+    return 0;
+}
+
+void __cdecl TestExtractor::StorageName(void* context, int16_t entry, char* out) {
+    TestExtractor* self = (TestExtractor*)context;
+    self->storageAsked.push_back(entry);
+    auto it = self->storageNames.find(entry);
+    std::string name = it == self->storageNames.end() ? "storage " + std::to_string(entry) : it->second;
+    strncpy(out, name.c_str(), 255);
+    out[255] = 0;
+}
+
+// --- Message boxes.
+
+static MessageBoxes* g_boxes;
+
+MessageBoxes::MessageBoxes() : patch_(EngineModule(), "user32.dll", "MessageBoxA", (void*)Answer) { g_boxes = this; }
+MessageBoxes::~MessageBoxes() { g_boxes = nullptr; }
+
+int WINAPI MessageBoxes::Answer(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
+    MessageBoxes* self = g_boxes;
+    if (!self) return IDOK;
+    self->shown.push_back({owner, text ? text : "", caption ? caption : "", flags});
+    if (self->onShow) self->onShow();
+    if (self->answers.empty()) return IDOK;
+    int answer = self->answers.front();
+    self->answers.erase(self->answers.begin());
+    return answer;
+}
+
+std::string LibraryText(uint32_t number, const std::string& appended) {
+    char text[512] = "";
+    LOGetString(number, text, number == 65541 ? 40 : 79, 0);
+    return text + appended;
+}
+
+// --- Volume information.
+
+static VolumeFileSystem* g_volume;
+
+VolumeFileSystem::VolumeFileSystem(const char* name)
+    : name_(name ? name : ""), fails_(name == nullptr),
+      patch_(EngineModule(), "kernel32.dll", "GetVolumeInformationA", (void*)Report) {
+    g_volume = this;
+}
+
+VolumeFileSystem::~VolumeFileSystem() { g_volume = nullptr; }
+
+BOOL WINAPI VolumeFileSystem::Report(LPCSTR root, LPSTR, DWORD, LPDWORD, LPDWORD, LPDWORD, LPSTR fileSystem,
+                                     DWORD fileSystemSize) {
+    VolumeFileSystem* self = g_volume;
+    if (!self) return FALSE;
+    self->calls++;
+    if (root) self->nullRoot = false;
+    if (self->fails_ || !fileSystem || fileSystemSize <= self->name_.size()) return FALSE;
+    strcpy(fileSystem, self->name_.c_str());
+    return TRUE;
+}
+
+// --- The save dialog.
+
+static SaveDialog* g_dialog;
+
+SaveDialog::SaveDialog(const std::string& chosen_, int result_, int offset_)
+    : chosen(chosen_), result(result_), offset(offset_),
+      patch_(EngineModule(), "comdlg32.dll", "GetSaveFileNameA", (void*)Answer) {
+    g_dialog = this;
+}
+
+SaveDialog::~SaveDialog() { g_dialog = nullptr; }
+
+BOOL WINAPI SaveDialog::Answer(LPOPENFILENAMEA ofn) {
+    SaveDialog* self = g_dialog;
+    if (!self) return FALSE;
+    self->calls++;
+    memcpy(&self->seen, ofn, ofn->lStructSize < sizeof self->seen ? ofn->lStructSize : sizeof self->seen);
+    self->seenFilter.clear();
+    if (const char* f = ofn->lpstrFilter) {
+        for (; f[0] || f[1]; f++) self->seenFilter += f[0] ? f[0] : '|';
+        self->seenFilter += '|';
+    }
+    self->seenInitialDir = ofn->lpstrInitialDir ? ofn->lpstrInitialDir : "";
+    self->seenTitle = ofn->lpstrTitle ? ofn->lpstrTitle : "";
+    if (self->onShow) self->onShow();
+    strncpy(ofn->lpstrFile, self->chosen.c_str(), ofn->nMaxFile - 1);
+    ofn->lpstrFile[ofn->nMaxFile - 1] = 0;
+    size_t slash = self->chosen.find_last_of('\\');
+    ofn->nFileOffset = (WORD)(self->offset >= 0 ? self->offset : slash == std::string::npos ? 0 : slash + 1);
+    return self->result;
+}
+
+// --- Files.
+
+ScratchDir::ScratchDir() {
+    static int counter = 0;
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    path_ = std::string(temp) + "vovav_extract_" + std::to_string(GetCurrentProcessId()) + "_" +
+            std::to_string(++counter) + "\\";
+    RemoveTree(path_);
+    CreateDirectoryA(path_.c_str(), nullptr);
+}
+
+ScratchDir::~ScratchDir() { RemoveTree(path_); }
+
+bool FileExists(const std::string& path) {
+    DWORD a = GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DirExists(const std::string& path) {
+    DWORD a = GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string ReadFileText(const std::string& path) {
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return "<missing>";
+    std::string out;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(f, buffer, sizeof buffer, &got, nullptr) && got) out.append(buffer, got);
+    CloseHandle(f);
+    return out;
+}
+
+void WriteFileText(const std::string& path, const std::string& text) {
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(f, text.data(), (DWORD)text.size(), &written, nullptr);
+    CloseHandle(f);
+}
+
+static void CollectFiles(const std::string& dir, const std::string& prefix, std::vector<std::string>* out) {
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((dir + "*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return;
+    do {
+        std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            out->push_back(prefix + name + "\\");
+            CollectFiles(dir + name + "\\", prefix + name + "\\", out);
+        } else {
+            out->push_back(prefix + name);
+        }
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+}
+
+std::vector<std::string> ListFiles(const std::string& dir) {
+    std::vector<std::string> out;
+    CollectFiles(dir, "", &out);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void RemoveTree(const std::string& dir) {
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((dir + "*").c_str(), &found);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = found.cFileName;
+            if (name == "." || name == "..") continue;
+            std::string path = dir + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(path + "\\");
+            else DeleteFileA(path.c_str());
+        } while (FindNextFileA(h, &found));
+        FindClose(h);
+    }
+    RemoveDirectoryA(dir.c_str());
+}
+
+void SelectPositions(HostBed& bed, const std::vector<int>& positions) {
+    SendMessageA(bed.listBox(), LB_SETSEL, FALSE, -1);
+    for (int p : positions) SendMessageA(bed.listBox(), LB_SETSEL, TRUE, p);
+}
+
+void RequestSave(HostBed& bed, uint32_t action) {
+    bed.SetOption(OPT_ARCACTION, action);
+    bed.Send(DEM_OPTIONCHANGED, 0, OPT_ARCACTION);
+}

@@ -1,0 +1,133 @@
+// Helpers for the extraction and save tests: a test producer's extractor for a
+// HostBed's document, recorders that answer the engine's message boxes and save
+// dialog and report the volume's file system, and scratch directories.
+#pragma once
+
+#include <windows.h>
+#include <stdint.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/wine/host_bed.h"
+#include "tests/wine/iat_patch.h"
+
+// The extractor that the kit's CHDoFilterSpecial calls for the bed's document.
+// It writes an entry's bytes in `steps` pieces, asking the progress callback after
+// each piece and stopping when it answers 1; an entry listed in failCodes gets
+// half of its bytes written and then that result code.
+class TestExtractor {
+public:
+    explicit TestExtractor(HostBed& bed);
+    ~TestExtractor();
+
+    static std::string DefaultData(int16_t entry) { return "data of entry " + std::to_string(entry); }
+    std::string DataOf(int16_t entry) const;
+
+    std::map<int16_t, std::string> data;       // entry -> bytes (DefaultData otherwise)
+    std::map<int16_t, uint16_t> failCodes;     // entry -> result code after half the data
+    std::map<int16_t, std::string> storageNames;
+    int steps = 4;
+    // Called after each piece is written, before the progress callback is asked.
+    std::function<void(int16_t entry, int step)> onStep;
+
+    std::vector<int16_t> extracted;            // entries asked for, in order
+    std::vector<uint32_t> answers;             // what the progress callback answered
+    std::vector<int16_t> storageAsked;
+
+private:
+    static uint16_t __cdecl Extract(void* context, int16_t entry, void* file, CHKitProgressFn progress,
+                                    void* record);
+    static void __cdecl StorageName(void* context, int16_t entry, char* out);
+    uint32_t filter_;
+};
+
+// One message box the engine asked for.
+struct ShownMessage {
+    HWND owner;
+    std::string text;
+    std::string caption;
+    UINT flags;
+};
+
+// Answers the engine's message boxes: the next of `answers`, else IDOK.
+class MessageBoxes {
+public:
+    MessageBoxes();
+    ~MessageBoxes();
+    bool ok() const { return patch_.ok(); }
+    std::vector<ShownMessage> shown;
+    std::vector<int> answers;
+    std::function<void()> onShow;
+
+private:
+    static int WINAPI Answer(HWND owner, LPCSTR text, LPCSTR caption, UINT flags);
+    ImportPatch patch_;
+};
+
+// The text of a string number from the string library, with appended text.
+std::string LibraryText(uint32_t number, const std::string& appended = "");
+
+// Reports the given file-system name for every volume (none: the call fails).
+class VolumeFileSystem {
+public:
+    explicit VolumeFileSystem(const char* name);
+    ~VolumeFileSystem();
+    bool ok() const { return patch_.ok(); }
+    int calls = 0;
+    bool nullRoot = true;   // whether every call asked for the current directory's volume
+
+private:
+    static BOOL WINAPI Report(LPCSTR root, LPSTR volume, DWORD volumeSize, LPDWORD serial, LPDWORD maxComponent,
+                              LPDWORD flags, LPSTR fileSystem, DWORD fileSystemSize);
+    std::string name_;
+    bool fails_;
+    ImportPatch patch_;
+};
+
+// Answers the save dialog: fills the file buffer with `chosen`, whose file-name
+// offset is `offset` (the length of its directory part when -1), and returns
+// `result`. onShow runs inside the dialog call.
+class SaveDialog {
+public:
+    SaveDialog(const std::string& chosen, int result = 1, int offset = -1);
+    ~SaveDialog();
+    bool ok() const { return patch_.ok(); }
+    std::string chosen;
+    int result;
+    int offset;
+    std::function<void()> onShow;
+    int calls = 0;
+    OPENFILENAMEA seen = {};
+    std::string seenFilter;          // the filter list with its NULs as '|'
+    std::string seenInitialDir, seenTitle;
+
+private:
+    static BOOL WINAPI Answer(LPOPENFILENAMEA ofn);
+    ImportPatch patch_;
+};
+
+// A directory of its own under the temporary directory, removed with its content.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    const std::string& path() const { return path_; }   // ends in a backslash
+private:
+    std::string path_;
+};
+
+bool FileExists(const std::string& path);
+bool DirExists(const std::string& path);
+std::string ReadFileText(const std::string& path);
+void WriteFileText(const std::string& path, const std::string& text);
+// Every file under dir, as paths relative to it, sorted.
+std::vector<std::string> ListFiles(const std::string& dir);
+void RemoveTree(const std::string& dir);
+
+// Selects exactly the given list positions.
+void SelectPositions(HostBed& bed, const std::vector<int>& positions);
+// Asks for a save command as the host does (OPT_ARCACTION 1 selection, 2 all).
+void RequestSave(HostBed& bed, uint32_t action);

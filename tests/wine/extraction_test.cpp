@@ -1,0 +1,448 @@
+// Extracting one entry: the flags that refuse it, cancel and filter errors that
+// leave no file behind, the request blocks handed to the filter and the host, the
+// OLE storage path, the temporary file of open-entry, and a close that arrives
+// while a command waits in one of its nested message loops.
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include "tests/wine/extract_bed.h"
+
+namespace {
+
+TestEntry Named(const std::string& name, const std::string& path = "") {
+    TestEntry e;
+    e.name = name;
+    e.path = path;
+    return e;
+}
+
+std::vector<std::string> Texts(const MessageBoxes& boxes) {
+    std::vector<std::string> out;
+    for (const ShownMessage& m : boxes.shown) out.push_back(m.text);
+    return out;
+}
+
+// A view with a target directory chosen by the (answered) save dialog, the test
+// extractor and answered message boxes, on a volume with NTFS rules.
+class Extraction : public testing::Test {
+protected:
+    Extraction()
+        : target_(scratch_.path() + "out\\"), extractor_(bed_), volume_("NTFS"), dialog_(target_ + "x") {
+        CreateDirectoryA(target_.c_str(), nullptr);
+    }
+    void Load(const std::vector<TestEntry>& entries) {
+        bed_.AddChunk(entries, 0);
+        bed_.Open();
+    }
+    // Opens the entry on the given list line, with the caret there and nothing selected.
+    void OpenLine(int line) {
+        SendMessageA(bed_.listBox(), LB_SETSEL, FALSE, -1);
+        SendMessageA(bed_.listBox(), LB_SETCARETINDEX, line, FALSE);
+        bed_.ClearNotes();
+        bed_.Send(DEM_OPENENTRY);
+    }
+    void ExpectOneMessage(uint32_t number, UINT flags, const std::string& appended = "") {
+        ASSERT_EQ(1u, boxes_.shown.size()) << testing::PrintToString(Texts(boxes_));
+        EXPECT_EQ(LibraryText(number, appended), boxes_.shown[0].text);
+        EXPECT_EQ(flags, boxes_.shown[0].flags);
+        EXPECT_EQ(LibraryText(65541), boxes_.shown[0].caption);
+        EXPECT_EQ(bed_.display(), boxes_.shown[0].owner);
+    }
+
+    ScratchDir scratch_;
+    std::string target_;
+    HostBed bed_;
+    TestExtractor extractor_;
+    MessageBoxes boxes_;
+    VolumeFileSystem volume_;
+    SaveDialog dialog_;
+};
+
+TEST_F(Extraction, FlagsRefuseTheEntryBeforeAnythingIsCreated) {
+    struct {
+        const char* flags;
+        uint32_t message;  // 0: extracted normally
+    } table[] = {
+        {"TFFT", 65804}, {"TTTT", 65804}, {"TTF", 65805}, {"TFTF", 65806}, {"T", 65807},
+        {"TF", 65807},   {"F", 0},        {"", 0},        {"FTTT", 0},
+    };
+    std::vector<TestEntry> entries;
+    for (const auto& row : table) {
+        TestEntry e = Named("e" + std::to_string(entries.size()) + ".txt");
+        e.flags = row.flags;
+        entries.push_back(e);
+    }
+    Load(entries);
+    ASSERT_TRUE(boxes_.ok() && volume_.ok() && dialog_.ok());
+    for (int i = 0; i < (int)entries.size(); i++) {
+        SCOPED_TRACE(std::string("flags \"") + table[i].flags + "\"");
+        boxes_.shown.clear();
+        extractor_.extracted.clear();
+        SelectPositions(bed_, {i});
+        RequestSave(bed_, 1);
+        std::string file = target_ + entries[i].name;
+        if (table[i].message) {
+            ExpectOneMessage(table[i].message, 0x10);
+            EXPECT_TRUE(extractor_.extracted.empty());
+            EXPECT_TRUE(ListFiles(target_).empty());
+        } else {
+            EXPECT_TRUE(boxes_.shown.empty());
+            EXPECT_EQ(TestExtractor::DefaultData((int16_t)i), ReadFileText(file));
+            DeleteFileA(file.c_str());
+        }
+    }
+}
+
+// Cancel pressed while the filter writes: the filter is told to stop, the
+// partly written file is removed, no message, and a save goes no further.
+TEST_F(Extraction, CancelDuringTheFilterLeavesNoFile) {
+    Load({Named("a.txt"), Named("b.txt")});
+    extractor_.onStep = [&](int16_t, int step) {
+        if (step == 2) SendMessageA(bed_.display(), DEM_CANCEL, 0, 0);
+    };
+
+    RequestSave(bed_, 2);
+    EXPECT_EQ(std::vector<int16_t>{0}, extractor_.extracted);
+    ASSERT_FALSE(extractor_.answers.empty());
+    EXPECT_EQ(1u, extractor_.answers.back());
+    EXPECT_TRUE(ListFiles(target_).empty());
+    EXPECT_TRUE(boxes_.shown.empty());
+    EXPECT_EQ(0, bed_.rec()->busy);
+    EXPECT_EQ(0, bed_.rec()->cancelRequested);
+
+    OpenLine(1);
+    EXPECT_EQ((std::vector<int16_t>{0, 1}), extractor_.extracted);
+    EXPECT_TRUE(boxes_.shown.empty());
+    EXPECT_TRUE(bed_.NotesOf(DEN_VIEWFILE).empty());
+    EXPECT_STRNE("", bed_.rec()->extractPath);
+    EXPECT_FALSE(FileExists(bed_.rec()->extractPath));
+}
+
+TEST_F(Extraction, FilterFailureRemovesTheFileAndStops) {
+    struct {
+        uint16_t mode;
+        uint16_t code;
+        uint32_t message;
+    } table[] = {{0, 2, 65808}, {0, 9, 65810}, {1, 2, 65808}, {1, 9, 65809}};
+    Load({Named("a.txt"), Named("b.txt")});
+    extractor_.failCodes[0] = 0;
+    for (const auto& row : table) {
+        SCOPED_TRACE(testing::Message() << "mode " << row.mode << " code " << row.code);
+        extractor_.failCodes[0] = row.code;
+        extractor_.extracted.clear();
+        boxes_.shown.clear();
+        if (row.mode == 0) {
+            RequestSave(bed_, 2);
+            EXPECT_EQ(std::vector<int16_t>{0}, extractor_.extracted);
+            EXPECT_TRUE(ListFiles(target_).empty());
+        } else {
+            OpenLine(0);
+            EXPECT_EQ(std::vector<int16_t>{0}, extractor_.extracted);
+            EXPECT_TRUE(bed_.NotesOf(DEN_VIEWFILE).empty());
+            EXPECT_FALSE(FileExists(bed_.rec()->extractPath));
+        }
+        ExpectOneMessage(row.message, 0x10);
+    }
+}
+
+// What the filter receives, captured at the engine's call.
+struct FilterCall {
+    uint8_t request[20];
+    uint32_t args[6];
+    DWORD fileType;
+    int calls;
+};
+FilterCall g_filterCall;
+uint32_t(__cdecl* g_realFilterSpecial)(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
+
+uint32_t __cdecl RecordFilterSpecial(uint32_t request, uint32_t a2, uint32_t a3, uint32_t a4, uint32_t a5,
+                                     uint32_t a6) {
+    g_filterCall.calls++;
+    uint32_t args[6] = {request, a2, a3, a4, a5, a6};
+    memcpy(g_filterCall.args, args, sizeof args);
+    memset(g_filterCall.request, 0xEE, sizeof g_filterCall.request);
+    if (const void* p = GlobalLock((HGLOBAL)(uintptr_t)request)) {
+        if (GlobalSize((HGLOBAL)(uintptr_t)request) >= 20) memcpy(g_filterCall.request, p, 20);
+        GlobalUnlock((HGLOBAL)(uintptr_t)request);
+    }
+    uint32_t handle;
+    memcpy(&handle, g_filterCall.request, 4);
+    g_filterCall.fileType = handle ? GetFileType((HANDLE)(uintptr_t)handle) : FILE_TYPE_UNKNOWN;
+    return g_realFilterSpecial(request, a2, a3, a4, a5, a6);
+}
+
+uint32_t U32At(const uint8_t* p) {
+    uint32_t v;
+    memcpy(&v, p, 4);
+    return v;
+}
+
+// Opening an entry: the temporary file carries the entry's extension and its
+// data, the filter gets the 20-byte request with a disk file's handle, and the
+// host gets the 308-byte description, reserved size described as 0.
+TEST_F(Extraction, OpenDescribesTheFileToTheFilterAndTheHost) {
+    TestEntry full = Named("Report.TXT");
+    full.time = 0x1234;
+    full.date = 0x5678;
+    full.size = 0xFFFFFFFFll;
+    TestEntry bare = Named("bare");
+    bare.size = 77;
+    Load({full, bare});
+    ImportPatch filter(EngineModule(), "QTVCH.dll", "CHDoFilterSpecial", (void*)RecordFilterSpecial);
+    ASSERT_TRUE(filter.ok());
+    g_realFilterSpecial = (decltype(g_realFilterSpecial))filter.original();
+
+    struct {
+        int line;
+        const char* name;
+        uint16_t time, date;
+        uint32_t size;
+        const char* extension;
+    } table[] = {{0, "Report.TXT", 0x1234, 0x5678, 0, ".TXT"}, {1, "bare", 0, 0, 77, ""}};
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        g_filterCall = {};
+        OpenLine(row.line);
+        ArchiveDisplay* rec = bed_.rec();
+        std::vector<Notification> views = bed_.NotesOf(DEN_VIEWFILE);
+        ASSERT_EQ(1u, views.size());
+        EXPECT_EQ(0u, views[0].wParam);
+        ASSERT_EQ((LPARAM)&rec->viewRequest, views[0].lParam);
+        const ViewFileRequest& v = rec->viewRequest;
+        EXPECT_EQ(308u, v.size);
+        EXPECT_EQ(296u, v.specSize);
+        EXPECT_EQ(2u, v.specKind);
+        EXPECT_EQ(rec->extractPath, v.path);
+        EXPECT_EQ(0u, v.zero10);
+        EXPECT_EQ(1u, v.one14);
+        EXPECT_STREQ(row.name, v.name);
+        EXPECT_EQ(1u, v.forViewing);
+        EXPECT_EQ(0u, v.zero120 | v.zero124 | v.zero128);
+        EXPECT_EQ(row.time, v.time);
+        EXPECT_EQ(row.date, v.date);
+        EXPECT_EQ(row.size, v.entrySize);
+        EXPECT_STREQ(row.name, (const char*)bed_.Send(DEM_GETEXTRACTNAME));
+
+        std::string path = rec->extractPath;
+        EXPECT_EQ(0, _strnicmp(temp, path.c_str(), strlen(temp))) << path;
+        std::string tail = path.substr(strlen(temp));
+        EXPECT_EQ(std::string::npos, tail.find('\\')) << path;
+        EXPECT_EQ(row.extension, tail.substr(tail.size() - strlen(row.extension))) << path;
+        if (!*row.extension) EXPECT_EQ(std::string::npos, tail.find('.')) << path;
+        EXPECT_EQ(TestExtractor::DefaultData((int16_t)row.line), ReadFileText(path));
+
+        ASSERT_EQ(1, g_filterCall.calls);
+        EXPECT_EQ((DWORD)FILE_TYPE_DISK, g_filterCall.fileType);
+        EXPECT_EQ(0u, U32At(g_filterCall.request + 4));
+        EXPECT_NE(0u, U32At(g_filterCall.request + 8));
+        EXPECT_EQ((uint32_t)row.line, U32At(g_filterCall.request + 12) >> 16);
+        EXPECT_EQ(0u, U32At(g_filterCall.request + 12) & 0xFFFF);
+        EXPECT_EQ(0u, U32At(g_filterCall.request + 16));
+        EXPECT_EQ((uint32_t)(uintptr_t)rec->extractRequest, g_filterCall.args[0]);
+        EXPECT_EQ((uint32_t)(uintptr_t)rec, g_filterCall.args[2]);
+        EXPECT_NE(0u, g_filterCall.args[3]);
+        EXPECT_EQ(0u, g_filterCall.args[4]);
+        EXPECT_EQ(rec->chunkFilter, g_filterCall.args[5]);
+        DeleteFileA(path.c_str());
+    }
+}
+
+// The temporary name is reserved exclusively: a file that already has the
+// name with the entry's extension is never overwritten, and the system's own
+// unique files are gone afterwards.
+std::string g_tempDir;
+std::vector<std::string> g_tempNames;
+size_t g_tempNext;
+
+DWORD WINAPI FixedTempPath(DWORD size, LPSTR buffer) {
+    if (size <= g_tempDir.size()) return (DWORD)g_tempDir.size() + 1;
+    strcpy(buffer, g_tempDir.c_str());
+    return (DWORD)g_tempDir.size();
+}
+
+UINT WINAPI ScriptedTempFileName(LPCSTR dir, LPCSTR prefix, UINT, LPSTR out) {
+    if (g_tempNext >= g_tempNames.size()) return 0;
+    std::string name = std::string(dir) + g_tempNames[g_tempNext++];
+    WriteFileText(name, "");
+    strcpy(out, name.c_str());
+    return 1;
+}
+
+TEST_F(Extraction, TemporaryFileIsNeverReused) {
+    Load({Named("a.txt")});
+    g_tempDir = scratch_.path();
+    ImportPatch path(EngineModule(), "kernel32.dll", "GetTempPathA", (void*)FixedTempPath);
+    ImportPatch name(EngineModule(), "kernel32.dll", "GetTempFileNameA", (void*)ScriptedTempFileName);
+    ASSERT_TRUE(path.ok() && name.ok());
+
+    WriteFileText(g_tempDir + "QTV1.txt", "keep");
+    g_tempNames = {"QTV1.TMP", "QTV2.TMP"};
+    g_tempNext = 0;
+    OpenLine(0);
+    EXPECT_EQ(g_tempDir + "QTV2.txt", bed_.rec()->extractPath);
+    EXPECT_EQ(TestExtractor::DefaultData(0), ReadFileText(g_tempDir + "QTV2.txt"));
+    EXPECT_EQ("keep", ReadFileText(g_tempDir + "QTV1.txt"));
+    EXPECT_EQ((std::vector<std::string>{"QTV1.txt", "QTV2.txt", "out\\"}), ListFiles(g_tempDir));
+    EXPECT_EQ(1u, bed_.NotesOf(DEN_VIEWFILE).size());
+
+    // No name to be had: one message, nothing extracted, nothing sent.
+    g_tempNames.clear();
+    g_tempNext = 0;
+    extractor_.extracted.clear();
+    OpenLine(0);
+    ExpectOneMessage(65803, 0x30);
+    EXPECT_TRUE(extractor_.extracted.empty());
+    EXPECT_TRUE(bed_.NotesOf(DEN_VIEWFILE).empty());
+}
+
+// --- OLE storages.
+
+struct StorageCopy {
+    uint32_t context;
+    std::string hostText, filterText, path;
+    int calls;
+    bool barFullBefore;
+};
+StorageCopy g_copy;
+uint32_t g_copyResult;
+std::vector<std::pair<UINT, WPARAM>> g_percentSends;
+LRESULT(WINAPI* g_realSend)(HWND, UINT, WPARAM, LPARAM);
+
+LRESULT WINAPI RecordSend(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == PDM_SETPERCENT) g_percentSends.push_back({msg, wParam});
+    return g_realSend(hwnd, msg, wParam, lParam);
+}
+
+uint32_t __cdecl RecordStorageCopy(uint32_t context, const char* hostText, const char* filterText,
+                                   const char* path) {
+    g_copy.calls++;
+    g_copy.context = context;
+    g_copy.hostText = hostText;
+    g_copy.filterText = filterText;
+    g_copy.path = path;
+    g_copy.barFullBefore = g_percentSends.size() == 1 && g_percentSends[0].second == 100;
+    return g_copyResult;
+}
+
+TEST_F(Extraction, OleStorageIsCopiedByTheViewerLibrary) {
+    Load({Named("Doc.stg")});
+    ArchiveDisplay* rec = bed_.rec();
+    rec->host.fileType = FILETYPE_OLESTORAGE;
+    rec->host.oleCopyContext = 0xC0FFEE;
+    rec->host.linkedRecord = &rec->host;
+    bed_.onHostService = [](HostBed&, uint32_t code, void* buffer) -> uint32_t {
+        if (code == 6) strcpy((char*)buffer, "host text");
+        return 0;
+    };
+    extractor_.storageNames[0] = "storage zero";
+    ImportPatch copy(EngineModule(), "QTVVW.dll", "VWOLECopyStorageForArchive", (void*)RecordStorageCopy);
+    ImportPatch send(EngineModule(), "user32.dll", "SendMessageA", (void*)RecordSend);
+    ASSERT_TRUE(copy.ok() && send.ok());
+    g_realSend = (decltype(g_realSend))send.original();
+
+    struct {
+        uint16_t mode;
+        uint32_t copyResult;
+    } table[] = {{0, 1}, {0, 0}, {1, 1}, {1, 0}};
+    for (const auto& row : table) {
+        SCOPED_TRACE(testing::Message() << "mode " << row.mode << " copy " << row.copyResult);
+        g_copy = {};
+        g_copyResult = row.copyResult;
+        g_percentSends.clear();
+        boxes_.shown.clear();
+        // A file of the name exists: a save asks, and a failed copy leaves it as it was.
+        WriteFileText(target_ + "Doc.stg", "before");
+        boxes_.answers = {IDYES};
+        if (row.mode == 0) {
+            RequestSave(bed_, 2);
+        } else {
+            boxes_.answers.clear();
+            OpenLine(0);
+        }
+        ASSERT_EQ(1, g_copy.calls);
+        EXPECT_EQ(0xC0FFEEu, g_copy.context);
+        EXPECT_EQ("host text", g_copy.hostText);
+        EXPECT_EQ("storage zero", g_copy.filterText);
+        EXPECT_EQ(rec->extractPath, g_copy.path);
+        EXPECT_TRUE(g_copy.barFullBefore);
+        EXPECT_TRUE(extractor_.extracted.empty());
+        EXPECT_EQ("before", ReadFileText(target_ + "Doc.stg"));
+
+        size_t asked = row.mode == 0 ? 1 : 0;
+        if (row.mode == 0) EXPECT_EQ(target_ + "Doc.stg", g_copy.path);
+        EXPECT_EQ(row.copyResult ? 1u : 0u, bed_.NotesOf(DEN_VIEWFILE).size());
+        if (row.copyResult) {
+            EXPECT_EQ(asked, boxes_.shown.size());
+        } else {
+            ASSERT_EQ(asked + 1, boxes_.shown.size());
+            EXPECT_EQ(LibraryText(65807), boxes_.shown.back().text);
+            EXPECT_EQ(0x10u, boxes_.shown.back().flags);
+            // The name reserved for opening is not left behind.
+            if (row.mode == 1) EXPECT_FALSE(FileExists(g_copy.path));
+        }
+        if (row.mode == 1 && row.copyResult) DeleteFileA(g_copy.path.c_str());
+    }
+}
+
+// --- A close from inside the command's nested message loops.
+
+// The close arrives as the host sends it, through the display window; then the
+// engine's part of the record is overwritten, as if the host had reused the
+// memory, so that any later access by the command would show.
+void CloseAndPoison(HostBed& bed) {
+    SendMessageA(bed.display(), DEM_CLOSEDISPLAY, 0, 0);
+    memset((uint8_t*)bed.rec() + RECORD_HEADER_SIZE, 0xCC, sizeof(ArchiveDisplay) - RECORD_HEADER_SIZE);
+}
+
+TEST_F(Extraction, CloseDuringACommandLeavesNothingBehind) {
+    enum Where { IN_FILTER, IN_QUESTION, IN_DIALOG, IN_ERROR_MESSAGE };
+    for (Where where : {IN_FILTER, IN_QUESTION, IN_DIALOG, IN_ERROR_MESSAGE}) {
+        SCOPED_TRACE(where);
+        ScratchDir scratch;
+        std::string target = scratch.path() + "out\\";
+        CreateDirectoryA(target.c_str(), nullptr);
+        WriteFileText(target + "old.txt", "old");
+        HostBed bed;
+        TestExtractor extractor(bed);
+        MessageBoxes boxes;
+        SaveDialog dialog(target + "x");
+        bed.AddChunk({Named("a.txt", "sub"), Named("old.txt"), Named("c.txt")}, 0);
+        bed.Open();
+        SelectPositions(bed, {0, 1, 2});
+        boxes.answers = {IDYES};
+
+        switch (where) {
+        case IN_FILTER:
+            extractor.onStep = [&](int16_t, int step) {
+                if (step == 2) CloseAndPoison(bed);
+            };
+            break;
+        case IN_QUESTION: boxes.onShow = [&] { CloseAndPoison(bed); }; break;
+        case IN_DIALOG: dialog.onShow = [&] { CloseAndPoison(bed); }; break;
+        case IN_ERROR_MESSAGE:
+            extractor.failCodes[0] = 2;
+            boxes.onShow = [&] { CloseAndPoison(bed); };
+            break;
+        }
+        char before[MAX_PATH];
+        GetCurrentDirectoryA(sizeof before, before);
+        RequestSave(bed, 1);
+
+        char after[MAX_PATH];
+        GetCurrentDirectoryA(sizeof after, after);
+        EXPECT_STREQ(before, after);
+        std::vector<std::string> left = ListFiles(target);
+        EXPECT_EQ("old", ReadFileText(target + "old.txt"));
+        for (const std::string& f : left) EXPECT_TRUE(f == "old.txt" || f == "sub\\") << f;
+        if (where == IN_FILTER) {
+            EXPECT_EQ(std::vector<int16_t>{0}, extractor.extracted);
+            ASSERT_FALSE(extractor.answers.empty());
+            EXPECT_EQ(1u, extractor.answers.back());
+        }
+        EXPECT_LE(boxes.shown.size(), 1u);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,494 @@
+// What a drawn list line contains: texts, positions, fonts, colours and draw
+// flags per column, the focus frame, the horizontal extent, and measuring.
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/host_libs.h"
+#include "tests/wine/host_bed.h"
+#include "tests/wine/iat_patch.h"
+
+namespace {
+
+struct DrawnText {
+    std::string text;
+    RECT rect;
+    UINT flags;
+    HGDIOBJ font;
+    COLORREF textColor;
+    COLORREF bkColor;
+    int bkMode;
+};
+
+struct Fill {
+    RECT rect;
+    HBRUSH brush;
+    HGDIOBJ selectedBrush;
+};
+
+struct LibraryCall {
+    uint32_t number;
+    uint32_t size;
+};
+
+// What the engine did to the test's memory DC (the list box's own painting
+// uses other DCs and is left out).
+struct Observed {
+    HDC dc = nullptr;
+    std::vector<DrawnText> texts;
+    std::vector<Fill> fills;
+    std::vector<RECT> focusFrames;
+    std::vector<std::string> measured;
+    std::vector<LibraryCall> library;
+    void Clear() {
+        texts.clear();
+        fills.clear();
+        focusFrames.clear();
+        measured.clear();
+        library.clear();
+    }
+} g_seen;
+
+typedef uint32_t(__cdecl* LOGetStringFn)(uint32_t, char*, uint32_t, uint32_t);
+LOGetStringFn g_realLOGetString;
+
+// Every measured text is this many pixels per character wide.
+const int kExtentPerChar = 7;
+
+int WINAPI RecordDrawText(HDC dc, LPCSTR text, int count, LPRECT rect, UINT flags) {
+    if (dc == g_seen.dc)
+        g_seen.texts.push_back({count < 0 ? std::string(text) : std::string(text, count), *rect, flags,
+                                GetCurrentObject(dc, OBJ_FONT), GetTextColor(dc), GetBkColor(dc), GetBkMode(dc)});
+    return DrawTextA(dc, text, count, rect, flags);
+}
+
+int WINAPI RecordFillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+    if (dc == g_seen.dc) g_seen.fills.push_back({*rect, brush, GetCurrentObject(dc, OBJ_BRUSH)});
+    return FillRect(dc, rect, brush);
+}
+
+BOOL WINAPI RecordFocusRect(HDC dc, const RECT* rect) {
+    if (dc == g_seen.dc) g_seen.focusFrames.push_back(*rect);
+    return DrawFocusRect(dc, rect);
+}
+
+BOOL WINAPI SteerTextExtent(HDC dc, LPCSTR text, int count, LPSIZE size) {
+    BOOL ok = GetTextExtentPoint32A(dc, text, count, size);
+    if (dc == g_seen.dc) {
+        g_seen.measured.push_back(std::string(text, count));
+        size->cx = kExtentPerChar * count;
+    }
+    return ok;
+}
+
+uint32_t __cdecl RecordLOGetString(uint32_t number, char* dest, uint32_t size, uint32_t zero) {
+    g_seen.library.push_back({number, size});
+    return g_realLOGetString(number, dest, size, zero);
+}
+
+std::string Library(uint32_t number) {
+    char buf[256] = {0};
+    LOGetString(number, buf, sizeof buf, 0);
+    return buf;
+}
+
+// Patches the engine's drawing imports and hands out a memory DC to draw on.
+class DrawProbe {
+public:
+    DrawProbe()
+        : text_(EngineModule(), "user32.dll", "DrawTextA", (void*)RecordDrawText),
+          fill_(EngineModule(), "user32.dll", "FillRect", (void*)RecordFillRect),
+          focus_(EngineModule(), "user32.dll", "DrawFocusRect", (void*)RecordFocusRect),
+          extent_(EngineModule(), "gdi32.dll", "GetTextExtentPoint32A", (void*)SteerTextExtent),
+          library_(EngineModule(), "QTVLO.dll", "LOGetString", (void*)RecordLOGetString) {
+        g_realLOGetString = (LOGetStringFn)library_.original();
+        dc_ = CreateCompatibleDC(nullptr);
+        bitmap_ = CreateCompatibleBitmap(dc_, 1200, 40);
+        oldBitmap_ = SelectObject(dc_, bitmap_);
+        g_seen.Clear();
+        g_seen.dc = dc_;
+    }
+    ~DrawProbe() {
+        g_seen.dc = nullptr;
+        SelectObject(dc_, oldBitmap_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    bool ok() const { return text_.ok() && fill_.ok() && focus_.ok() && extent_.ok() && library_.ok(); }
+    HDC dc() const { return dc_; }
+
+private:
+    ImportPatch text_, fill_, focus_, extent_, library_;
+    HDC dc_;
+    HBITMAP bitmap_;
+    HGDIOBJ oldBitmap_;
+};
+
+struct DrawRequest {
+    UINT item;
+    UINT action = ODA_DRAWENTIRE;
+    UINT state = 0;
+    int right = 500;
+    UINT ctlType = ODT_LISTBOX;
+};
+
+// Sends WM_DRAWITEM for one line, as the list box would, on the probe's DC.
+void Draw(HostBed& bed, const DrawProbe& probe, const DrawRequest& req) {
+    DRAWITEMSTRUCT d = {};
+    d.CtlType = req.ctlType;
+    d.CtlID = LIST_BOX_ID;
+    d.itemID = req.item;
+    d.itemAction = req.action;
+    d.itemState = req.state;
+    d.hwndItem = bed.listBox();
+    d.hDC = probe.dc();
+    d.rcItem = {0, 0, req.right, 20};
+    d.itemData = (ULONG_PTR)SendMessageA(bed.listBox(), LB_GETITEMDATA, req.item, 0);
+    EXPECT_EQ(0, bed.Send(WM_DRAWITEM, LIST_BOX_ID, (LPARAM)&d));
+}
+
+UINT PositionOf(HostBed& bed, int32_t entry) {
+    std::vector<int32_t> listed = bed.ListedEntries();
+    for (size_t i = 0; i < listed.size(); i++)
+        if (listed[i] == entry) return (UINT)i;
+    ADD_FAILURE() << "entry " << entry << " is not listed";
+    return 0;
+}
+
+// The texts of a line that carry characters (an empty text draws nothing).
+std::vector<std::string> VisibleTexts() {
+    std::vector<std::string> out;
+    for (const DrawnText& t : g_seen.texts)
+        if (!t.text.empty()) out.push_back(t.text);
+    return out;
+}
+
+const uint16_t kDate = (16 << 9) | (3 << 5) | 7;  // 7 March 1996
+const uint16_t kTime = (13 << 11) | (5 << 5) | 4;  // 13:05:08
+
+TestEntry FullEntry() {
+    TestEntry e;
+    e.name = "R&D notes.txt";
+    e.date = kDate;
+    e.time = kTime;
+    e.size = 1234;
+    e.code = 1;
+    e.path = "docs/old/drafts";
+    e.text = "first & last";
+    return e;
+}
+
+}  // namespace
+
+TEST(ItemDrawing, FullEntryColumnsFontsColoursAndFlags) {
+    HostBed bed(500, 300);
+    bed.AddChunk({FullEntry()}, 0);
+    bed.Open();
+    DrawProbe probe;
+    ASSERT_TRUE(probe.ok());
+    ArchiveDisplay* rec = bed.rec();
+    const int m = rec->maxCharWidth, a = rec->aveCharWidth;
+    ASSERT_GT(m, 0);
+    ASSERT_GT(a, 0);
+
+    struct {
+        bool selected;
+        int16_t offset;
+    } cases[] = {{false, 0}, {true, 0}, {false, 37}, {true, 200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "selected " << c.selected << " offset " << c.offset);
+        rec->horzOffset = c.offset;
+        g_seen.Clear();
+        Draw(bed, probe, {0, ODA_DRAWENTIRE, c.selected ? (UINT)ODS_SELECTED : 0u});
+
+        const int h = c.offset;
+        const int pathLeft = 14 * m + 65 * a - h;
+        const std::string path = "docs\\old\\drafts";
+        struct {
+            std::string text;
+            int left;
+            UINT flags;
+            HFONT font;
+        } expected[] = {
+            {"R&D notes.txt", m - h, DT_WORDBREAK | DT_NOPREFIX, rec->boldFont},
+            {"03/07/96", 14 * m - h, DT_WORDBREAK, rec->normalFont},
+            {"01:05:08 PM", 14 * m + 13 * a - h, DT_WORDBREAK, rec->normalFont},
+            {"1234" + Library(65811), 14 * m + 29 * a - h, DT_WORDBREAK, rec->normalFont},
+            {Library(65813), 14 * m + 45 * a - h, DT_WORDBREAK, rec->normalFont},
+            {path, pathLeft, DT_WORDBREAK | DT_NOPREFIX, rec->normalFont},
+            {"first & last", pathLeft + kExtentPerChar * (int)path.size() + 3 * a, DT_WORDBREAK | DT_NOPREFIX,
+             rec->normalFont},
+        };
+        ASSERT_EQ(sizeof expected / sizeof expected[0], g_seen.texts.size());
+        const COLORREF ink = c.selected ? RGB(255, 255, 255) : RGB(0, 0, 0);
+        const COLORREF paper = c.selected ? RGB(0, 0, 0) : RGB(255, 255, 255);
+        for (size_t i = 0; i < g_seen.texts.size(); i++) {
+            const DrawnText& t = g_seen.texts[i];
+            EXPECT_EQ(expected[i].text, t.text) << i;
+            EXPECT_EQ(expected[i].left, t.rect.left) << t.text;
+            EXPECT_EQ(expected[i].flags, t.flags) << t.text;
+            EXPECT_EQ((HGDIOBJ)expected[i].font, t.font) << t.text;
+            // The drawing rectangle: the line's top and bottom, out to 768
+            // whatever the offset.
+            EXPECT_EQ(0, t.rect.top) << t.text;
+            EXPECT_EQ(20, t.rect.bottom) << t.text;
+            EXPECT_EQ(768, t.rect.right) << t.text;
+            EXPECT_EQ(ink, t.textColor) << t.text;
+            EXPECT_EQ(paper, t.bkColor) << t.text;
+            EXPECT_EQ(OPAQUE, t.bkMode) << t.text;
+        }
+        // The path is measured whole, with its backslashes.
+        EXPECT_EQ(std::vector<std::string>{path}, g_seen.measured);
+
+        // The background: the item rectangle itself, with the stock brush selected.
+        ASSERT_EQ(1u, g_seen.fills.size());
+        HGDIOBJ stock = GetStockObject(c.selected ? BLACK_BRUSH : WHITE_BRUSH);
+        EXPECT_EQ(stock, (HGDIOBJ)g_seen.fills[0].brush);
+        EXPECT_EQ(stock, g_seen.fills[0].selectedBrush);
+        EXPECT_EQ(500, g_seen.fills[0].rect.right);
+        EXPECT_EQ(0, g_seen.fills[0].rect.left);
+        EXPECT_TRUE(g_seen.focusFrames.empty());
+    }
+    // Our fonts and brush are not left behind in the caller's DC.
+    EXPECT_NE((HGDIOBJ)rec->boldFont, GetCurrentObject(probe.dc(), OBJ_FONT));
+    EXPECT_NE((HGDIOBJ)rec->normalFont, GetCurrentObject(probe.dc(), OBJ_FONT));
+}
+
+TEST(ItemDrawing, ReservedEntryShowsLibraryTexts) {
+    HostBed bed(500, 300);
+    TestEntry reserved = FullEntry();
+    reserved.size = 0xFFFFFFFFll;
+    // The same with a size field that claims far more bytes than a size has.
+    TestEntry longSize = FullEntry();
+    longSize.size = -1;
+    longSize.raw = {ARCF_SIZE, 0, 200, 0};
+    longSize.raw.resize(4 + 200, 0xFF);
+    bed.AddChunk({reserved, longSize}, 0);
+    bed.Open();
+    DrawProbe probe;
+    ASSERT_TRUE(probe.ok());
+    ArchiveDisplay* rec = bed.rec();
+
+    for (int entry = 0; entry < 2; entry++) {
+        SCOPED_TRACE(entry);
+        g_seen.Clear();
+        Draw(bed, probe, {PositionOf(bed, entry)});
+        std::vector<std::string> want = {Library(65819), "03/07/96",      "01:05:08 PM",
+                                         Library(65820), Library(65813), "docs\\old\\drafts",
+                                         "first & last"};
+        EXPECT_EQ(want, VisibleTexts());
+        ASSERT_EQ(7u, g_seen.texts.size());
+        EXPECT_EQ((HGDIOBJ)rec->boldFont, g_seen.texts[0].font);
+        EXPECT_EQ(rec->maxCharWidth, g_seen.texts[0].rect.left);
+        EXPECT_EQ(14 * rec->maxCharWidth + 29 * rec->aveCharWidth, g_seen.texts[3].rect.left);
+        // Both library texts are fetched with room for 80 bytes; the unit of a
+        // formatted size is not asked for.
+        int reservedTexts = 0;
+        for (const LibraryCall& call : g_seen.library) {
+            EXPECT_NE(65811u, call.number);
+            if (call.number == 65819 || call.number == 65820) {
+                EXPECT_EQ(80u, call.size) << call.number;
+                reservedTexts++;
+            }
+        }
+        EXPECT_EQ(2, reservedTexts);
+    }
+}
+
+TEST(ItemDrawing, LibraryTextRoomOfSizeAndCode) {
+    HostBed bed;
+    bed.AddChunk({FullEntry()}, 0);
+    bed.Open();
+    DrawProbe probe;
+    ASSERT_TRUE(probe.ok());
+    Draw(bed, probe, {0});
+    // The unit lands behind the four digits with 59 bytes of room; the code
+    // text gets 79.
+    ASSERT_EQ(2u, g_seen.library.size());
+    EXPECT_EQ(65811u, g_seen.library[0].number);
+    EXPECT_EQ(59u, g_seen.library[0].size);
+    EXPECT_EQ(65813u, g_seen.library[1].number);
+    EXPECT_EQ(79u, g_seen.library[1].size);
+}
+
+TEST(ItemDrawing, EmptyAndPartialEntries) {
+    HostBed bed(500, 300);
+    TestEntry noFields;
+    noFields.hasName = false;
+    TestEntry zeroDateTime;
+    zeroDateTime.name = "zero";
+    zeroDateTime.date = 0;
+    zeroDateTime.time = 0;  // midnight exactly is not shown either
+    TestEntry textOnly;
+    textOnly.name = "t";
+    textOnly.text = "comment";
+    TestEntry emptyName = FullEntry();
+    emptyName.name = "";
+    bed.AddChunk({noFields, zeroDateTime, textOnly, emptyName}, 0);
+    bed.Open();
+    DrawProbe probe;
+    ASSERT_TRUE(probe.ok());
+    ArchiveDisplay* rec = bed.rec();
+    const int pathLeft = 14 * rec->maxCharWidth + 65 * rec->aveCharWidth;
+
+    struct {
+        int entry;
+        std::vector<std::string> texts;
+    } table[] = {
+        {0, {}},
+        {1, {"zero"}},
+        {2, {"t", "comment"}},
+        {3, {"03/07/96", "01:05:08 PM", "1234" + Library(65811), Library(65813), "docs\\old\\drafts", "first & last"}},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.entry);
+        g_seen.Clear();
+        Draw(bed, probe, {PositionOf(bed, row.entry)});
+        EXPECT_EQ(row.texts, VisibleTexts());
+        EXPECT_EQ(1u, g_seen.fills.size());
+        // Name and code columns are always drawn, empty when the field is missing.
+        ASSERT_GE(g_seen.texts.size(), 2u);
+        EXPECT_EQ((HGDIOBJ)rec->boldFont, g_seen.texts[0].font);
+    }
+    // Without a path the text starts where the path would.
+    g_seen.Clear();
+    Draw(bed, probe, {PositionOf(bed, 2)});
+    ASSERT_FALSE(g_seen.texts.empty());
+    EXPECT_EQ("comment", g_seen.texts.back().text);
+    EXPECT_EQ(pathLeft, g_seen.texts.back().rect.left);
+    EXPECT_TRUE(g_seen.measured.empty());
+}
+
+TEST(ItemDrawing, LineWithoutALocatableEntryShowsNothingOfOtherLookups) {
+    HostBed bed(500, 300);
+    bed.AddChunk({FullEntry(), FullEntry()}, 0);
+    bed.Open();
+    DrawProbe probe;
+    ASSERT_TRUE(probe.ok());
+
+    // Line 1 now names an entry that no chunk holds; line 0 is drawn first,
+    // so its fields were the last ones in the field buffer.
+    SendMessageA(bed.listBox(), LB_SETITEMDATA, PositionOf(bed, 1), 500);
+    Draw(bed, probe, {PositionOf(bed, 0)});
+    ASSERT_EQ(7u, VisibleTexts().size());
+    for (UINT state : {0u, (UINT)ODS_SELECTED}) {
+        g_seen.Clear();
+        Draw(bed, probe, {1, ODA_DRAWENTIRE, state});
+        EXPECT_EQ(std::vector<std::string>{}, VisibleTexts());
+        ASSERT_EQ(1u, g_seen.fills.size());
+        EXPECT_EQ(GetStockObject(state ? BLACK_BRUSH : WHITE_BRUSH), (HGDIOBJ)g_seen.fills[0].brush);
+    }
+    // The place behind the last line carries no entry and shows none either.
+    g_seen.Clear();
+    Draw(bed, probe, {2});
+    EXPECT_EQ(std::vector<std::string>{}, VisibleTexts());
+    EXPECT_EQ(1u, g_seen.fills.size());
+}
+
+TEST(ItemDrawing, WhichRequestsDrawWhat) {
+    HostBed bed;
+    bed.AddChunk({FullEntry(), FullEntry()}, 0);
+    bed.Open();
+    DrawProbe probe;
+    ASSERT_TRUE(probe.ok());
+    struct {
+        const char* what;
+        DrawRequest req;
+        size_t fills;
+        size_t texts;
+        size_t frames;
+    } table[] = {
+        {"draw entire", {0, ODA_DRAWENTIRE}, 1, 7, 0},
+        {"selection change", {1, ODA_SELECT, ODS_SELECTED}, 1, 7, 0},
+        {"selected with focus", {1, ODA_DRAWENTIRE, ODS_SELECTED | ODS_FOCUS}, 1, 7, 0},
+        {"focus only", {1, ODA_FOCUS, ODS_FOCUS}, 0, 0, 1},
+        {"focus of an empty list", {(UINT)-1, ODA_FOCUS, ODS_FOCUS}, 0, 0, 0},
+        {"draw of item -1", {(UINT)-1, ODA_DRAWENTIRE}, 0, 0, 0},
+        {"beyond the end", {3, ODA_DRAWENTIRE}, 0, 0, 0},
+        {"unknown action", {0, 0}, 0, 0, 0},
+        {"combined actions", {0, ODA_DRAWENTIRE | ODA_FOCUS}, 0, 0, 0},
+        {"not a list box", {0, ODA_DRAWENTIRE, 0, 500, ODT_COMBOBOX}, 0, 0, 0},
+        {"focus, not a list box", {0, ODA_FOCUS, 0, 500, ODT_BUTTON}, 0, 0, 0},
+    };
+    for (const auto& row : table) {
+        g_seen.Clear();
+        Draw(bed, probe, row.req);
+        EXPECT_EQ(row.fills, g_seen.fills.size()) << row.what;
+        EXPECT_EQ(row.texts, VisibleTexts().size()) << row.what;
+        EXPECT_EQ(row.frames, g_seen.focusFrames.size()) << row.what;
+    }
+    // The focus frame covers the item rectangle as given, not the drawing one.
+    g_seen.Clear();
+    Draw(bed, probe, {0, ODA_FOCUS, ODS_FOCUS, 300});
+    ASSERT_EQ(1u, g_seen.focusFrames.size());
+    EXPECT_EQ(300, g_seen.focusFrames[0].right);
+    EXPECT_EQ(20, g_seen.focusFrames[0].bottom);
+}
+
+TEST(ItemDrawing, WidestLineGrowsWithDrawnLines) {
+    HostBed bed(500, 300);
+    bed.AddChunk({FullEntry()}, 0);
+    bed.Open();
+    bed.Pump();
+    DrawProbe probe;
+    ASSERT_TRUE(probe.ok());
+    ArchiveDisplay* rec = bed.rec();
+
+    // Start from a view that has drawn nothing yet.
+    rec->widestLine = 0;
+    bed.ClearNotes();
+    Draw(bed, probe, {0, ODA_DRAWENTIRE, 0, 500});
+    EXPECT_EQ(768, rec->widestLine);
+    std::vector<Notification> enable = bed.NotesOf(DEN_HSCROLLENABLE);
+    ASSERT_FALSE(enable.empty());
+    EXPECT_EQ(1, enable.back().lParam);
+
+    struct {
+        int right;
+        int16_t widest;
+        bool rangeSetAgain;
+    } steps[] = {{500, 768, false}, {768, 768, false}, {1000, 1000, true}, {600, 1000, false}, {1000, 1000, false}};
+    for (const auto& s : steps) {
+        bed.ClearNotes();
+        g_seen.Clear();
+        Draw(bed, probe, {0, ODA_DRAWENTIRE, 0, s.right});
+        EXPECT_EQ(s.widest, rec->widestLine) << s.right;
+        EXPECT_EQ(s.rangeSetAgain, !bed.NotesOf(DEN_HSCROLLENABLE).empty()) << s.right;
+        ASSERT_FALSE(g_seen.texts.empty());
+        EXPECT_EQ(s.right < 768 ? 768 : s.right, g_seen.texts[0].rect.right) << s.right;
+    }
+}
+
+TEST(ItemDrawing, MeasureAnswersOnlyListLines) {
+    HostBed bed(500, 300);
+    bed.AddChunk({FullEntry(), FullEntry(), FullEntry()}, 0);
+    bed.Open();
+    ArchiveDisplay* rec = bed.rec();
+    ASSERT_EQ(3, rec->entryCount);
+    struct {
+        UINT ctlType;
+        UINT item;
+        bool answered;
+    } table[] = {
+        {ODT_LISTBOX, 0, true},      {ODT_LISTBOX, 2, true},        {ODT_LISTBOX, 3, false},
+        {ODT_LISTBOX, (UINT)-1, false}, {ODT_COMBOBOX, 0, false}, {ODT_MENU, 1, false},
+    };
+    for (const auto& row : table) {
+        MEASUREITEMSTRUCT mi = {};
+        mi.CtlType = row.ctlType;
+        mi.CtlID = LIST_BOX_ID;
+        mi.itemID = row.item;
+        mi.itemWidth = 11;
+        mi.itemHeight = 13;
+        EXPECT_EQ(0, bed.Send(WM_MEASUREITEM, LIST_BOX_ID, (LPARAM)&mi));
+        if (row.answered) {
+            EXPECT_EQ(600u, mi.itemWidth) << row.item;
+            EXPECT_EQ((UINT)rec->textHeight + 4, mi.itemHeight) << row.item;
+        } else {
+            EXPECT_EQ(11u, mi.itemWidth) << row.ctlType << "/" << row.item;
+            EXPECT_EQ(13u, mi.itemHeight) << row.ctlType << "/" << row.item;
+        }
+    }
+}

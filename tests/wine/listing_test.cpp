@@ -1,0 +1,312 @@
+// Opening a view, listing chunks as they arrive, closing, and the sort orders.
+#include <gtest/gtest.h>
+
+#include "tests/wine/host_bed.h"
+#include "tests/wine/iat_patch.h"
+
+namespace {
+
+std::vector<TestEntry> Named(std::initializer_list<const char*> names) {
+    std::vector<TestEntry> out;
+    for (const char* n : names) {
+        TestEntry e;
+        e.name = n;
+        out.push_back(e);
+    }
+    return out;
+}
+
+TestEntry Sized(const char* name, int64_t size, int date = -1, int time = -1) {
+    TestEntry e;
+    e.name = name;
+    e.size = size;
+    e.date = date;
+    e.time = time;
+    return e;
+}
+
+}  // namespace
+
+TEST(Lifecycle, OpenWithNoChunkThenNewData) {
+    HostBed bed;
+    bed.Open();
+    EXPECT_EQ(0, bed.rec()->chunkCount);
+    EXPECT_EQ(-1, bed.rec()->lastChunk);
+    EXPECT_TRUE(bed.ListedEntries().empty());
+    ASSERT_FALSE(bed.NotesOf(DEN_SELECTION).empty());
+    EXPECT_EQ(0u, bed.NotesOf(DEN_SELECTION).back().wParam);
+
+    bed.AddChunk(Named({"one", "two"}), 0);
+    bed.ClearNotes();
+    EXPECT_EQ(0, bed.Send(DEM_NEWDATA));
+    EXPECT_EQ((std::vector<int32_t>{0, 1}), bed.ListedEntries());
+    EXPECT_EQ(0, bed.rec()->lastChunk);
+    EXPECT_EQ(1, bed.rec()->chunkCount);
+    EXPECT_EQ(2, bed.rec()->entryCount);
+    // The vertical range and position are reported after new data.
+    EXPECT_FALSE(bed.NotesOf(DEN_VSCROLLENABLE).empty());
+    EXPECT_FALSE(bed.NotesOf(DEN_VSCROLLPOS).empty());
+
+    // New data with nothing new still reports and evaluates completion.
+    bed.ClearNotes();
+    bed.Send(DEM_NEWDATA);
+    EXPECT_EQ(2u, bed.ListedEntries().size());
+    EXPECT_FALSE(bed.NotesOf(DEN_VSCROLLPOS).empty());
+    EXPECT_EQ(0, bed.rec()->flags & 2);
+}
+
+TEST(Lifecycle, CompletionBits) {
+    struct Case {
+        uint16_t sectionFlags;
+        uint16_t atOpen, atNewData;
+    } cases[] = {{0, 0, 0}, {1, 2, 2}, {8, 0, 2}, {9, 2, 2}, {4, 0, 0}};
+    for (const Case& c : cases) {
+        HostBed bed;
+        bed.SetSectionFlags(c.sectionFlags);
+        bed.Open();
+        EXPECT_EQ(c.atOpen, bed.rec()->flags) << c.sectionFlags;
+        bed.Send(DEM_NEWDATA);
+        EXPECT_EQ(c.atNewData, bed.rec()->flags) << c.sectionFlags;
+    }
+}
+
+TEST(Lifecycle, RowBecomingListableLater) {
+    HostBed bed;
+    bed.AddChunk(Named({"a", "b"}), 0, 0);
+    bed.Open();
+    EXPECT_TRUE(bed.ListedEntries().empty());
+    EXPECT_EQ(-1, bed.rec()->lastChunk);
+    bed.Send(DEM_NEWDATA);
+    EXPECT_TRUE(bed.ListedEntries().empty());
+    bed.SetRowFlags(0, 8);
+    bed.Send(DEM_NEWDATA);
+    EXPECT_EQ((std::vector<int32_t>{0, 1}), bed.ListedEntries());
+}
+
+TEST(Lifecycle, FirstAboveLastAddsNoLineButIsListed) {
+    HostBed bed;
+    std::vector<uint8_t> chunk = BuildChunk(Named({"x"}), 0);
+    bed.AddRawChunk(chunk, 5, 4);
+    bed.AddChunk(Named({"y"}), 6);
+    bed.Open();
+    EXPECT_EQ((std::vector<int32_t>{6}), bed.ListedEntries());
+    EXPECT_EQ(1, bed.rec()->lastChunk);
+}
+
+TEST(Lifecycle, WrongSectionTypeStopsQuietly) {
+    HostBed bed;
+    bed.AddChunk(Named({"a"}), 0);
+    bed.SetSectionType(4);
+    bed.SetOption(OPT_ARCACTION, 1);
+    bed.Open();
+    EXPECT_TRUE(IsWindow(bed.listBox()));
+    EXPECT_TRUE(bed.ListedEntries().empty());
+    EXPECT_EQ(-1, bed.rec()->lastChunk);
+    EXPECT_TRUE(bed.NotesOf(DEN_SELECTION).empty());
+    EXPECT_EQ(1u, bed.Option(OPT_ARCACTION));  // not reset
+}
+
+TEST(Lifecycle, OpenCreatesListAndCloseFreesIt) {
+    HostBed bed(500, 300);
+    bed.Open();
+    ArchiveDisplay* r = bed.rec();
+    HWND list = r->listBox;
+    ASSERT_TRUE(IsWindow(list));
+    EXPECT_EQ(bed.display(), GetParent(list));
+    EXPECT_EQ(LIST_BOX_ID, GetDlgCtrlID(list));
+    EXPECT_EQ(0x54000D13u, (uint32_t)GetWindowLongA(list, GWL_STYLE) & 0xFFFF0FFFu);
+    EXPECT_EQ(1280u, GlobalSize(r->fieldBuffer));
+    EXPECT_EQ(1280u, GlobalSize(r->selectionBuf));
+    EXPECT_EQ(1280u, r->selectionCap);
+    EXPECT_EQ(2048u, GlobalSize(r->itemMetrics));
+    EXPECT_EQ(20u, GlobalSize(r->extractRequest));
+    // The line width kept for measuring is at least 600.
+    uint16_t* metrics = (uint16_t*)GlobalLock(r->itemMetrics);
+    EXPECT_EQ(r->textHeight + 4, metrics[0]);
+    EXPECT_EQ(600, metrics[1]);
+    GlobalUnlock(r->itemMetrics);
+    EXPECT_EQ(r->textHeight + 4, r->itemHeight);
+    EXPECT_EQ(500, r->clientWidth);
+    EXPECT_EQ(300, r->clientHeight);
+
+    bed.Close();
+    EXPECT_FALSE(IsWindow(list));
+    // A second close is harmless.
+    EXPECT_EQ(0, bed.Send(DEM_CLOSEDISPLAY));
+    EXPECT_EQ(0, bed.Send(0x0535));
+}
+
+TEST(Lifecycle, AlternativeCloseMessage) {
+    HostBed bed;
+    bed.Open();
+    HWND list = bed.listBox();
+    EXPECT_EQ(0, bed.Send(0x0535));
+    EXPECT_FALSE(IsWindow(list));
+}
+
+namespace {
+
+HWND WINAPI FailingCreateWindowExA(DWORD, LPCSTR, LPCSTR, DWORD, int, int, int, int, HWND, HMENU, HINSTANCE,
+                                   LPVOID) {
+    return nullptr;
+}
+
+HGLOBAL g_failAllocationAt;
+int g_allocations;
+HGLOBAL WINAPI CountingGlobalAlloc(UINT flags, SIZE_T bytes) {
+    if (++g_allocations == (int)(intptr_t)g_failAllocationAt) return nullptr;
+    return GlobalAlloc(flags, bytes);
+}
+
+}  // namespace
+
+TEST(Lifecycle, FailedListWindowEndsTheOpenSafely) {
+    {
+        HostBed bed;
+        bed.AddChunk(Named({"a"}), 0);
+        ImportPatch patch(EngineModule(), "user32.dll", "CreateWindowExA", (void*)FailingCreateWindowExA);
+        ASSERT_TRUE(patch.ok());
+        bed.Open();
+        EXPECT_EQ(nullptr, bed.rec()->listBox);
+        EXPECT_EQ(nullptr, bed.rec()->fieldBuffer);
+        EXPECT_TRUE(bed.NotesOf(DEN_SELECTION).empty());
+        // Messages after the failed open, and the close, touch nothing freed.
+        bed.Send(DEM_NEWDATA);
+        bed.Send(DEM_SELECTALL);
+        bed.Close();
+        bed.Close();
+    }
+    for (int failAt = 1; failAt <= 4; failAt++) {
+        HostBed bed;
+        g_allocations = 0;
+        g_failAllocationAt = (HGLOBAL)(intptr_t)failAt;
+        ImportPatch patch(EngineModule(), "kernel32.dll", "GlobalAlloc", (void*)CountingGlobalAlloc);
+        ASSERT_TRUE(patch.ok());
+        bed.Open();
+        EXPECT_EQ(nullptr, bed.rec()->fieldBuffer) << failAt;
+        EXPECT_EQ(nullptr, bed.rec()->extractRequest) << failAt;
+        bed.Close();
+    }
+}
+
+TEST(Listing, InternalOrderWhateverTheArrival) {
+    HostBed bed;
+    bed.Open(SORT_INTERNAL);
+    // Chunks arrive one message at a time, holding ever smaller entry numbers.
+    int16_t firsts[] = {20, 10, 0};
+    for (int16_t first : firsts) {
+        std::vector<TestEntry> entries = Named({"x", "y"});
+        bed.AddChunk(entries, first);
+        bed.Send(DEM_NEWDATA);
+    }
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 10, 11, 20, 21}), bed.ListedEntries());
+    EXPECT_EQ(2, bed.rec()->lastChunk);
+}
+
+TEST(Listing, ListingResumesAfterTheLastListedChunk) {
+    HostBed bed;
+    bed.Open(SORT_INTERNAL);
+    bed.AddChunk(Named({"c0", "c1"}), 0);
+    bed.AddChunk(Named({"c2", "c3"}), 2, 0);
+    bed.Send(DEM_NEWDATA);
+    EXPECT_EQ((std::vector<int32_t>{0, 1}), bed.ListedEntries());
+    EXPECT_EQ(0, bed.rec()->lastChunk);
+    EXPECT_EQ(2, bed.rec()->chunkCount);
+    bed.SetRowFlags(1, 8);
+    bed.Send(DEM_NEWDATA);
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 3}), bed.ListedEntries());
+}
+
+TEST(Listing, ReverseNumberedChunksStillShowInEntryOrder) {
+    HostBed bed;
+    bed.AddChunk(Named({"late"}), 10);
+    bed.AddChunk(Named({"early"}), -5);
+    bed.Open(SORT_INTERNAL);
+    EXPECT_EQ((std::vector<int32_t>{-5, 10}), bed.ListedEntries());
+}
+
+TEST(Listing, RedrawIsOffWhileAChunksLinesGoIn) {
+    HostBed bed;
+    bed.AddChunk(Named({"a", "b", "c"}), 0);
+    static std::vector<std::pair<UINT, WPARAM>> sent;
+    sent.clear();
+    struct Spy {
+        static LRESULT WINAPI Send(HWND h, UINT m, WPARAM w, LPARAM l) {
+            if (m == WM_SETREDRAW || m == LB_ADDSTRING) sent.push_back({m, w});
+            return SendMessageA(h, m, w, l);
+        }
+    };
+    ImportPatch patch(EngineModule(), "user32.dll", "SendMessageA", (void*)Spy::Send);
+    bed.Open();
+    std::vector<std::pair<UINT, WPARAM>> expected = {
+        {WM_SETREDRAW, 0}, {LB_ADDSTRING, 0}, {LB_ADDSTRING, 0}, {LB_ADDSTRING, 0}, {WM_SETREDRAW, 1}};
+    EXPECT_EQ(expected, sent);
+}
+
+TEST(SortOrder, FourOrdersAndNoOrder) {
+    std::vector<TestEntry> entries = {
+        Sized("delta", 300, (16 << 9) | (3 << 5) | 7, (10 << 11)),
+        Sized("alpha", 0xFFFFFFFF, (16 << 9) | (3 << 5) | 7, (9 << 11)),
+        Sized("Charlie", 5, (70 << 9) | (1 << 5) | 1, 0),   // 2050: sorts after 1996 as unsigned
+        Sized("bravo", 0x80000000, (10 << 9) | (1 << 5) | 1, 0),
+    };
+    struct Case {
+        uint32_t order;
+        std::vector<int32_t> expected;
+    } cases[] = {
+        {SORT_INTERNAL, {0, 1, 2, 3}},
+        {SORT_NAME, {1, 3, 2, 0}},          // by the locale's case-sensitive comparison
+        {SORT_SIZE, {3, 1, 2, 0}},          // signed: sizes from 2 GiB up and the reserved size first
+        {SORT_DATETIME, {3, 1, 0, 2}},
+    };
+    for (const Case& c : cases) {
+        HostBed bed;
+        bed.AddChunk(entries, 0);
+        bed.Open(c.order);
+        EXPECT_EQ(c.expected, bed.ListedEntries()) << "order " << c.order;
+    }
+    // With no order every comparison is equal.
+    for (uint32_t order : {0u, 5u}) {
+        HostBed bed;
+        bed.AddChunk(entries, 0);
+        bed.Open(order);
+        COMPAREITEMSTRUCT cmp = {};
+        cmp.CtlType = ODT_LISTBOX;
+        cmp.itemData1 = 0;
+        cmp.itemData2 = 3;
+        EXPECT_EQ(0, bed.Send(WM_COMPAREITEM, 0, (LPARAM)&cmp));
+    }
+}
+
+TEST(SortOrder, MissingFieldsCompareAsEmptyAndZero) {
+    TestEntry noName;
+    noName.hasName = false;
+    noName.size = 7;
+    TestEntry plain;
+    plain.name = "a";
+    HostBed bed;
+    bed.AddChunk({plain, noName}, 0);
+    bed.Open(SORT_NAME);
+    EXPECT_EQ((std::vector<int32_t>{1, 0}), bed.ListedEntries());
+    bed.SetOption(OPT_ARCSORT, SORT_SIZE);
+    bed.Send(DEM_OPTIONCHANGED, 0, OPT_ARCSORT);
+    EXPECT_EQ((std::vector<int32_t>{0, 1}), bed.ListedEntries());
+}
+
+TEST(SortOrder, ResortRebuildsAndDropsSelection) {
+    HostBed bed;
+    bed.AddChunk(Named({"b", "c", "a"}), 0);
+    bed.Open(SORT_INTERNAL);
+    bed.Send(DEM_SELECTALL);
+    EXPECT_EQ(3, SendMessageA(bed.listBox(), LB_GETSELCOUNT, 0, 0));
+    bed.ClearNotes();
+    bed.SetOption(OPT_ARCSORT, SORT_NAME);
+    EXPECT_EQ(0, bed.Send(DEM_OPTIONCHANGED, 0, OPT_ARCSORT));
+    EXPECT_EQ(SORT_NAME, bed.rec()->sortOrder);
+    EXPECT_EQ((std::vector<int32_t>{2, 0, 1}), bed.ListedEntries());
+    EXPECT_EQ(0, SendMessageA(bed.listBox(), LB_GETSELCOUNT, 0, 0));
+    EXPECT_EQ(3, bed.rec()->entryCount);
+    EXPECT_TRUE(bed.NotesOf(DEN_SELECTION).empty());
+    EXPECT_FALSE(bed.NotesOf(DEN_VSCROLLPOS).empty());
+    EXPECT_FALSE(bed.NotesOf(DEN_HSCROLLPOS).empty());
+}
