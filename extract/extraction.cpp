@@ -118,29 +118,34 @@ struct HeldEntry {
 };
 
 static int16_t ExtractStorage(ArchiveDisplay* rec, HeldEntry& held, uint16_t mode, HGLOBAL requestBlock) {
+    char outPath[sizeof rec->extractPath];
+    CopyText(outPath, sizeof outPath, rec->extractPath);
+    // The temporary name reserved for opening is the engine's own and goes when
+    // nothing was copied to it; a saved file that was not copied stays as it was.
+    auto fail = [&]() -> int16_t {
+        if (mode == MODE_OPEN) DeleteFileA(outPath);
+        return -1;
+    };
+
     ShowExtractName(rec);
     char storageName[256] = {0};
     CHDoFilterSpecial((uint32_t)(uintptr_t)requestBlock, (uint32_t)(uintptr_t)storageName, 0, 0, 0,
                       rec->chunkFilter);
     storageName[sizeof storageName - 1] = 0;
-    if (held.Abandoned()) return -1;
+    if (held.Abandoned()) return fail();
 
     char hostText[MAX_PATH] = {0};
     HostHeader* linked = rec->host.linkedRecord;
     if (linked && linked->hostService) linked->hostService(linked, HOST_SERVICE_STORAGE_TEXT, hostText);
     hostText[sizeof hostText - 1] = 0;
-    if (held.Abandoned()) return -1;
+    if (held.Abandoned()) return fail();
 
     SendMessageA(rec->progressDlg, PDM_SETPERCENT, 100, 0);
-    char outPath[sizeof rec->extractPath];
-    CopyText(outPath, sizeof outPath, rec->extractPath);
     uint32_t copied = VWOLECopyStorageForArchive(rec->host.oleCopyContext, hostText, storageName, outPath);
-    if (held.Abandoned()) return -1;
+    if (held.Abandoned()) return copied ? -1 : fail();
     held.Release(rec);
     if (copied) return 0;
-    // The temporary name reserved for opening is the engine's own; a saved
-    // file that was not copied is left as it was.
-    if (mode == MODE_OPEN) DeleteFileA(outPath);
+    fail();
     ShowMessage(rec, STR_FLAGS_1, nullptr, MB_STOP);
     return -1;
 }
@@ -183,7 +188,7 @@ int16_t ExtractEntry(ArchiveDisplay* rec, uint16_t mode) {
     char* field = (char*)held.lookup.fieldBuffer;
 
     do {
-        // An entry that cannot be found is skipped over by nothing: the command stops.
+        // An entry that cannot be found ends the command quietly.
         if (range.start == range.end) break;
 
         field[0] = 0;

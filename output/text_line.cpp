@@ -39,13 +39,14 @@ void ReadEntryLineFields(const EntryRange& range, EntryLineFields* f) {
 
 namespace {
 
-// Appends to the line, never past its room (one byte kept for the NUL).
+// Appends to the line, never past its room: three bytes are kept for CR LF
+// and the NUL, so a line always ends properly.
 struct LineWriter {
     char* line;
     uint32_t length;
 
     void Byte(char c) {
-        if (length < ENTRY_LINE_MAX - 1) line[length++] = c;
+        if (length < ENTRY_LINE_MAX - 3) line[length++] = c;
     }
     void Text(const char* text) {
         while (*text) Byte(*text++);
@@ -85,8 +86,8 @@ uint32_t ComposeEntryLine(const uint8_t intlSettings[32], const EntryLineFields&
     w.TabText(value);
     if (f.path[0]) w.TabText(f.path);
     if (f.textLength >= 1) w.TabText(f.text);
-    w.Byte('\r');
-    w.Byte('\n');
+    line[w.length++] = '\r';
+    line[w.length++] = '\n';
     line[w.length] = 0;
     return w.length;
 }

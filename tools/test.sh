@@ -38,6 +38,16 @@ count_gtest() {
   fi
 }
 
+# --- The binary conventions of the built DLLs.
+if bash tools/check_binaries.sh "$root/win/bin" >"$log_dir/binaries.txt" 2>&1; then
+  passed=$((passed + 1))
+  echo "binaries: conventions hold"
+else
+  failed=$((failed + 1))
+  echo "binaries: FAILED"
+  grep FAIL "$log_dir/binaries.txt"
+fi
+
 # --- Native tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   "$root/native/native_tests" >"$log_dir/native.txt" 2>&1

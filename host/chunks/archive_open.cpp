@@ -1,10 +1,205 @@
-// Opening a file with the filter that reads its kind. Until the archive filters
-// exist no file is recognised.
+// Opening a file with the filter that reads its kind, identified by content,
+// and the Win32 side that the filters share.
 #include <windows.h>
+#include <string.h>
 
+#include <vector>
+
+#include "host/chunks/archive_filters.h"
 #include "host/chunks/qtvch.h"
+#include "host/formats/gzip_stream.h"
+#include "host/formats/tar_archive.h"
+
+// --- The archive file.
+
+static uint32_t ReadArchiveFile(void* context, uint64_t offset, void* dest, uint32_t n) {
+    ArchiveFile* f = (ArchiveFile*)context;
+    if (offset >= f->size) return 0;
+    if (n > f->size - offset) n = (uint32_t)(f->size - offset);
+    if (f->position != offset) {
+        LARGE_INTEGER to;
+        to.QuadPart = (LONGLONG)offset;
+        if (!SetFilePointerEx(f->handle, to, nullptr, FILE_BEGIN)) {
+            f->position = UINT64_MAX;
+            return 0;
+        }
+        f->position = offset;
+    }
+    DWORD got = 0;
+    if (!ReadFile(f->handle, dest, n, &got, nullptr)) {
+        f->position = UINT64_MAX;
+        return 0;
+    }
+    f->position += got;
+    return got;
+}
+
+ByteSource ArchiveFileSource(ArchiveFile* file) {
+    ByteSource s;
+    s.context = file;
+    s.readAt = ReadArchiveFile;
+    s.size = file->size;
+    return s;
+}
+
+void CloseArchiveFile(ArchiveFile* file) {
+    if (file->handle != INVALID_HANDLE_VALUE) CloseHandle(file->handle);
+    file->handle = INVALID_HANDLE_VALUE;
+}
+
+// --- Texts and times.
+
+// The longest run of whole characters of an ANSI text that fits in limit bytes.
+static size_t WholeCharacters(const char* text, size_t length, size_t limit) {
+    size_t i = 0;
+    while (i < length) {
+        size_t step = IsDBCSLeadByteEx(CP_ACP, (BYTE)text[i]) && i + 1 < length ? 2 : 1;
+        if (i + step > limit) break;
+        i += step;
+    }
+    return i;
+}
+
+static size_t Utf8ToAnsi(void*, const char* text, size_t length, char* out, size_t outSize) {
+    if (length == 0 || outSize == 0) return 0;
+    if (GetACP() == CP_UTF8) {
+        size_t n = length < outSize ? length : outSize;
+        memcpy(out, text, n);
+        return n;
+    }
+    int wide = MultiByteToWideChar(CP_UTF8, 0, text, (int)length, nullptr, 0);
+    if (wide <= 0) return 0;
+    std::vector<wchar_t> w((size_t)wide);
+    MultiByteToWideChar(CP_UTF8, 0, text, (int)length, w.data(), wide);
+    // No best-fit mapping: a look-alike must never turn into a separator or a dot.
+    int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w.data(), wide, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return 0;
+    std::vector<char> ansi((size_t)bytes);
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w.data(), wide, ansi.data(), bytes, nullptr, nullptr);
+    size_t n = WholeCharacters(ansi.data(), ansi.size(), outSize);
+    memcpy(out, ansi.data(), n);
+    return n;
+}
+
+static bool UnixToLocal(void*, int64_t seconds, CivilTime* out) {
+    // FILETIME counts 100 ns steps from 1601-01-01.
+    const int64_t epochDelta = 11644473600LL;
+    if (seconds < -epochDelta || seconds > ((int64_t)1 << 40)) return false;
+    ULARGE_INTEGER ticks;
+    ticks.QuadPart = (ULONGLONG)(seconds + epochDelta) * 10000000ULL;
+    FILETIME ft;
+    ft.dwLowDateTime = ticks.LowPart;
+    ft.dwHighDateTime = ticks.HighPart;
+    SYSTEMTIME utc, local;
+    if (!FileTimeToSystemTime(&ft, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) return false;
+    out->year = local.wYear;
+    out->month = local.wMonth;
+    out->day = local.wDay;
+    out->hour = local.wHour;
+    out->minute = local.wMinute;
+    out->second = local.wSecond;
+    return true;
+}
+
+ListingEnvironment HostListingEnvironment() {
+    ListingEnvironment env;
+    env.codec.context = nullptr;
+    env.codec.fromUtf8 = Utf8ToAnsi;
+    env.local.context = nullptr;
+    env.local.toLocal = UnixToLocal;
+    return env;
+}
+
+// --- Chunks, extraction output, progress and status.
+
+void* DocumentContext(uint32_t filter) { return (void*)(uintptr_t)filter; }
+
+void EmitChunkToDocument(void* context, const uint8_t* chunk, int16_t firstEntry, int16_t lastEntry) {
+    CHKitAppendChunk((uint32_t)(uintptr_t)context, 0, chunk, firstEntry, lastEntry, KIT_ROW_LISTABLE);
+}
+
+static bool WriteToFile(void* context, const void* data, uint32_t length) {
+    FileSinkState* s = (FileSinkState*)context;
+    const uint8_t* p = (const uint8_t*)data;
+    while (length > 0) {
+        DWORD written = 0;
+        if (!WriteFile(s->file, p, length, &written, nullptr) || written == 0) return false;
+        p += written;
+        length -= written;
+    }
+    return true;
+}
+
+ExtractSink FileSink(FileSinkState* state) {
+    ExtractSink sink;
+    sink.context = state;
+    sink.write = WriteToFile;
+    return sink;
+}
+
+static bool ReportToKit(void* context, uint32_t percent) {
+    KitProgressState* s = (KitProgressState*)context;
+    return s->progress && s->progress(s->record, percent) == 1;
+}
+
+ExtractProgress KitProgress(KitProgressState* state) {
+    ExtractProgress p;
+    p.context = state;
+    p.report = ReportToKit;
+    return p;
+}
+
+void FillKitStatus(const ListingStatus& s, uint32_t kind, CHKitFilterStatus* out) {
+    memset(out, 0, sizeof *out);
+    out->kind = kind;
+    out->entriesListed = s.listed;
+    out->entriesLeftOut = s.leftOut > 0xFFFFFFFFull ? 0xFFFFFFFFu : (uint32_t)s.leftOut;
+    // Large files report their progress in coarser units.
+    uint64_t done = s.bytesDone, total = s.bytesTotal;
+    while (total > 0xFFFFFFFFull) {
+        done >>= 1;
+        total >>= 1;
+    }
+    out->bytesDone = (uint32_t)done;
+    out->bytesTotal = (uint32_t)total;
+    out->complete = s.finished ? 1 : 0;
+    std::string message = ListingMessage(s);
+    size_t n = message.size() < sizeof out->message - 1 ? message.size() : sizeof out->message - 1;
+    memcpy(out->message, message.data(), n);
+    out->message[n] = 0;
+}
+
+void MarkSectionIfComplete(uint32_t filter, const ListingStatus& s, bool* marked) {
+    if (*marked || !s.sectionComplete) return;
+    CHKitSetSectionFlags(filter, 0, KIT_SECTION_COMPLETE);
+    *marked = true;
+}
+
+// --- Opening.
 
 extern "C" uint32_t __cdecl CHKitOpenArchive(const char* path) {
-    (void)path;
-    return 0;
+    if (!path) return 0;
+    ArchiveFile file;
+    file.handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file.handle == INVALID_HANDLE_VALUE) return 0;
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file.handle, &size)) {
+        CloseArchiveFile(&file);
+        return 0;
+    }
+    file.size = (uint64_t)size.QuadPart;
+    file.position = 0;
+
+    uint8_t head[TAR_BLOCK] = {0};
+    DWORD got = 0;
+    if (!ReadFile(file.handle, head, sizeof head, &got, nullptr)) got = 0;
+    file.position = got;
+
+    uint32_t filter = 0;
+    if (GzipLooksLikeStream(head, got)) filter = TarFilterOpen(file, true);
+    else if (TarLooksLikeHeader(head, got)) filter = TarFilterOpen(file, false);
+    else filter = ZipFilterOpen(file);
+    if (!filter) CloseArchiveFile(&file);
+    return filter;
 }

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "host/formats/cp437.h"
+
 namespace {
 
 enum : uint32_t {
@@ -458,7 +460,7 @@ void ZipDescribeEntry(const ZipHeader& h, const LocalTimeConverter& local, Archi
         e->dosTime = h.dosTime;
     }
     e->kind = KindOf(h);
-    e->code = e->kind == ENTRY_DIRECTORY ? ENTRY_CODE_FOLDER : CodeOf(h.method);
+    e->code = e->kind == ENTRY_DIRECTORY ? (uint16_t)ENTRY_CODE_FOLDER : CodeOf(h.method);
     e->encrypted = (h.flags & (FLAG_ENCRYPTED | FLAG_STRONG_ENCRYPTION)) != 0 || h.aes;
     e->unsupported = e->kind == ENTRY_FILE && ((h.method != METHOD_STORED && h.method != METHOD_DEFLATED) ||
                                                (h.flags & FLAG_PATCHED));

@@ -3,6 +3,7 @@
 // printing.
 #include <windows.h>
 #include <commdlg.h>
+#include <stddef.h>
 #include <string.h>
 
 #include <vector>
@@ -268,7 +269,8 @@ void PrintList(ViewerApp* app) {
     bool selection = (pd.Flags & PD_SELECTION) != 0;
     int dpiX = GetDeviceCaps(dc, LOGPIXELSX), dpiY = GetDeviceCaps(dc, LOGPIXELSY);
     RECT printable = {dpiX / 2, dpiY / 2, GetDeviceCaps(dc, HORZRES) - dpiX / 2, GetDeviceCaps(dc, VERTRES) - dpiY / 2};
-    DOCINFOA doc = {sizeof doc};
+    DOCINFOA doc = {};
+    doc.cbSize = sizeof doc;
     std::string title = app->view.archivePath.empty() ? "Demo archive" : app->view.archivePath;
     doc.lpszDocName = title.c_str();
     if (StartDocA(dc, &doc) > 0) {

@@ -101,6 +101,12 @@ uint32_t __cdecl ReleaseObjectCallback(ViewerHeader* h, uint32_t object) {
     return 0;
 }
 
+// Copies at most max characters; the byte behind them stays 0.
+void CopyCut(uint8_t* dest, const char* text, size_t max) {
+    size_t n = strnlen(text, max);
+    memcpy(dest, text, n);
+}
+
 uint16_t SectionFlags(const HostView* view) {
     const uint8_t* info = (const uint8_t*)CHLockSectionInfo(view->filter, 0);
     uint16_t flags = info ? (uint16_t)(info[0x42] | (info[0x43] << 8)) : 0;
@@ -208,10 +214,8 @@ std::vector<uint8_t> LocaleIntlBlock() {
     bool twelveHour = GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_ITIME, text, sizeof text) > 0 && text[0] == '0';
     if (twelveHour) {
         // The engine shows the 12-hour clock exactly when the afternoon text is set.
-        if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_S1159, text, sizeof text) > 0)
-            strncpy((char*)&block[12], text, 7);
-        if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_S2359, text, sizeof text) > 0)
-            strncpy((char*)&block[20], text, 9);
+        if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_S1159, text, sizeof text) > 0) CopyCut(&block[12], text, 7);
+        if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_S2359, text, sizeof text) > 0) CopyCut(&block[20], text, 9);
         if (!block[20]) strcpy((char*)&block[20], "PM");
     }
     uint16_t order = 0;

@@ -39,9 +39,12 @@ static_assert(offsetof(PrintRequestBlock, top) == 0x08, "print request layout");
 static_assert(offsetof(PrintRequestBlock, range) == 0x2C, "print request layout");
 static_assert(offsetof(PrintRequestBlock, printFlag) == 0x48, "print request layout");
 
-// Page size of the preview: US Letter at the screen's 96 pixels per inch, with
-// half an inch of margin.
-enum : int { PREVIEW_WIDTH = 816, PREVIEW_HEIGHT = 1056, PREVIEW_MARGIN = 48 };
+// Page size of the preview: US Letter in landscape at the screen's 96 pixels per
+// inch, with half an inch of margin. Landscape, because the engine places the
+// columns of an entry's first line by the font's widest character, and with
+// fonts whose widest character is broad the last column would fall off an
+// upright page.
+enum : int { PREVIEW_WIDTH = 1056, PREVIEW_HEIGHT = 816, PREVIEW_MARGIN = 48 };
 
 struct PreviewSink : PageSink {
     HDC dc = nullptr;

@@ -17,6 +17,7 @@ struct ViewerApp {
     HWND status = nullptr;       // status bar
     HACCEL accelerators = nullptr;
     bool scripted = false;       // no person watches: never wait for one
+    bool trace = false;          // the engine's notifications go to stderr
     int selectedCount = 0;       // as of the last selection notification
     std::string lastViewedPath;  // of the last DEN_VIEWFILE
     std::string lastViewedName;

@@ -80,6 +80,7 @@ const char* ViewerUsage() {
            "  without ARCHIVE the demo archive is shown\n"
            "  --sort internal|name|size|date   the list's order\n"
            "  --demo-entries N                 entries of the demo archive (default 3000)\n"
+           "  --trace                          the engine's notifications on stderr\n"
            "scripted use (the viewer reads the whole archive, runs these and exits):\n"
            "  --screenshot FILE.bmp            the window as shown\n"
            "  --list                           every entry as tab-separated text on stdout\n"
@@ -102,6 +103,8 @@ bool ParseViewerOptions(int argc, char** argv, ViewerOptions* o, std::string* er
         std::string v;
         if (a == "--help" || a == "-h" || a == "/?") {
             o->help = true;
+        } else if (a == "--trace") {
+            o->trace = true;
         } else if (a == "--list") {
             o->list = true;
         } else if (a == "--screenshot") {

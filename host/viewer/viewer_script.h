@@ -23,6 +23,7 @@ struct ViewerOptions {
     std::string saveAll;        // target directory
     std::string openName;       // entry to open
     bool help = false;
+    bool trace = false;
     bool Scripted() const {
         return !screenshot.empty() || list || !printPreview.empty() || !saveAll.empty() || !openName.empty();
     }

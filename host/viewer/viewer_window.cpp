@@ -42,7 +42,9 @@ LRESULT CALLBACK ScrollProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         WORD code = LOWORD(wParam);
         LPARAM position = 0;
         if (code == SB_THUMBPOSITION || code == SB_THUMBTRACK) {
-            SCROLLINFO si = {sizeof si, SIF_TRACKPOS};
+            SCROLLINFO si = {};
+            si.cbSize = sizeof si;
+            si.fMask = SIF_TRACKPOS;
             position = GetScrollInfo(hwnd, bar, &si) ? (LPARAM)(si.nTrackPos & 0xFFFF) : (LPARAM)HIWORD(wParam);
         }
         if (app->view.display) SendMessageA(app->view.display, msg, MAKEWPARAM(code, (WORD)position), position);
@@ -66,7 +68,8 @@ void LayoutFrame(ViewerApp* app) {
         int parts[3] = {width / 5, 2 * width / 5, -1};
         SendMessageA(app->status, SB_SETPARTS, 3, (LPARAM)parts);
     }
-    int barH = GetSystemMetrics(SM_CYHSCROLL), barW = GetSystemMetrics(SM_CXVSCROLL);
+    // A standard horizontal bar is only shown in a window taller than the bar.
+    int barH = GetSystemMetrics(SM_CYHSCROLL) + 1, barW = GetSystemMetrics(SM_CXVSCROLL);
     int w = client.right - barW, h = client.bottom - statusHeight - barH;
     if (w < 0) w = 0;
     if (h < 0) h = 0;
@@ -79,8 +82,18 @@ void LayoutFrame(ViewerApp* app) {
     }
 }
 
+// A bar that is not needed stays on the screen, greyed, rather than vanishing
+// with an empty range.
 void SetScrollEnabled(HWND window, int bar, bool enabled) {
     EnableWindow(window, enabled);
+    if (!enabled) {
+        SCROLLINFO si = {};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+        SetScrollInfo(window, bar, &si, TRUE);
+    } else {
+        ShowScrollBar(window, bar, TRUE);
+    }
     EnableScrollBar(window, bar, enabled ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH);
 }
 
@@ -91,7 +104,8 @@ void OnScrollNote(ViewerApp* app, UINT msg, LPARAM lParam) {
     bool vertical = msg >= DEN_VSCROLLPOS && msg <= DEN_VSCROLLENABLE;
     HWND window = vertical ? v.vertScroll : v.horzScroll;
     int bar = vertical ? SB_VERT : SB_HORZ;
-    SCROLLINFO si = {sizeof si};
+    SCROLLINFO si = {};
+    si.cbSize = sizeof si;
     switch (msg) {
     case DEN_VSCROLLPOS:
     case DEN_HSCROLLPOS:
@@ -152,8 +166,16 @@ void OnCommand(ViewerApp* app, UINT id) {
     }
 }
 
+void TraceNote(UINT msg, WPARAM wParam, LPARAM lParam) {
+    char line[96];
+    snprintf(line, sizeof line, "note 0x%04X wParam %lu lParam 0x%08lX\n", msg, (unsigned long)wParam,
+             (unsigned long)lParam);
+    WriteStderr(line);
+}
+
 LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     ViewerApp* app = &App();
+    if (app->trace && msg >= DEN_SELECTION && msg <= DEN_HSCROLLENABLE) TraceNote(msg, wParam, lParam);
     if (msg >= DEN_VSCROLLPOS && msg <= DEN_HSCROLLENABLE) {
         OnScrollNote(app, msg, lParam);
         return 0;
@@ -263,6 +285,8 @@ bool CreateViewerWindows(ViewerApp* app, std::string* error) {
                                    nullptr, app->instance, nullptr);
     v.vertScroll = CreateWindowExA(0, kScrollClass, "", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0, 10, 10, v.frame,
                                    nullptr, app->instance, nullptr);
+    SetScrollEnabled(v.horzScroll, SB_HORZ, false);
+    SetScrollEnabled(v.vertScroll, SB_VERT, false);
     ViewerHeader* h = v.header();
     h->horzScrollWindow = v.horzScroll;
     h->vertScrollWindow = v.vertScroll;

@@ -180,8 +180,8 @@ double DirectCompareCost(uint32_t order, const std::vector<Key>& keys) {
     const int n = 200000;
     double start = Now();
     for (int i = 0; i < n; i++) {
-        c.itemData1 = (i * 7919) % kEntries;
-        c.itemData2 = (i * 104729) % kEntries;
+        c.itemData1 = (uint32_t)(i * 7919u) % kEntries;
+        c.itemData2 = (uint32_t)(i * 104729u) % kEntries;
         bed.Send(WM_COMPAREITEM, 0, (LPARAM)&c);
     }
     double each = (Now() - start) / n;
@@ -198,6 +198,7 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     int runs = argc > 1 ? atoi(argv[1]) : 3;
+    bool compareOnly = argc > 2;
     if (!EngineProc()) {
         fprintf(stderr, "VOVAV.dll not loaded\n");
         return 1;
@@ -213,6 +214,7 @@ int main(int argc, char** argv) {
     printf("%-9s %10s %10s %7s %7s %12s %12s\n", "order", "engine s", "base s", "ratio", "target", "engine cmp",
            "base cmp");
     for (const Order& o : orders) {
+        if (compareOnly) break;
         std::vector<double> engine, base;
         long engineCompares = 0, baseCompares = 0;
         for (int i = 0; i < runs; i++) {

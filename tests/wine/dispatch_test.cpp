@@ -161,9 +161,13 @@ TEST(Dispatch, RightButtonGivesContextMenuInClientCoordinates) {
     EXPECT_EQ((LPARAM)(((at.y & 0xFFFF) << 16) | (at.x & 0xFFFF)), n.lParam);
 }
 
+static BOOL WINAPI DeclineSaveDialog(LPOPENFILENAMEA) { return FALSE; }
+
 TEST(Dispatch, SaveRequestOptionValues) {
     HostBed bed;
     bed.Open();
+    ImportPatch dialog(EngineModule(), "comdlg32.dll", "GetSaveFileNameA", (void*)DeclineSaveDialog);
+    ASSERT_TRUE(dialog.ok());
     for (uint32_t value : {0u, 3u}) {
         bed.SetOption(OPT_ARCACTION, value);
         bed.setOptionIds.clear();

@@ -56,8 +56,11 @@ void __cdecl TestExtractor::StorageName(void* context, int16_t entry, char* out)
 
 static MessageBoxes* g_boxes;
 
-MessageBoxes::MessageBoxes() : patch_(EngineModule(), "user32.dll", "MessageBoxA", (void*)Answer) { g_boxes = this; }
-MessageBoxes::~MessageBoxes() { g_boxes = nullptr; }
+MessageBoxes::MessageBoxes()
+    : outer_(g_boxes), patch_(EngineModule(), "user32.dll", "MessageBoxA", (void*)Answer) {
+    g_boxes = this;
+}
+MessageBoxes::~MessageBoxes() { g_boxes = outer_; }
 
 int WINAPI MessageBoxes::Answer(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
     MessageBoxes* self = g_boxes;
@@ -81,12 +84,12 @@ std::string LibraryText(uint32_t number, const std::string& appended) {
 static VolumeFileSystem* g_volume;
 
 VolumeFileSystem::VolumeFileSystem(const char* name)
-    : name_(name ? name : ""), fails_(name == nullptr),
+    : name_(name ? name : ""), fails_(name == nullptr), outer_(g_volume),
       patch_(EngineModule(), "kernel32.dll", "GetVolumeInformationA", (void*)Report) {
     g_volume = this;
 }
 
-VolumeFileSystem::~VolumeFileSystem() { g_volume = nullptr; }
+VolumeFileSystem::~VolumeFileSystem() { g_volume = outer_; }
 
 BOOL WINAPI VolumeFileSystem::Report(LPCSTR root, LPSTR, DWORD, LPDWORD, LPDWORD, LPDWORD, LPSTR fileSystem,
                                      DWORD fileSystemSize) {
@@ -104,12 +107,12 @@ BOOL WINAPI VolumeFileSystem::Report(LPCSTR root, LPSTR, DWORD, LPDWORD, LPDWORD
 static SaveDialog* g_dialog;
 
 SaveDialog::SaveDialog(const std::string& chosen_, int result_, int offset_)
-    : chosen(chosen_), result(result_), offset(offset_),
+    : chosen(chosen_), result(result_), offset(offset_), outer_(g_dialog),
       patch_(EngineModule(), "comdlg32.dll", "GetSaveFileNameA", (void*)Answer) {
     g_dialog = this;
 }
 
-SaveDialog::~SaveDialog() { g_dialog = nullptr; }
+SaveDialog::~SaveDialog() { g_dialog = outer_; }
 
 BOOL WINAPI SaveDialog::Answer(LPOPENFILENAMEA ofn) {
     SaveDialog* self = g_dialog;

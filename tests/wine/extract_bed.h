@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/chunks/qtvch.h"
 #include "tests/wine/host_bed.h"
 #include "tests/wine/iat_patch.h"
 
@@ -52,7 +53,8 @@ struct ShownMessage {
     UINT flags;
 };
 
-// Answers the engine's message boxes: the next of `answers`, else IDOK.
+// Answers the engine's message boxes: the next of `answers`, else IDOK. These
+// recorders nest: an inner one answers until it is gone, then the outer again.
 class MessageBoxes {
 public:
     MessageBoxes();
@@ -64,6 +66,7 @@ public:
 
 private:
     static int WINAPI Answer(HWND owner, LPCSTR text, LPCSTR caption, UINT flags);
+    MessageBoxes* outer_;
     ImportPatch patch_;
 };
 
@@ -84,6 +87,7 @@ private:
                               LPDWORD flags, LPSTR fileSystem, DWORD fileSystemSize);
     std::string name_;
     bool fails_;
+    VolumeFileSystem* outer_;
     ImportPatch patch_;
 };
 
@@ -106,6 +110,7 @@ public:
 
 private:
     static BOOL WINAPI Answer(LPOPENFILENAMEA ofn);
+    SaveDialog* outer_;
     ImportPatch patch_;
 };
 

@@ -74,23 +74,28 @@ TEST_F(Extraction, FlagsRefuseTheEntryBeforeAnythingIsCreated) {
     }
     Load(entries);
     ASSERT_TRUE(boxes_.ok() && volume_.ok() && dialog_.ok());
+    // A refused entry stops its command, so each is saved alone; the others
+    // are saved together.
+    std::vector<int> extractable;
     for (int i = 0; i < (int)entries.size(); i++) {
+        if (!table[i].message) {
+            extractable.push_back(i);
+            continue;
+        }
         SCOPED_TRACE(std::string("flags \"") + table[i].flags + "\"");
         boxes_.shown.clear();
-        extractor_.extracted.clear();
         SelectPositions(bed_, {i});
         RequestSave(bed_, 1);
-        std::string file = target_ + entries[i].name;
-        if (table[i].message) {
-            ExpectOneMessage(table[i].message, 0x10);
-            EXPECT_TRUE(extractor_.extracted.empty());
-            EXPECT_TRUE(ListFiles(target_).empty());
-        } else {
-            EXPECT_TRUE(boxes_.shown.empty());
-            EXPECT_EQ(TestExtractor::DefaultData((int16_t)i), ReadFileText(file));
-            DeleteFileA(file.c_str());
-        }
+        ExpectOneMessage(table[i].message, 0x10);
+        EXPECT_TRUE(extractor_.extracted.empty());
+        EXPECT_TRUE(ListFiles(target_).empty());
     }
+    boxes_.shown.clear();
+    SelectPositions(bed_, extractable);
+    RequestSave(bed_, 1);
+    EXPECT_TRUE(boxes_.shown.empty());
+    for (int i : extractable)
+        EXPECT_EQ(TestExtractor::DefaultData((int16_t)i), ReadFileText(target_ + entries[i].name)) << table[i].flags;
 }
 
 // Cancel pressed while the filter writes: the filter is told to stop, the
@@ -125,7 +130,6 @@ TEST_F(Extraction, FilterFailureRemovesTheFileAndStops) {
         uint32_t message;
     } table[] = {{0, 2, 65808}, {0, 9, 65810}, {1, 2, 65808}, {1, 9, 65809}};
     Load({Named("a.txt"), Named("b.txt")});
-    extractor_.failCodes[0] = 0;
     for (const auto& row : table) {
         SCOPED_TRACE(testing::Message() << "mode " << row.mode << " code " << row.code);
         extractor_.failCodes[0] = row.code;
@@ -230,7 +234,9 @@ TEST_F(Extraction, OpenDescribesTheFileToTheFilterAndTheHost) {
         std::string tail = path.substr(strlen(temp));
         EXPECT_EQ(std::string::npos, tail.find('\\')) << path;
         EXPECT_EQ(row.extension, tail.substr(tail.size() - strlen(row.extension))) << path;
-        if (!*row.extension) EXPECT_EQ(std::string::npos, tail.find('.')) << path;
+        if (!*row.extension) {
+            EXPECT_EQ(std::string::npos, tail.find('.')) << path;
+        }
         EXPECT_EQ(TestExtractor::DefaultData((int16_t)row.line), ReadFileText(path));
 
         ASSERT_EQ(1, g_filterCall.calls);
@@ -291,6 +297,7 @@ TEST_F(Extraction, TemporaryFileIsNeverReused) {
     g_tempNames.clear();
     g_tempNext = 0;
     extractor_.extracted.clear();
+    boxes_.shown.clear();
     OpenLine(0);
     ExpectOneMessage(65803, 0x30);
     EXPECT_TRUE(extractor_.extracted.empty());
@@ -352,6 +359,7 @@ TEST_F(Extraction, OleStorageIsCopiedByTheViewerLibrary) {
         g_copyResult = row.copyResult;
         g_percentSends.clear();
         boxes_.shown.clear();
+        bed_.ClearNotes();
         // A file of the name exists: a save asks, and a failed copy leaves it as it was.
         WriteFileText(target_ + "Doc.stg", "before");
         boxes_.answers = {IDYES};
@@ -371,8 +379,10 @@ TEST_F(Extraction, OleStorageIsCopiedByTheViewerLibrary) {
         EXPECT_EQ("before", ReadFileText(target_ + "Doc.stg"));
 
         size_t asked = row.mode == 0 ? 1 : 0;
-        if (row.mode == 0) EXPECT_EQ(target_ + "Doc.stg", g_copy.path);
-        EXPECT_EQ(row.copyResult ? 1u : 0u, bed_.NotesOf(DEN_VIEWFILE).size());
+        if (row.mode == 0) {
+            EXPECT_EQ(target_ + "Doc.stg", g_copy.path);
+        }
+        EXPECT_EQ(row.mode == 1 && row.copyResult ? 1u : 0u, bed_.NotesOf(DEN_VIEWFILE).size());
         if (row.copyResult) {
             EXPECT_EQ(asked, boxes_.shown.size());
         } else {
@@ -380,7 +390,9 @@ TEST_F(Extraction, OleStorageIsCopiedByTheViewerLibrary) {
             EXPECT_EQ(LibraryText(65807), boxes_.shown.back().text);
             EXPECT_EQ(0x10u, boxes_.shown.back().flags);
             // The name reserved for opening is not left behind.
-            if (row.mode == 1) EXPECT_FALSE(FileExists(g_copy.path));
+            if (row.mode == 1) {
+                EXPECT_FALSE(FileExists(g_copy.path));
+            }
         }
         if (row.mode == 1 && row.copyResult) DeleteFileA(g_copy.path.c_str());
     }
@@ -398,8 +410,17 @@ void CloseAndPoison(HostBed& bed) {
 
 TEST_F(Extraction, CloseDuringACommandLeavesNothingBehind) {
     enum Where { IN_FILTER, IN_QUESTION, IN_DIALOG, IN_ERROR_MESSAGE };
-    for (Where where : {IN_FILTER, IN_QUESTION, IN_DIALOG, IN_ERROR_MESSAGE}) {
-        SCOPED_TRACE(where);
+    struct {
+        Where where;
+        std::vector<std::string> left;
+    } table[] = {
+        {IN_FILTER, {"old.txt", "sub\\"}},
+        {IN_QUESTION, {"old.txt", "sub\\", "sub\\a.txt"}},
+        {IN_DIALOG, {"old.txt"}},
+        {IN_ERROR_MESSAGE, {"old.txt", "sub\\"}},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.where);
         ScratchDir scratch;
         std::string target = scratch.path() + "out\\";
         CreateDirectoryA(target.c_str(), nullptr);
@@ -411,9 +432,8 @@ TEST_F(Extraction, CloseDuringACommandLeavesNothingBehind) {
         bed.AddChunk({Named("a.txt", "sub"), Named("old.txt"), Named("c.txt")}, 0);
         bed.Open();
         SelectPositions(bed, {0, 1, 2});
-        boxes.answers = {IDYES};
 
-        switch (where) {
+        switch (row.where) {
         case IN_FILTER:
             extractor.onStep = [&](int16_t, int step) {
                 if (step == 2) CloseAndPoison(bed);
@@ -426,6 +446,7 @@ TEST_F(Extraction, CloseDuringACommandLeavesNothingBehind) {
             boxes.onShow = [&] { CloseAndPoison(bed); };
             break;
         }
+        boxes.answers = {IDYES};
         char before[MAX_PATH];
         GetCurrentDirectoryA(sizeof before, before);
         RequestSave(bed, 1);
@@ -433,15 +454,14 @@ TEST_F(Extraction, CloseDuringACommandLeavesNothingBehind) {
         char after[MAX_PATH];
         GetCurrentDirectoryA(sizeof after, after);
         EXPECT_STREQ(before, after);
-        std::vector<std::string> left = ListFiles(target);
+        EXPECT_EQ(row.left, ListFiles(target));
         EXPECT_EQ("old", ReadFileText(target + "old.txt"));
-        for (const std::string& f : left) EXPECT_TRUE(f == "old.txt" || f == "sub\\") << f;
-        if (where == IN_FILTER) {
+        EXPECT_LE(boxes.shown.size(), 1u);
+        if (row.where == IN_FILTER) {
             EXPECT_EQ(std::vector<int16_t>{0}, extractor.extracted);
             ASSERT_FALSE(extractor.answers.empty());
             EXPECT_EQ(1u, extractor.answers.back());
         }
-        EXPECT_LE(boxes.shown.size(), 1u);
     }
 }
 

@@ -29,6 +29,33 @@ int WINAPI RecordingDrawText(HDC dc, LPCSTR text, int length, LPRECT rect, UINT 
     return DrawTextA(dc, text, length, rect, flags);
 }
 
+HFONT MakeTestFont() { return CreateFontA(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Tahoma"); }
+
+// The test font's metrics, and the height of a word-wrapped text in it.
+TEXTMETRICA FontMetrics() {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = MakeTestFont();
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICA tm;
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+    return tm;
+}
+
+int MeasureText(const char* text, int width) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = MakeTestFont();
+    HGDIOBJ old = SelectObject(dc, font);
+    RECT r = {0, 0, width, 100000};
+    DrawTextA(dc, text, -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+    return r.bottom - r.top;
+}
+
 struct Range {
     uint16_t started, current, first, last, count;
 };
@@ -38,10 +65,8 @@ class PrintJob {
 public:
     PrintJob(HostBed& bed, RECT page) : bed_(bed), page_(page), output_(0x40, 0), request_(0x40, 0), range_(10, 0) {
         dc_ = CreateCompatibleDC(nullptr);
-        font_ = CreateFontA(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Tahoma");
-        HGDIOBJ old = SelectObject(dc_, font_);
-        GetTextMetricsA(dc_, &tm_);
-        SelectObject(dc_, old);
+        font_ = MakeTestFont();
+        tm_ = FontMetrics();
 
         memcpy(&output_[0x18], &page_, sizeof page_);
         HDC dc = dc_;
@@ -105,11 +130,7 @@ public:
     }
     // Height of a free text drawn at the text column.
     int TextHeight(const char* text) const {
-        HGDIOBJ old = SelectObject(dc_, font_);
-        RECT r = {page_.left + 14 * tm_.tmAveCharWidth, 0, page_.right, page_.bottom};
-        DrawTextA(dc_, text, -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-        SelectObject(dc_, old);
-        return r.bottom - r.top;
+        return MeasureText(text, page_.right - page_.left - 14 * tm_.tmAveCharWidth);
     }
 
     int H() const { return tm_.tmHeight; }
@@ -357,10 +378,9 @@ TEST(Printing, PagesBreakBetweenWholeEntries) {
         int bottom;  // in units computed below
         std::vector<std::vector<std::string>> pages;
     };
-    HostBed probe;
-    probe.Open();
-    PrintJob metrics(probe, kTallPage);
-    const int s = metrics.step(), H = metrics.H(), t3 = metrics.TextHeight(Lines(3).c_str());
+    const TEXTMETRICA tm = FontMetrics();
+    const int H = tm.tmHeight, s = H + tm.tmExternalLeading;
+    const int t3 = MeasureText(Lines(3).c_str(), kTallPage.right - kTallPage.left - 14 * tm.tmAveCharWidth);
     Case cases[] = {
         {"a free text that does not fit starts the next page",
          {Named("a"), Named("b"), Named("c", Lines(3))},

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "tests/wine/extract_bed.h"
 #include "tests/wine/host_bed.h"
 #include "tests/wine/iat_patch.h"
 
@@ -516,4 +517,56 @@ TEST(ProgressDialog, LivesForOneCommand) {
         EXPECT_EQ(0, bed.rec()->busy);
         EXPECT_EQ(0, bed.rec()->cancelRequested);
     }
+}
+
+// The whole way through a real extraction: the name line shows the entry being
+// extracted, the bar restarts at 0 %, and a click on Cancel made while the
+// filter works stops it; the Enter key and the quit message posted meanwhile
+// start nothing and are gone.
+TEST(ProgressDialog, CancelClickedDuringAnExtraction) {
+    HostBed bed;
+    TestEntry e;
+    e.name = "report.txt";
+    bed.AddChunk({e}, 0);
+    bed.Open();
+    bed.Pump();
+    TestExtractor extractor(bed);
+    extractor.steps = 4;
+    MessageBoxes boxes;
+    ImportPatch text(EngineModule(), "gdi32.dll", "ExtTextOutA", (void*)RecordExtTextOut);
+    ASSERT_TRUE(boxes.ok() && text.ok());
+    g_textOuts.clear();
+
+    std::string shownName, recordName;
+    extractor.onStep = [&](int16_t, int step) {
+        if (step != 1) return;
+        HWND dialog = bed.rec()->progressDlg;
+        char name[260] = "";
+        GetDlgItemTextA(dialog, 106, name, sizeof name);
+        shownName = name;
+        recordName = bed.rec()->extractName;
+        PostMessageA(bed.listBox(), WM_KEYDOWN, VK_RETURN, 1);
+        PostQuitMessage(0);
+        PostMessageA(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+    };
+    bed.Send(DEM_OPENENTRY);
+
+    EXPECT_FALSE(recordName.empty());
+    EXPECT_EQ(recordName, shownName);
+    EXPECT_EQ((std::vector<uint32_t>{1}), extractor.answers);
+    EXPECT_EQ(1u, extractor.extracted.size());
+    EXPECT_TRUE(bed.NotesOf(DEN_VIEWFILE).empty());
+    EXPECT_TRUE(boxes.shown.empty());
+    ASSERT_FALSE(g_textOuts.empty());
+    EXPECT_EQ("0%", g_textOuts.front().text);
+    EXPECT_EQ("25%", g_textOuts.back().text);
+
+    MSG m;
+    bool quitKept = false;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        if (m.message == WM_QUIT) quitKept = true;
+        else DispatchMessageA(&m);
+    }
+    EXPECT_FALSE(quitKept);
+    EXPECT_EQ(1u, extractor.extracted.size());
 }

@@ -15,6 +15,9 @@ add_library(core_fuzz STATIC ${CORE_SOURCES})
 target_include_directories(core_fuzz PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(core_fuzz PUBLIC ${SANITIZE} -fsanitize=fuzzer-no-link)
 target_link_options(core_fuzz PUBLIC ${SANITIZE})
+# The archive parsers of host/formats decompress with zlib.
+target_link_libraries(core_asan PUBLIC z)
+target_link_libraries(core_fuzz PUBLIC z)
 
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

@@ -20,6 +20,8 @@ find_library(ZLIB_STATIC NAMES libz.a z)
 # library, the viewer and the tests.
 add_library(kit_formats STATIC ${HOST_FORMAT_SOURCES})
 target_include_directories(kit_formats PUBLIC ${CMAKE_SOURCE_DIR})
+# The archive parsers decompress with zlib; whatever links them links zlib too.
+target_link_libraries(kit_formats PUBLIC ${ZLIB_STATIC})
 
 collect_sources(QTVCH_SOURCES host/chunks)
 kit_dll(QTVCH DEFINE QTVCH_BUILD SOURCES ${QTVCH_SOURCES} LIBS kit_formats ${ZLIB_STATIC})

@@ -1,0 +1,140 @@
+// The viewer program: opens an archive (or the demo archive) with the kit's
+// filters, shows it with the engine and feeds the engine the filter's chunks
+// from idle time; or, with a scripted option, reads the whole archive, runs the
+// actions asked for and exits.
+#include <windows.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "engine/protocol.h"
+#include "host/viewer/resource_ids.h"
+#include "host/viewer/viewer_app.h"
+#include "host/viewer/viewer_script.h"
+
+namespace {
+
+void WriteHandle(DWORD which, const std::string& text) {
+    HANDLE h = GetStdHandle(which);
+    if (!h || h == INVALID_HANDLE_VALUE) return;
+    size_t done = 0;
+    while (done < text.size()) {
+        DWORD written = 0;
+        DWORD n = (DWORD)(text.size() - done > 65536 ? 65536 : text.size() - done);
+        if (!WriteFile(h, text.data() + done, n, &written, nullptr) || written == 0) return;
+        done += written;
+    }
+}
+
+// Keys of the frame's menus work while the focus is in the frame or the view;
+// Tab from the frame gives the focus back to the view.
+bool PreTranslate(ViewerApp* app, MSG* m) {
+    HWND frame = app->view.frame;
+    if (!frame || !m->hwnd) return false;
+    if (GetAncestor(m->hwnd, GA_ROOT) != frame) return false;
+    if (m->message == WM_KEYDOWN && m->wParam == VK_TAB && m->hwnd == frame && app->view.display) {
+        SetFocus(app->view.display);
+        return true;
+    }
+    return app->accelerators && TranslateAcceleratorA(frame, app->accelerators, m);
+}
+
+int RunInteractive(ViewerApp* app) {
+    for (;;) {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (m.message == WM_QUIT) return (int)m.wParam;
+            if (PreTranslate(app, &m)) continue;
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+        HostView& v = app->view;
+        if (v.open && (v.producing || !v.reportedComplete)) {
+            // A few chunks per idle turn, so the list grows while it can be used.
+            ProduceChunks(&v, 2);
+            UpdateStatus(app);
+            continue;
+        }
+        WaitMessage();
+    }
+}
+
+}  // namespace
+
+void WriteStdout(const std::string& text) { WriteHandle(STD_OUTPUT_HANDLE, text); }
+void WriteStderr(const std::string& text) { WriteHandle(STD_ERROR_HANDLE, text); }
+
+void Report(ViewerApp* app, const std::string& text, UINT icon) {
+    if (app->scripted) {
+        WriteStderr(text + "\n");
+        return;
+    }
+    MessageBoxA(app->view.frame, text.c_str(), "Archive Viewer", MB_OK | icon);
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
+    ViewerApp* app = &App();
+    app->instance = instance;
+    ViewerOptions options;
+    std::string error;
+    if (!ParseViewerOptions(__argc, __argv, &options, &error)) {
+        WriteStderr(error + "\n" + ViewerUsage());
+        return 2;
+    }
+    if (options.help) {
+        WriteStdout(ViewerUsage());
+        return 0;
+    }
+    app->scripted = options.Scripted();
+    app->trace = options.trace;
+
+    if (!LoadEngine(&app->view, &error)) {
+        Report(app, error, MB_ICONSTOP);
+        return 2;
+    }
+    if (options.archive.empty()) {
+        app->view.filter = CHKitOpenDemo(options.demoEntries);
+    } else {
+        app->view.archivePath = options.archive;
+        app->view.filter = CHKitOpenArchive(options.archive.c_str());
+        if (!app->view.filter) {
+            Report(app, options.archive + " is not an archive that this viewer can read.", MB_ICONSTOP);
+            return 2;
+        }
+    }
+    if (!app->view.filter) {
+        Report(app, "The demo archive could not be made.", MB_ICONSTOP);
+        return 2;
+    }
+    if (options.sortOrder) SetOptionValue(&app->view, OPT_ARCSORT, options.sortOrder);
+    if (!CreateRecord(&app->view, &error) || !RegisterViewerClasses(instance) ||
+        !CreateViewerWindows(app, &error)) {
+        Report(app, error.empty() ? "The viewer could not start." : error, MB_ICONSTOP);
+        CloseViewer(app);
+        FreeRecord(&app->view);
+        CHKitDestroyDocument(app->view.filter);
+        return 2;
+    }
+    app->accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDR_VIEWER_ACCEL));
+
+    int code;
+    if (app->scripted) {
+        StartDialogAnswers(app);
+        // Only a screenshot needs the window on the screen.
+        if (!options.screenshot.empty()) {
+            ShowWindow(app->view.frame, SW_SHOWNORMAL);
+            UpdateWindow(app->view.frame);
+        }
+        code = RunScript(app, options);
+        StopDialogAnswers();
+        CloseViewer(app);
+    } else {
+        ShowWindow(app->view.frame, show);
+        UpdateWindow(app->view.frame);
+        code = RunInteractive(app);
+        CloseViewer(app);
+    }
+    FreeRecord(&app->view);
+    CHKitDestroyDocument(app->view.filter);
+    return code;
+}

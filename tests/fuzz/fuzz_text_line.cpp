@@ -1,0 +1,34 @@
+// Random records and international settings through the clipboard line: the
+// line always ends in CR LF inside its room, whatever the fields and the
+// designator texts hold, and no read or write leaves its buffer.
+#include <stddef.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <vector>
+
+#include "model/entry_record.h"
+#include "output/text_line.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 34) return 0;
+    // The input: the 32-byte settings block (an allocation of its own, so a
+    // designator without terminator shows), an entry count, then the chunk.
+    std::vector<uint8_t> intl(data, data + 32);
+    int16_t last = (int16_t)(data[32] % 8);
+    data += 33;
+    size -= 33;
+    std::vector<uint8_t> chunk(CHUNK_SIZE, 0xFF);
+    memcpy(chunk.data(), data, size < CHUNK_SIZE ? size : CHUNK_SIZE);
+    if (size > 64) memcpy(chunk.data() + CHUNK_SIZE - 64, data, 64);
+
+    for (int16_t e = 0; e <= last; e++) {
+        EntryLineFields fields;
+        ReadEntryLineFields(RecordRange(chunk.data(), 0, last, e), &fields);
+        std::vector<char> line(ENTRY_LINE_MAX);
+        uint32_t n = ComposeEntryLine(intl.data(), fields, line.data());
+        if (n < 2 || n >= ENTRY_LINE_MAX || line[n] != 0 || line[n - 2] != '\r' || line[n - 1] != '\n') abort();
+    }
+    return 0;
+}

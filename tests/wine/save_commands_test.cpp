@@ -1,0 +1,321 @@
+// The save commands: the directory chooser, the entry's directories under the
+// target, the overwrite question, stopping at a failed entry, the file-system
+// rules of the current volume, and hostile names that must stay inside the target.
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include "tests/wine/extract_bed.h"
+
+namespace {
+
+TestEntry Named(const std::string& name, const std::string& path = "") {
+    TestEntry e;
+    e.name = name;
+    e.path = path;
+    return e;
+}
+
+std::string WithSlash(std::string dir) {
+    if (dir.empty() || dir.back() != '\\') dir += '\\';
+    return dir;
+}
+
+std::string CurrentDir() {
+    char dir[MAX_PATH] = "";
+    GetCurrentDirectoryA(sizeof dir, dir);
+    return dir;
+}
+
+class SaveCommands : public testing::Test {
+protected:
+    SaveCommands()
+        : target_(scratch_.path() + "out\\"), extractor_(bed_), volume_("NTFS"), dialog_(target_ + "x") {
+        CreateDirectoryA(target_.c_str(), nullptr);
+    }
+    void Load(const std::vector<TestEntry>& entries, uint32_t sort = SORT_INTERNAL) {
+        bed_.AddChunk(entries, 0);
+        bed_.Open(sort);
+    }
+    std::string Data(int16_t entry) const { return TestExtractor::DefaultData(entry); }
+
+    ScratchDir scratch_;
+    std::string target_;
+    HostBed bed_;
+    TestExtractor extractor_;
+    MessageBoxes boxes_;
+    VolumeFileSystem volume_;
+    SaveDialog dialog_;
+};
+
+TEST_F(SaveCommands, EntryDirectoriesAreCreatedUnderTheTarget) {
+    Load({Named("a.txt", "docs/old"), Named("top.txt"), Named("b.txt", "docs\\old\\")});
+    ASSERT_TRUE(dialog_.ok() && boxes_.ok() && volume_.ok());
+    RequestSave(bed_, 2);
+    EXPECT_EQ((std::vector<std::string>{"docs\\", "docs\\old\\", "docs\\old\\a.txt", "docs\\old\\b.txt", "top.txt"}),
+              ListFiles(target_));
+    EXPECT_EQ(Data(0), ReadFileText(target_ + "docs\\old\\a.txt"));
+    EXPECT_EQ(Data(1), ReadFileText(target_ + "top.txt"));
+    EXPECT_TRUE(boxes_.shown.empty());
+    EXPECT_EQ(target_, bed_.rec()->targetDir);
+    EXPECT_EQ(0u, bed_.Option(OPT_ARCACTION));
+}
+
+TEST_F(SaveCommands, FileInTheWayOfADirectoryStopsTheCommand) {
+    Load({Named("a.txt", "docs/old"), Named("b.txt")});
+    WriteFileText(target_ + "docs", "a file");
+    RequestSave(bed_, 2);
+    ASSERT_EQ(1u, boxes_.shown.size());
+    EXPECT_EQ(LibraryText(65821, target_ + "docs"), boxes_.shown[0].text);
+    EXPECT_EQ(0x1010u, boxes_.shown[0].flags);
+    EXPECT_EQ(std::vector<std::string>{"docs"}, ListFiles(target_));
+    EXPECT_TRUE(extractor_.extracted.empty());
+}
+
+TEST_F(SaveCommands, DirectoryThatCannotBeMadeStopsTheCommand) {
+    Load({Named("a.txt", "ok/bad*name/deeper"), Named("b.txt")});
+    VolumeFileSystem unknown(nullptr);  // no rules: the '*' stays and the system refuses it
+    RequestSave(bed_, 2);
+    ASSERT_EQ(1u, boxes_.shown.size());
+    EXPECT_EQ(LibraryText(65801, target_ + "ok\\bad*name"), boxes_.shown[0].text);
+    EXPECT_EQ(0x1010u, boxes_.shown[0].flags);
+    EXPECT_EQ(std::vector<std::string>{"ok\\"}, ListFiles(target_));  // made before the failure, kept
+    EXPECT_TRUE(extractor_.extracted.empty());
+}
+
+TEST_F(SaveCommands, OverwriteQuestionAnswers) {
+    struct {
+        int answer;
+        bool overwritten;
+        bool restSaved;
+    } table[] = {{IDYES, true, true}, {IDNO, false, true}, {IDCANCEL, false, false}};
+    Load({Named("a.txt"), Named("b.txt")});
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.answer);
+        RemoveTree(target_);
+        CreateDirectoryA(target_.c_str(), nullptr);
+        WriteFileText(target_ + "a.txt", "old");
+        boxes_.shown.clear();
+        boxes_.answers = {row.answer};
+        RequestSave(bed_, 2);
+        ASSERT_EQ(1u, boxes_.shown.size());
+        EXPECT_EQ(LibraryText(65802, "a.txt"), boxes_.shown[0].text);
+        EXPECT_EQ(0x23u, boxes_.shown[0].flags);
+        EXPECT_EQ(row.overwritten ? Data(0) : "old", ReadFileText(target_ + "a.txt"));
+        EXPECT_EQ(row.restSaved, FileExists(target_ + "b.txt"));
+    }
+    // Opening never asks.
+    boxes_.shown.clear();
+    SendMessageA(bed_.listBox(), LB_SETCARETINDEX, 0, FALSE);
+    bed_.Send(DEM_OPENENTRY);
+    EXPECT_TRUE(boxes_.shown.empty());
+    EXPECT_EQ(1u, bed_.NotesOf(DEN_VIEWFILE).size());
+    DeleteFileA(bed_.rec()->extractPath);
+}
+
+TEST_F(SaveCommands, SecondOfThreeSelectedFailingStopsBeforeTheThird) {
+    Load({Named("e0"), Named("e1"), Named("e2"), Named("e3")});
+    extractor_.failCodes[2] = 9;
+    SelectPositions(bed_, {0, 2, 3});
+    RequestSave(bed_, 1);
+    EXPECT_EQ((std::vector<int16_t>{0, 2}), extractor_.extracted);
+    EXPECT_EQ(std::vector<std::string>{"e0"}, ListFiles(target_));
+    ASSERT_EQ(1u, boxes_.shown.size());
+    EXPECT_EQ(LibraryText(65810), boxes_.shown[0].text);
+}
+
+TEST_F(SaveCommands, SaveAllFollowsTheListOrderAndIgnoresTheSelection) {
+    Load({Named("c"), Named("a"), Named("b")}, SORT_NAME);
+    SelectPositions(bed_, {0});
+    RequestSave(bed_, 2);
+    EXPECT_EQ((std::vector<int16_t>{1, 2, 0}), extractor_.extracted);
+    EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), ListFiles(target_));
+}
+
+TEST_F(SaveCommands, NothingSelectedOrDialogCancelledSavesNothing) {
+    Load({Named("a"), Named("b")});
+    RequestSave(bed_, 1);
+    EXPECT_EQ(0, dialog_.calls);
+    EXPECT_EQ(0u, bed_.Option(OPT_ARCACTION));
+
+    dialog_.result = 0;
+    SelectPositions(bed_, {1});
+    RequestSave(bed_, 1);
+    RequestSave(bed_, 2);
+    EXPECT_EQ(2, dialog_.calls);
+    EXPECT_TRUE(extractor_.extracted.empty());
+    EXPECT_TRUE(ListFiles(target_).empty());
+    EXPECT_EQ(0, bed_.rec()->busy);
+}
+
+// The save dialog as a directory chooser: its parameters, where the target
+// comes from, and the current directory left as it was whatever the user did.
+TEST_F(SaveCommands, TargetDirectoryDialog) {
+    Load({Named("a")});
+    std::string elsewhere = scratch_.path() + "elsewhere";
+    CreateDirectoryA(elsewhere.c_str(), nullptr);
+    struct {
+        std::string chosen;
+        int offset;
+        int result;
+        std::string expected;  // empty: the directory the dialog was left in
+    } table[] = {
+        {target_ + "name.ext", -1, 1, target_},
+        {scratch_.path() + "out", (int)scratch_.path().size(), 1, scratch_.path()},
+        {"whatever", 0, 1, ""},
+        {"", 0, 0, ""},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.chosen);
+        std::string before = CurrentDir();
+        dialog_.chosen = row.chosen;
+        dialog_.offset = row.offset;
+        dialog_.result = row.result;
+        dialog_.onShow = [&] { SetCurrentDirectoryA(elsewhere.c_str()); };
+        RequestSave(bed_, 2);
+
+        const OPENFILENAMEA& seen = dialog_.seen;
+        EXPECT_EQ(76u, seen.lStructSize);
+        EXPECT_EQ(0x10924u, seen.Flags);
+        EXPECT_EQ(bed_.display(), seen.hwndOwner);
+        EXPECT_EQ(256u, seen.nMaxFile);
+        EXPECT_EQ(0u, seen.nFilterIndex);
+        EXPECT_EQ(nullptr, seen.lpstrCustomFilter);
+        EXPECT_EQ(nullptr, seen.lpstrFileTitle);
+        EXPECT_EQ(nullptr, seen.lpstrDefExt);
+        EXPECT_NE(nullptr, (void*)seen.lpfnHook);
+        // The recorder stops at the double NUL, shown as one '|'.
+        EXPECT_EQ(LibraryText(76439) + "|*.*|", dialog_.seenFilter);
+        EXPECT_EQ(LibraryText(76440), dialog_.seenTitle);
+        EXPECT_EQ(before, dialog_.seenInitialDir);
+
+        std::string expected = row.expected.empty() ? WithSlash(elsewhere) : row.expected;
+        EXPECT_EQ(expected, bed_.rec()->targetDir);
+        EXPECT_EQ(before, CurrentDir());
+        SetCurrentDirectoryA(before.c_str());
+    }
+}
+
+// The system's own dialog, answered by a timer: the hook has disabled the file
+// list and the file-name field by the time the dialog shows.
+struct RealDialogSeen {
+    bool found;
+    bool listDisabled, nameDisabled;
+};
+RealDialogSeen g_realDialog;
+UINT_PTR g_timer;
+
+BOOL CALLBACK FindFileDialog(HWND hwnd, LPARAM) {
+    char cls[32] = "";
+    GetClassNameA(hwnd, cls, sizeof cls);
+    if (strcmp(cls, "#32770") != 0 || !IsWindowVisible(hwnd)) return TRUE;
+    HWND list = GetDlgItem(hwnd, 0x460), name = GetDlgItem(hwnd, 0x480);
+    g_realDialog = {true, list && !IsWindowEnabled(list), name && !IsWindowEnabled(name)};
+    PostMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
+    return FALSE;
+}
+
+void CALLBACK CloseFileDialog(HWND, UINT, UINT_PTR, DWORD) {
+    EnumThreadWindows(GetCurrentThreadId(), FindFileDialog, 0);
+    if (g_realDialog.found) KillTimer(nullptr, g_timer);
+}
+
+TEST(SaveDialogHook, RealDialogHasOnlyTheDirectoryControlsEnabled) {
+    HostBed bed;
+    TestExtractor extractor(bed);
+    bed.AddChunk({Named("a")}, 0);
+    bed.Open();
+    g_realDialog = {};
+    g_timer = SetTimer(nullptr, 0, 100, CloseFileDialog);
+    RequestSave(bed, 2);
+    KillTimer(nullptr, g_timer);
+    EXPECT_TRUE(g_realDialog.found);
+    EXPECT_TRUE(g_realDialog.listDisabled);
+    EXPECT_TRUE(g_realDialog.nameDisabled);
+    EXPECT_TRUE(extractor.extracted.empty());
+}
+
+// The rules come from the file system of the current directory's volume, for
+// the entry's name and for each of its directories.
+TEST_F(SaveCommands, CurrentVolumeDecidesTheNameRules) {
+    struct {
+        const char* fileSystem;  // null: the volume cannot be asked
+        const char* file;
+    } table[] = {
+        {"FAT", "Long~Dir.cto\\my~file~.txt"},
+        {"ntfs", "Long~Dir.cto\\my~file~.txt"},
+        {"HPFS", "Long~Directory\\my~file~1.txt"},
+        {"NTFS", "Long Directory\\my file+1.txt"},
+        {nullptr, "Long Directory\\my file+1.txt"},
+    };
+    Load({Named("my file+1.txt", "Long Directory")});
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.fileSystem ? row.fileSystem : "(none)");
+        RemoveTree(target_);
+        CreateDirectoryA(target_.c_str(), nullptr);
+        VolumeFileSystem volume(row.fileSystem);
+        RequestSave(bed_, 2);
+        EXPECT_EQ(Data(0), ReadFileText(target_ + row.file));
+        EXPECT_LT(0, volume.calls);
+        EXPECT_TRUE(volume.nullRoot);
+    }
+}
+
+// Names and directories from the archive never lead outside the target, never
+// name a device, and a path too long for the system is refused, not cut.
+TEST_F(SaveCommands, HostileNamesStayInsideTheTarget) {
+    std::string longDir(200, 'd'), longName(100, 'n');
+    struct {
+        const char* path;
+        std::string name;
+        const char* file;  // relative to the target; null: refused with 65803
+    } table[] = {
+        {"../up", "a", "up\\a"},
+        {"..\\..\\up2", "b", "up2\\b"},
+        {"sub/../../x", "c", "sub\\x\\c"},
+        {". ./.../y", "d", "y\\d"},
+        {"", "..\\e", ".._e"},
+        {"", "f/g", "f_g"},
+        {"C:/w", "h", "C~\\w\\h"},
+        {"/rooted", "i", "rooted\\i"},
+        {"\\\\server\\share", "j", "server\\share\\j"},
+        {"", "C:k", "C~k"},
+        {"", "CON.txt", "_CON.txt"},
+        {"", "nul", "_nul"},
+        {"aux/Com1", "lpt9.log", "_aux\\_Com1\\_lpt9.log"},
+        {"", "..", nullptr},
+        {"", ". .", nullptr},
+        {"", "", nullptr},
+        {longDir.c_str(), longName, nullptr},
+    };
+    std::vector<TestEntry> entries;
+    for (const auto& row : table) entries.push_back(Named(row.name, row.path));
+    Load(entries);
+
+    // Every accepted entry in one command, then each refused one alone (a
+    // refusal stops the command).
+    std::vector<int> accepted;
+    for (int i = 0; i < (int)entries.size(); i++)
+        if (table[i].file) accepted.push_back(i);
+    SelectPositions(bed_, accepted);
+    RequestSave(bed_, 1);
+    EXPECT_TRUE(boxes_.shown.empty());
+    for (int i : accepted) EXPECT_EQ(Data((int16_t)i), ReadFileText(target_ + table[i].file)) << table[i].file;
+    for (const std::string& f : ListFiles(scratch_.path())) EXPECT_EQ(0u, f.find("out\\")) << f;
+
+    for (int i = 0; i < (int)entries.size(); i++) {
+        if (table[i].file) continue;
+        SCOPED_TRACE(testing::Message() << table[i].path << " | " << table[i].name.substr(0, 40));
+        RemoveTree(target_);
+        CreateDirectoryA(target_.c_str(), nullptr);
+        boxes_.shown.clear();
+        SelectPositions(bed_, {i});
+        RequestSave(bed_, 1);
+        ASSERT_EQ(1u, boxes_.shown.size());
+        EXPECT_EQ(LibraryText(65803), boxes_.shown[0].text);
+        EXPECT_EQ(0x30u, boxes_.shown[0].flags);
+        EXPECT_TRUE(ListFiles(target_).empty());
+    }
+    for (const std::string& f : ListFiles(scratch_.path())) EXPECT_EQ(0u, f.find("out\\")) << f;
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# ./run.sh view [ARCHIVE] [options]: sets up, builds and runs the viewer program
+# under Wine. Without ARCHIVE the demo archive is shown. Options:
+#   --sort internal|name|size|date   order of the list
+#   --demo-entries N                 entries of the demo archive
+#   --screenshot FILE.png            the viewer window, once the list is read and painted
+#   --list                           every entry as tab-separated text on stdout
+#   --print-preview DIR              every page of the list as DIR/page-NNN.png
+#   --save-all DIR                   every entry saved under DIR (existing files kept)
+#   --open NAME                      opens entry NAME; prints its name, file and size
+# With any of the last five the viewer runs them and exits. Paths are Unix paths.
+# Without a usable $DISPLAY an Xvfb display of its own is started (and stopped);
+# with no scripted option there, a screenshot is taken instead of waiting forever.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+root=${BUILD_ROOT:-$top/build}
+
+# Set-up and build; their output goes to stderr so that --list's text is clean.
+bash "$top/tools/bootstrap.sh" >&2
+bash "$top/tools/build.sh" >&2
+bin="$root/win/bin"
+[ -x "$bin/viewer.exe" ] || { echo "view: $bin/viewer.exe was not built" >&2; exit 1; }
+
+export WINEPREFIX=${VIEW_WINEPREFIX:-$root/viewprefix}
+export WINEARCH=win32
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vovav-view.XXXXXX")
+xvfb_pid=""
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" >/dev/null 2>&1 || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+usable_display() {
+  [ -n "${DISPLAY:-}" ] || return 1
+  if command -v xdpyinfo >/dev/null 2>&1; then xdpyinfo >/dev/null 2>&1; return; fi
+  if command -v xset >/dev/null 2>&1; then xset q >/dev/null 2>&1; return; fi
+  local n=${DISPLAY#*:}
+  n=${n%%.*}
+  [ -S "/tmp/.X11-unix/X$n" ]
+}
+
+own_display=0
+if ! usable_display; then
+  display_num=$((100 + RANDOM % 800))
+  while [ -e "/tmp/.X${display_num}-lock" ]; do display_num=$((display_num + 1)); done
+  Xvfb ":$display_num" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.txt" 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=":$display_num"
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display_num" ] && break; sleep 0.1; done
+  own_display=1
+fi
+
+bash "$top/tools/wine_prefix.sh" >"$work/wineprefix.txt" 2>&1 || {
+  echo "view: the Wine prefix could not be prepared:" >&2
+  cat "$work/wineprefix.txt" >&2
+  exit 1
+}
+
+winpath() { winepath -w "$(realpath -m "$1")" 2>/dev/null; }
+
+args=()
+scripted=0
+shot_png=""
+shot_bmp="$work/screenshot.bmp"
+preview_dir=""
+need() { [ $# -ge 2 ] || { echo "view: $1 needs a value" >&2; exit 2; }; }
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --screenshot)
+      need "$@"; shot_png=$2; scripted=1
+      args+=(--screenshot "$(winpath "$shot_bmp")"); shift 2 ;;
+    --print-preview)
+      need "$@"; preview_dir=$2; scripted=1
+      mkdir -p "$preview_dir"
+      rm -f "$preview_dir"/page-*.bmp
+      args+=(--print-preview "$(winpath "$preview_dir")"); shift 2 ;;
+    --save-all)
+      need "$@"; scripted=1
+      mkdir -p "$2"
+      args+=(--save-all "$(winpath "$2")"); shift 2 ;;
+    --open)
+      need "$@"; scripted=1; args+=("$1" "$2"); shift 2 ;;
+    --sort|--demo-entries)
+      need "$@"; args+=("$1" "$2"); shift 2 ;;
+    --list)
+      scripted=1; args+=("$1"); shift ;;
+    -*)
+      args+=("$1"); shift ;;
+    *)
+      [ -e "$1" ] || { echo "view: no such file: $1" >&2; exit 2; }
+      args+=("$(winpath "$1")"); shift ;;
+  esac
+done
+
+if [ "$own_display" = 1 ] && [ "$scripted" = 0 ]; then
+  shot_png="$root/view-screenshot.png"
+  args+=(--screenshot "$(winpath "$shot_bmp")")
+  echo "view: no display to show the viewer on; taking a screenshot into $shot_png" >&2
+fi
+
+rc=0
+if [ "$scripted" = 1 ] || [ -n "$shot_png" ]; then
+  timeout 900 wine "$bin/viewer.exe" "${args[@]}" || rc=$?
+else
+  wine "$bin/viewer.exe" "${args[@]}" || rc=$?
+fi
+
+if [ -n "$shot_png" ] && [ -f "$shot_bmp" ]; then
+  mkdir -p "$(dirname "$shot_png")"
+  convert "$shot_bmp" "$shot_png" && echo "view: screenshot in $shot_png" >&2
+fi
+if [ -n "$preview_dir" ]; then
+  for page in "$preview_dir"/page-*.bmp; do
+    [ -f "$page" ] || continue
+    convert "$page" "${page%.bmp}.png" && rm -f "$page"
+  done
+fi
+exit "$rc"
