@@ -15,6 +15,12 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 root=${BUILD_ROOT:-$top/build}
 
+for a in "$@"; do
+  case "$a" in
+    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  esac
+done
+
 # Set-up and build; their output goes to stderr so that --list's text is clean.
 bash "$top/tools/bootstrap.sh" >&2
 bash "$top/tools/build.sh" >&2
@@ -64,6 +70,17 @@ bash "$top/tools/wine_prefix.sh" >"$work/wineprefix.txt" 2>&1 || {
   exit 1
 }
 
+# On a display of its own there is no window manager: the viewer's windows are
+# then drawn and placed by Wine itself, which also spares every dialog the wait
+# for a window manager that never answers when the dialog is hidden.
+x11_key='HKCU\Software\Wine\AppDefaults\viewer.exe\X11 Driver'
+if [ "$own_display" = 1 ]; then
+  wine reg add "$x11_key" /v Managed /d N /f >/dev/null 2>&1 || true
+  wine reg add "$x11_key" /v Decorated /d N /f >/dev/null 2>&1 || true
+else
+  wine reg delete "$x11_key" /f >/dev/null 2>&1 || true
+fi
+
 winpath() { winepath -w "$(realpath -m "$1")" 2>/dev/null; }
 
 args=()
@@ -106,11 +123,13 @@ if [ "$own_display" = 1 ] && [ "$scripted" = 0 ]; then
   echo "view: no display to show the viewer on; taking a screenshot into $shot_png" >&2
 fi
 
+# Wine's note about the volume label of its Unix root drive is no news for the user.
+quiet() { grep -v --line-buffered 'FS volume label and serial are not available' >&2 || true; }
 rc=0
 if [ "$scripted" = 1 ] || [ -n "$shot_png" ]; then
-  timeout 900 wine "$bin/viewer.exe" "${args[@]}" || rc=$?
+  timeout 900 wine "$bin/viewer.exe" "${args[@]}" 2> >(quiet) || rc=$?
 else
-  wine "$bin/viewer.exe" "${args[@]}" || rc=$?
+  wine "$bin/viewer.exe" "${args[@]}" 2> >(quiet) || rc=$?
 fi
 
 if [ -n "$shot_png" ] && [ -f "$shot_bmp" ]; then

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Prepares the Wine prefix named by WINEPREFIX without ever waiting for a person:
-# no Mono or Gecko installer is offered while it is made.
+# no Mono or Gecko installer is offered while it is made. Windows are left
+# unmanaged: on a bare Xvfb display there is no window manager, and Wine would
+# otherwise wait two seconds for one whenever a framed window is destroyed.
 set -euo pipefail
 : "${WINEPREFIX:?WINEPREFIX must name the prefix}"
 export WINEARCH=${WINEARCH:-win32}
@@ -8,5 +10,9 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$(dirname "$WINEPREFIX")"
   wineboot -i
+  wineserver -w
+fi
+if ! grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   wineserver -w
 fi

@@ -398,7 +398,7 @@ bool ZipDataOffset(SourceWindow* w, const ZipHeader& h, uint64_t* dataOffset) {
 
 namespace {
 
-enum : uint8_t { HOST_FAT = 0, HOST_UNIX = 3, HOST_NTFS = 10, HOST_VFAT = 14 };
+enum : uint8_t { HOST_FAT = 0, HOST_UNIX = 3, HOST_NTFS = 10, HOST_VFAT = 14, HOST_OSX = 19 };
 enum : uint32_t {
     UNIX_TYPE_MASK = 0170000,
     UNIX_DIRECTORY = 0040000,
@@ -436,9 +436,21 @@ uint16_t CodeOf(uint16_t method) {
     }
 }
 
-TextKind KindOfText(const std::string& text, bool unicodeExtra, uint16_t flags) {
+bool HasNonAscii(const std::string& text) {
+    for (char c : text)
+        if ((uint8_t)c >= 0x80) return true;
+    return false;
+}
+
+// Names are code page 437 unless flagged UTF-8. Archivers on Unix store the
+// bytes of the local names unflagged, which today are UTF-8: such names, when
+// they are valid UTF-8, are read as UTF-8 too.
+TextKind KindOfText(const std::string& text, bool unicodeExtra, uint16_t flags, uint16_t madeBy) {
     if (unicodeExtra) return TEXT_UTF8;
-    if ((flags & FLAG_UTF8) && IsValidUtf8(text.data(), text.size())) return TEXT_UTF8;
+    bool valid = IsValidUtf8(text.data(), text.size());
+    if ((flags & FLAG_UTF8) && valid) return TEXT_UTF8;
+    uint8_t host = (uint8_t)(madeBy >> 8);
+    if ((host == HOST_UNIX || host == HOST_OSX) && valid && HasNonAscii(text)) return TEXT_UTF8;
     return TEXT_CP437;
 }
 
@@ -447,9 +459,9 @@ TextKind KindOfText(const std::string& text, bool unicodeExtra, uint16_t flags) 
 void ZipDescribeEntry(const ZipHeader& h, const LocalTimeConverter& local, ArchiveEntry* e) {
     ResetEntry(e);
     e->path = h.name;
-    e->pathKind = KindOfText(h.name, h.hasUnicodeName, h.flags);
+    e->pathKind = KindOfText(h.name, h.hasUnicodeName, h.flags, h.madeBy);
     e->text = h.comment;
-    e->textKind = KindOfText(h.comment, h.hasUnicodeComment, h.flags);
+    e->textKind = KindOfText(h.comment, h.hasUnicodeComment, h.flags, h.madeBy);
     e->size = h.size;
     if (h.hasUnixTime) {
         DosDateTime d = DosFromUnixTime(h.unixTime, local);

@@ -19,6 +19,8 @@ bool ZipListingOpen(ZipListing* z, const ByteSource& source, int32_t capacity, C
         z->localScan = false;
         z->next = dir.start;
         z->end = dir.end;
+        // Progress runs over the directory, which is all the listing reads.
+        z->status.bytesTotal = dir.end - dir.start;
     } else {
         // A spanned archive's part, or an archive without its end: what the
         // local headers give, and the user is told.
@@ -76,7 +78,8 @@ uint32_t ZipListingStep(ZipListing* z, uint32_t maxChunks, const ListingEnvironm
         z->recordsRead++;
         uint64_t offset = z->next;
         z->next = h.recordEnd;
-        z->status.bytesDone = z->next < z->status.bytesTotal ? z->next : z->status.bytesTotal;
+        uint64_t done = z->localScan ? z->next : z->next - z->directory.start;
+        z->status.bytesDone = done < z->status.bytesTotal ? done : z->status.bytesTotal;
         if (ListingFull(&z->writer)) {
             if (!z->status.sectionComplete) {
                 ListingFinish(&z->writer);

@@ -2,6 +2,7 @@
 // selection, clipboard text, save requests, the sort order, opening an entry and
 // printing.
 #include <windows.h>
+#include <cderr.h>
 #include <commdlg.h>
 #include <stddef.h>
 #include <string.h>
@@ -120,6 +121,16 @@ std::vector<std::string> Fields(const std::string& line) {
 
 bool SameText(const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) == 0; }
 
+// A directory as written with '\', without leading ".\" parts (some archives
+// store their directories so).
+std::string PlainDirectory(std::string dir) {
+    for (char& c : dir)
+        if (c == '/') c = '\\';
+    while (dir.compare(0, 2, ".\\") == 0) dir.erase(0, 2);
+    if (dir == ".") dir.clear();
+    return dir;
+}
+
 // Whether a line of the clipboard text is the entry asked for: by its name, and,
 // when the name asked for has directories, by the directory field as well (the
 // text shows directories with '\').
@@ -129,7 +140,7 @@ int MatchLine(const std::vector<std::string>& fields, const std::string& wantNam
     int score = fields[0] == wantName ? 2 : 1;
     if (wantDir.empty()) return score;
     for (size_t i = 1; i < fields.size(); i++)
-        if (SameText(fields[i], wantDir)) return score + 4;
+        if (SameText(PlainDirectory(fields[i]), wantDir)) return score + 4;
     return 0;
 }
 
@@ -204,9 +215,7 @@ bool OpenEntryNamed(ViewerApp* app, const std::string& name, std::string* error)
     size_t slash = name.find_last_of("/\\");
     if (slash != std::string::npos) {
         wantName = name.substr(slash + 1);
-        wantDir = name.substr(0, slash);
-        for (char& c : wantDir)
-            if (c == '/') c = '\\';
+        wantDir = PlainDirectory(name.substr(0, slash));
     }
     HWND list = EngineListBox(app);
     int count = (int)SendMessageA(list, LB_GETCOUNT, 0, 0);
@@ -262,7 +271,10 @@ void PrintList(ViewerApp* app) {
     pd.hwndOwner = app->view.frame;
     pd.Flags = PD_RETURNDC | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE | (app->selectedCount > 0 ? 0 : PD_NOSELECTION);
     if (!PrintDlgA(&pd)) {
-        if (CommDlgExtendedError() != 0) Report(app, "No printer is available.", MB_ICONEXCLAMATION);
+        // Without a printer the dialog has said so itself.
+        DWORD error = CommDlgExtendedError();
+        if (error != 0 && error != PDERR_NODEFAULTPRN && error != PDERR_NODEVICES)
+            Report(app, "The printer could not be set up.", MB_ICONEXCLAMATION);
         return;
     }
     HDC dc = pd.hDC;

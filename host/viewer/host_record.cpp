@@ -189,7 +189,10 @@ void FreeRecord(HostView* view) {
 
 LRESULT SendEngine(HostView* view, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!view->proc || !view->record) return 0;
-    return view->proc(msg, wParam, lParam, view->record);
+    view->engineDepth++;
+    LRESULT result = view->proc(msg, wParam, lParam, view->record);
+    view->engineDepth--;
+    return result;
 }
 
 void SetOptionValue(HostView* view, uint32_t id, uint32_t value) {
@@ -227,23 +230,39 @@ std::vector<uint8_t> LocaleIntlBlock() {
 }
 
 uint32_t ProduceChunks(HostView* view, uint32_t maxChunks) {
-    uint32_t made = view->producing ? CHKitProduce(view->filter, maxChunks) : 0;
+    uint32_t made = 0;
+    if (view->producing) {
+        CHKitFilterStatus before, after;
+        CHKitGetStatus(view->filter, &before);
+        made = CHKitProduce(view->filter, maxChunks);
+        CHKitGetStatus(view->filter, &after);
+        // A step may make no chunk and still read on (a filter works a bounded
+        // amount at a time); one that moves nothing at all has stopped.
+        bool moved = made > 0 || after.bytesDone != before.bytesDone || after.entriesListed != before.entriesListed ||
+                     after.entriesLeftOut != before.entriesLeftOut;
+        if (after.complete || !moved) view->producing = false;
+    }
     bool complete = (SectionFlags(view) & (KIT_SECTION_COMPLETE | KIT_SECTION_END)) != 0;
-    uint32_t pending = CHKitPendingChunks(view->filter, 0);
-    if (!complete && made == 0 && pending == 0) {
-        // A filter that stopped without saying so: end the section here.
+    if (!complete && !view->producing) {
+        // The filter is done without having said so in the section: end it here.
         CHKitSetSectionFlags(view->filter, 0, SectionFlags(view) | KIT_SECTION_COMPLETE);
         complete = true;
     }
-    if (complete) view->producing = false;
+    uint32_t pending = CHKitPendingChunks(view->filter, 0);
     bool tell = made > 0 || pending > 0 || (complete && !view->reportedComplete);
     if (tell && view->open) {
         SendEngine(view, DEM_NEWDATA);
-        if (complete) view->reportedComplete = true;
+        // Chunks that the store could not put in its table yet (the engine had
+        // it locked) reach the engine with a later message; when none could be
+        // placed outside of any engine call, none ever will be.
+        uint32_t left = CHKitPendingChunks(view->filter, 0);
+        if (complete && (left == 0 || (left == pending && view->engineDepth == 0))) view->reportedComplete = true;
     }
     return made;
 }
 
+bool ProductionPending(const HostView* view) { return view->open && (view->producing || !view->reportedComplete); }
+
 void ProduceAll(HostView* view) {
-    while (view->open && (view->producing || !view->reportedComplete)) ProduceChunks(view, 16);
+    while (ProductionPending(view)) ProduceChunks(view, 16);
 }

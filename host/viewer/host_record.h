@@ -86,7 +86,8 @@ struct HostView {
     std::string archivePath;     // empty for the demo
     bool open = false;           // between DEM_OPENDISPLAY and DEM_CLOSEDISPLAY
     bool producing = false;      // the filter still has chunks to produce
-    bool reportedComplete = false;
+    bool reportedComplete = false;  // the engine has been told of the complete section
+    int engineDepth = 0;             // calls into the engine in progress
 
     std::map<uint32_t, std::vector<uint8_t>> options;
 
@@ -113,10 +114,13 @@ uint32_t OptionValue(const HostView* view, uint32_t id);
 std::vector<uint8_t> LocaleIntlBlock();
 
 // Lets the filter produce up to maxChunks chunks and tells the engine of what
-// arrived; answers how many chunks were made. A filter that makes nothing while
-// it claims to be unfinished is taken as finished, so that the engine, which
-// waits for the complete section when it prints, is never left waiting.
+// arrived; answers how many chunks were made. A filter that stops moving while
+// it claims to be unfinished is taken as finished and its section as complete,
+// so that the engine, which waits for the complete section when it prints, is
+// never left waiting.
 uint32_t ProduceChunks(HostView* view, uint32_t maxChunks);
+// Whether the filter or the engine still waits for production.
+bool ProductionPending(const HostView* view);
 // Produces until the section is complete.
 void ProduceAll(HostView* view);
 

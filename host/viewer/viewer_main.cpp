@@ -49,7 +49,7 @@ int RunInteractive(ViewerApp* app) {
             DispatchMessageA(&m);
         }
         HostView& v = app->view;
-        if (v.open && (v.producing || !v.reportedComplete)) {
+        if (ProductionPending(&v)) {
             // A few chunks per idle turn, so the list grows while it can be used.
             ProduceChunks(&v, 2);
             UpdateStatus(app);

@@ -22,8 +22,10 @@ struct AnswerLog {
 };
 AnswerLog g_log;
 
+// A dialog being created gets its answer once its own modal loop runs, that is,
+// after it has been set up: the answer waits in the queue until then.
 LRESULT CALLBACK CbtHook(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_ACTIVATE && g_answerTarget) {
+    if (code == HCBT_CREATEWND && g_answerTarget) {
         char cls[16];
         if (GetClassNameA((HWND)wParam, cls, sizeof cls) && strcmp(cls, "#32770") == 0)
             PostMessageA(g_answerTarget, WM_SCRIPT_ANSWER, wParam, 0);
@@ -73,6 +75,12 @@ uint32_t SortByName(const std::string& name) {
     return 0;
 }
 
+// "C:\dir\" on a command line arrives as C:\dir" (the backslash escapes the
+// quote): a directory keeps no quote at its end.
+void TrimDirectory(std::string* dir) {
+    while (!dir->empty() && dir->back() == '"') dir->pop_back();
+}
+
 }  // namespace
 
 const char* ViewerUsage() {
@@ -111,8 +119,10 @@ bool ParseViewerOptions(int argc, char** argv, ViewerOptions* o, std::string* er
             if (!value(&o->screenshot)) return false;
         } else if (a == "--print-preview") {
             if (!value(&o->printPreview)) return false;
+            TrimDirectory(&o->printPreview);
         } else if (a == "--save-all") {
             if (!value(&o->saveAll)) return false;
+            TrimDirectory(&o->saveAll);
         } else if (a == "--open") {
             if (!value(&o->openName)) return false;
         } else if (a == "--sort") {
@@ -214,11 +224,25 @@ void Settle(ViewerApp* app) {
 
 int RunScript(ViewerApp* app, const ViewerOptions& o) {
     int failures = 0;
+    // Printing every entry makes the engine read the rest of the archive itself,
+    // through the host's read-ahead, so the preview comes before the host has
+    // produced everything.
+    if (!o.printPreview.empty()) {
+        CreateDirectoryA(o.printPreview.c_str(), nullptr);
+        std::string error;
+        int pages = PrintPreview(app, o.printPreview, &error);
+        if (pages < 0) {
+            WriteStderr("print preview: " + error + "\n");
+            failures++;
+        } else {
+            WriteStderr("print preview: " + std::to_string(pages) + " page(s)\n");
+        }
+    }
     ProduceAll(&app->view);
     UpdateStatus(app);
-    Settle(app);
 
     if (!o.screenshot.empty()) {
+        Settle(app);
         std::string error;
         if (!CaptureWindow(app->view.frame, o.screenshot, &error)) {
             WriteStderr("screenshot: " + error + "\n");
@@ -235,22 +259,10 @@ int RunScript(ViewerApp* app, const ViewerOptions& o) {
             failures++;
         }
     }
-    if (!o.printPreview.empty()) {
-        CreateDirectoryA(o.printPreview.c_str(), nullptr);
-        std::string error;
-        int pages = PrintPreview(app, o.printPreview, &error);
-        if (pages < 0) {
-            WriteStderr("print preview: " + error + "\n");
-            failures++;
-        } else {
-            WriteStderr("print preview: " + std::to_string(pages) + " page(s)\n");
-        }
-    }
     if (!o.saveAll.empty()) {
         CreateDirectoryA(o.saveAll.c_str(), nullptr);
         g_log.saveDirectory = o.saveAll;
         g_log.saveAnswers = 0;
-        int errorsBefore = g_log.errorMessages;
         RequestSave(app, 2);
         g_log.saveDirectory.clear();
         if (g_log.saveDialogs == 0) {
@@ -260,7 +272,6 @@ int RunScript(ViewerApp* app, const ViewerOptions& o) {
             WriteStderr("save all: saved under " + o.saveAll + "; " + std::to_string(g_log.overwriteQuestions) +
                         " existing file(s) kept\n");
         }
-        if (g_log.errorMessages > errorsBefore) failures++;
     }
     if (!o.openName.empty()) {
         std::string error;
@@ -272,5 +283,7 @@ int RunScript(ViewerApp* app, const ViewerOptions& o) {
             failures++;
         }
     }
+    // A message box of the engine means that something did not work.
+    if (g_log.errorMessages) failures++;
     return failures ? 1 : 0;
 }

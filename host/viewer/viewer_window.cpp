@@ -28,7 +28,9 @@ LRESULT CALLBACK DisplayProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         if (view && view->record) view->header()->displayWindow = hwnd;
     }
     if (!view || !view->record || !view->proc) return DefWindowProcA(hwnd, msg, wParam, lParam);
+    view->engineDepth++;
     LRESULT result = view->proc(msg, wParam, lParam, view->record);
+    view->engineDepth--;
     if (msg == WM_NCDESTROY) SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
     return result;
 }

@@ -14,14 +14,14 @@ struct TarRun {
     fixture::Emitted emitted;
     int steps = 0;
 
-    explicit TarRun(const fixture::Bytes& b, bool compressed = false, int32_t capacity = LISTING_CAPACITY)
+    explicit TarRun(const fixture::Bytes& b, bool compressed = false, int32_t capacity = LISTING_CAPACITY,
+                    const ListingEnvironment& env = fixture::TestEnvironment())
         : bytes(b), gzip(compressed) {
         span.data = bytes.data();
         span.size = bytes.size();
         source = MemorySource(&span);
         TarListingOpen(&listing, source, gzip, capacity, fixture::Collect, &emitted);
         TarExtractorInit(&extractor);
-        ListingEnvironment env = fixture::TestEnvironment();
         while (!listing.status.finished && steps < 200000) {
             TarListingStep(&listing, 1, env);
             steps++;

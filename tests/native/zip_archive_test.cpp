@@ -131,7 +131,12 @@ TEST(ZipEntries, NamesInTheirCodePages) {
     stale.extra = Extra(0x7075, up);
     items.push_back(stale);
     items.push_back(Item("dos\\style\\name.txt"));
-    items.push_back(Item("\xC3\xA4\xE2\x82\xAC.txt"));  // no flag: code page 437 bytes
+    // Unflagged bytes that happen to be UTF-8: code page 437 from a DOS or
+    // Windows archiver, UTF-8 from a Unix one.
+    ZipItem fromDos = Item("\xC3\xA4\xE2\x82\xAC.txt");
+    fromDos.madeBy = 0x0014;
+    items.push_back(fromDos);
+    items.push_back(Item("\xC3\xA4\xE2\x82\xAC.txt"));
 
     ZipRun run(BuildZip(items));
     ASSERT_EQ(items.size(), run.listing.status.listed);
@@ -146,6 +151,7 @@ TEST(ZipEntries, NamesInTheirCodePages) {
         {"", "renamed.txt"},
         {"dos\\style", "name.txt"},
         {"", "?\xF1?\xE9\xBC.txt"},  // box drawing and Greek are not in Latin-1
+        {"", "\xE4?.txt"},
     };
     for (size_t i = 0; i < items.size(); i++) {
         ReadEntry e = run.Entry((int16_t)i);

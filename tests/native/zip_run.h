@@ -15,17 +15,17 @@ struct ZipRun {
     bool opened = false;
     int steps = 0;
 
-    explicit ZipRun(const fixture::Bytes& b, int32_t capacity = LISTING_CAPACITY, uint32_t chunksPerStep = 1)
+    explicit ZipRun(const fixture::Bytes& b, int32_t capacity = LISTING_CAPACITY,
+                    const ListingEnvironment& env = fixture::TestEnvironment())
         : bytes(b) {
         span.data = bytes.data();
         span.size = bytes.size();
         opened = ZipListingOpen(&listing, MemorySource(&span), capacity, fixture::Collect, &emitted);
         if (!opened) return;
-        ListingEnvironment env = fixture::TestEnvironment();
         // Far more steps than any archive here needs: a listing that never
         // finishes fails the test instead of hanging it.
         while (!listing.status.finished && steps < 200000) {
-            ZipListingStep(&listing, chunksPerStep, env);
+            ZipListingStep(&listing, 1, env);
             steps++;
         }
     }

@@ -214,8 +214,22 @@ BOOL CALLBACK FindFileDialog(HWND hwnd, LPARAM) {
     return FALSE;
 }
 
+// A window of another kind that never goes away would hold the test: after a
+// while every window of the thread but the bed's is told to close.
+int g_ticks;
+HWND g_bedWindow;
+
+BOOL CALLBACK CloseAnyWindow(HWND hwnd, LPARAM) {
+    if (hwnd != g_bedWindow && IsWindowVisible(hwnd)) {
+        PostMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
+        PostMessageA(hwnd, WM_CLOSE, 0, 0);
+    }
+    return TRUE;
+}
+
 void CALLBACK CloseFileDialog(HWND, UINT, UINT_PTR, DWORD) {
     EnumThreadWindows(GetCurrentThreadId(), FindFileDialog, 0);
+    if (!g_realDialog.found && ++g_ticks > 50) EnumThreadWindows(GetCurrentThreadId(), CloseAnyWindow, 0);
     if (g_realDialog.found) KillTimer(nullptr, g_timer);
 }
 
@@ -225,6 +239,8 @@ TEST(SaveDialogHook, RealDialogHasOnlyTheDirectoryControlsEnabled) {
     bed.AddChunk({Named("a")}, 0);
     bed.Open();
     g_realDialog = {};
+    g_ticks = 0;
+    g_bedWindow = bed.parent();
     g_timer = SetTimer(nullptr, 0, 100, CloseFileDialog);
     RequestSave(bed, 2);
     KillTimer(nullptr, g_timer);

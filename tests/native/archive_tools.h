@@ -1,0 +1,148 @@
+// Running the system's archivers from a test: a scratch directory, shell
+// scripts, their output, and a tree of sample files with known dates.
+#pragma once
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/formats/archive_listing.h"
+
+namespace tools {
+
+// Runs a bash script; answers its standard output and sets *ok to whether it
+// exited with 0.
+inline std::string Run(const std::string& script, bool* ok = nullptr) {
+    char path[] = "/tmp/archive-script-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0) {
+        if (ok) *ok = false;
+        return std::string();
+    }
+    FILE* f = fdopen(fd, "w");
+    fputs("set -e\nexport TZ=UTC LC_ALL=C.UTF-8\n", f);
+    fputs(script.c_str(), f);
+    fclose(f);
+    std::string command = std::string("bash ") + path;
+    FILE* p = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[65536];
+    size_t n;
+    while (p && (n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    int status = p ? pclose(p) : -1;
+    if (ok) *ok = status == 0;
+    remove(path);
+    return out;
+}
+
+inline bool Have(const char* programs) {
+    bool ok;
+    Run(std::string("for p in ") + programs + "; do command -v $p >/dev/null; done", &ok);
+    return ok;
+}
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::string s = ReadFile(path);
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+struct ScratchDir {
+    std::string path;
+    ScratchDir() {
+        char t[] = "/tmp/archive-tools-XXXXXX";
+        path = mkdtemp(t) ? t : "";
+    }
+    ~ScratchDir() {
+        if (!path.empty()) Run("rm -rf '" + path + "'");
+    }
+};
+
+// Sample files under dir/src: text and binary data, an empty file and an empty
+// directory, names with spaces and beyond ASCII, a name longer than 100
+// characters, odd and old modification times, a symbolic and a hard link.
+inline bool MakeSampleTree(const std::string& dir) {
+    bool ok;
+    Run("cd '" + dir + "'\n"
+        "mkdir -p 'src/sub dir/nested' 'src/empty dir'\n"
+        "printf 'plain text\\n' > src/plain.txt\n"
+        ": > src/empty.txt\n"
+        "python3 -c 'import random,sys; r=random.Random(7); sys.stdout.buffer.write(bytes(r.getrandbits(8) for _ in range(300000)))' > 'src/sub dir/nested/deep.bin'\n"
+        "python3 -c 'import sys; sys.stdout.write(\"a compressible line\\n\" * 12000)' > 'src/sub dir/compressible.txt'\n"
+        "printf odd > 'src/odd second.txt'; touch -d '2019-06-07 08:09:11' 'src/odd second.txt'\n"
+        "printf old > src/old.txt; touch -d '1995-01-02 03:04:06' src/old.txt\n"
+        "printf 'caf\\303\\251' > $'src/na\\303\\257ve caf\\303\\251.txt'\n"
+        "printf long > \"src/sub dir/$(printf 'x%.0s' $(seq 150)).txt\"\n"
+        "ln -s plain.txt src/link-to-plain\n"
+        "ln src/plain.txt src/hard.txt\n"
+        "touch -d '2018-01-01 00:00:01' 'src/empty dir' 'src/sub dir/nested' 'src/sub dir' src\n",
+        &ok);
+    return ok;
+}
+
+inline size_t Utf8Identity(void*, const char* text, size_t length, char* out, size_t outSize) {
+    size_t n = length < outSize ? length : outSize;
+    memcpy(out, text, n);
+    return n;
+}
+
+// Names kept in UTF-8, as the tools print them; times in UTC.
+inline ListingEnvironment Utf8Environment() {
+    ListingEnvironment env;
+    env.codec.context = nullptr;
+    env.codec.fromUtf8 = Utf8Identity;
+    env.local.context = nullptr;
+    env.local.toLocal = nullptr;
+    return env;
+}
+
+// Seconds of a calendar time (days from a fixed origin; only differences matter).
+inline int64_t Seconds(int y, int mo, int d, int h, int mi, int s) {
+    int64_t days = 0;
+    static const int before[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    for (int year = 1970; year < y; year++) days += (year % 4 == 0 && (year % 100 != 0 || year % 400 == 0)) ? 366 : 365;
+    days += before[mo - 1] + d - 1;
+    if (mo > 2 && (y % 4 == 0 && (y % 100 != 0 || y % 400 == 0))) days++;
+    return ((days * 24 + h) * 60 + mi) * 60 + s;
+}
+
+inline int64_t DosSeconds(int date, int time) {
+    return Seconds(1980 + (date >> 9), (date >> 5) & 15, date & 31, time >> 11, (time >> 5) & 63, (time & 31) * 2);
+}
+
+// Splits the first n whitespace-separated fields off a line; the rest, after
+// one space, is the last element.
+inline std::vector<std::string> Fields(const std::string& line, int n) {
+    std::vector<std::string> out;
+    size_t p = 0;
+    for (int i = 0; i < n; i++) {
+        while (p < line.size() && line[p] == ' ') p++;
+        size_t e = line.find(' ', p);
+        if (e == std::string::npos) return std::vector<std::string>();
+        out.push_back(line.substr(p, e - p));
+        p = e;
+    }
+    out.push_back(p + 1 <= line.size() ? line.substr(p + 1) : std::string());
+    return out;
+}
+
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::stringstream s(text);
+    std::string line;
+    while (std::getline(s, line)) out.push_back(line);
+    return out;
+}
+
+}  // namespace tools

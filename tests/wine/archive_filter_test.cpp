@@ -1,0 +1,324 @@
+// The kit's archive filters on real files: a ZIP and a gzip-compressed tar
+// opened with CHKitOpenArchive, produced chunk by chunk, read back from the
+// section store, shown by the engine, and extracted through CHDoFilterSpecial,
+// directly and by the engine's open and save commands.
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include "host/chunks/qtvch.h"
+#include "tests/native/archive_fixture.h"
+#include "tests/wine/extract_bed.h"
+
+namespace {
+
+using fixture::Bytes;
+
+void WriteBytes(const std::string& path, const Bytes& bytes) {
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    if (!bytes.empty()) WriteFile(f, bytes.data(), (DWORD)bytes.size(), &written, nullptr);
+    CloseHandle(f);
+}
+
+// Destroys an archive document after the views on it are gone (declare it
+// before the HostBed).
+struct ArchiveDocument {
+    uint32_t filter = 0;
+    ~ArchiveDocument() {
+        if (filter) CHKitDestroyDocument(filter);
+    }
+    CHKitFilterStatus Status() const {
+        CHKitFilterStatus s;
+        CHKitGetStatus(filter, &s);
+        return s;
+    }
+    // Runs the filter to its end as a host does in idle time; answers the chunks made.
+    uint32_t ProduceAll() {
+        uint32_t made = 0;
+        for (int step = 0; step < 100000 && !Status().complete; step++) made += CHKitProduce(filter, 1);
+        return made;
+    }
+};
+
+uint16_t U16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
+
+// One field of an entry, read from the section store the way the engine reads it.
+bool ReadField(uint32_t filter, int16_t entry, uint8_t tag, std::string* out) {
+    const uint8_t* info = (const uint8_t*)CHLockSectionInfo(filter, 0);
+    HGLOBAL tableHandle;
+    memcpy(&tableHandle, info + 0x30, sizeof tableHandle);
+    CHUnlockSectionInfo(filter, 0);
+    uint32_t rows = CHTotalChunks(0, filter) & 0xFFFF;
+    const uint8_t* table = (const uint8_t*)GlobalLock(tableHandle);
+    bool found = false;
+    for (uint32_t r = 0; r < rows && !found; r++) {
+        int16_t first = (int16_t)U16(table + r * 40 + 12), last = (int16_t)U16(table + r * 40 + 14);
+        if (entry < first || entry > last) continue;
+        HGLOBAL chunkHandle = (HGLOBAL)CHGetChunk(0, r, filter);
+        const uint8_t* chunk = (const uint8_t*)GlobalLock(chunkHandle);
+        int k = entry - first;
+        uint32_t p = U16(chunk + 4094 - 2 * k), end;
+        if (entry != last) {
+            end = U16(chunk + 4092 - 2 * k);
+        } else {
+            end = p;
+            while (end + 1 < 4096 && !(chunk[end] == 0xFF && chunk[end + 1] == 0xFF)) end++;
+        }
+        while (p < end) {
+            if (chunk[p] == tag) {
+                out->assign((const char*)chunk + p + 4, chunk[p + 2]);
+                found = true;
+                break;
+            }
+            p += 4 + chunk[p + 2];
+        }
+        GlobalUnlock(chunkHandle);
+    }
+    GlobalUnlock(tableHandle);
+    return found;
+}
+
+std::string Field(uint32_t filter, int16_t entry, uint8_t tag) {
+    std::string s;
+    ReadField(filter, entry, tag, &s);
+    return s;
+}
+
+uint16_t FieldU16(uint32_t filter, int16_t entry, uint8_t tag) {
+    std::string s = Field(filter, entry, tag);
+    return s.size() >= 2 ? U16((const uint8_t*)s.data()) : 0xFFFF;
+}
+
+std::vector<uint32_t> g_percents;
+uint32_t g_stopAt = 1000;
+
+uint32_t __stdcall RecordProgress(void*, uint32_t percent) {
+    g_percents.push_back(percent);
+    return percent >= g_stopAt ? 1 : 0;
+}
+
+// Extracts an entry through the kit's CHDoFilterSpecial into a file; answers the
+// result code and leaves the file's bytes in data.
+uint16_t ExtractThroughKit(uint32_t filter, int16_t entry, const std::string& path, std::string* data) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HGLOBAL request = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 20);
+    uint8_t* r = (uint8_t*)GlobalLock(request);
+    uint32_t handle = (uint32_t)(uintptr_t)file;
+    memcpy(r, &handle, 4);
+    memcpy(r + 0x0E, &entry, 2);
+    GlobalUnlock(request);
+    uint16_t result = 0xBEEF;
+    g_percents.clear();
+    CHDoFilterSpecial((uint32_t)(uintptr_t)request, (uint32_t)(uintptr_t)RecordProgress, 0x1234,
+                      (uint32_t)(uintptr_t)&result, 0, filter);
+    CloseHandle(file);
+    GlobalFree(request);
+    *data = ReadFileText(path);
+    DeleteFileA(path.c_str());
+    return result;
+}
+
+// A name in the ANSI code page as the system converts it, without best-fit look-alikes.
+std::string Ansi(const wchar_t* text) {
+    char out[300] = "";
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, out, sizeof out, nullptr, nullptr);
+    return out;
+}
+
+// The packed local date and time of a Unix time, by the system's own conversions.
+void LocalDos(int64_t unixTime, uint16_t* date, uint16_t* time) {
+    ULARGE_INTEGER ticks;
+    ticks.QuadPart = (ULONGLONG)(unixTime + 11644473600LL) * 10000000ULL;
+    FILETIME utc = {ticks.LowPart, ticks.HighPart}, local;
+    SYSTEMTIME su, sl;
+    FileTimeToSystemTime(&utc, &su);
+    SystemTimeToTzSpecificLocalTime(nullptr, &su, &sl);
+    SystemTimeToFileTime(&sl, &local);
+    WORD d, t;
+    FileTimeToDosDateTime(&local, &d, &t);
+    *date = d;
+    *time = t;
+}
+
+fixture::ZipItem Item(const std::string& name, const std::string& data, uint16_t method = 0) {
+    fixture::ZipItem it;
+    it.name = name;
+    it.data = data;
+    it.method = method;
+    return it;
+}
+
+std::string BigText() {
+    std::string s;
+    for (int i = 0; i < 20000; i++) s += "line " + std::to_string(i) + " of the big entry\r\n";
+    return s;
+}
+
+}  // namespace
+
+TEST(ArchiveFilter, ZipListedShownAndExtracted) {
+    ScratchDir scratch;
+    std::vector<fixture::ZipItem> items = {Item("readme.txt", "hello from the archive"),
+                                           Item("docs/big.txt", BigText(), 8),
+                                           Item("docs/caf\xC3\xA9 \xE6\x97\xA5.txt", "utf-8 name", 8),
+                                           Item("docs/", ""),
+                                           Item("secret.txt", "hidden"),
+                                           Item("bad.txt", "checksum does not match", 8),
+                                           Item("stamped.txt", "stamped")};
+    items[2].flags = 0x0800;
+    items[3].externalAttributes = 040755u << 16;
+    items[4].flags = 1;
+    items[5].crcDelta = 1;
+    Bytes ut{1, 0x2F, 0xCD, 0x40, 0x60};  // 0x6040CD2F: 2021-03-04 12:06:07 UTC
+    items[6].extra = fixture::Extra(0x5455, ut);
+    std::string path = scratch.path() + "test.zip";
+    WriteBytes(path, fixture::BuildZip(items));
+
+    ArchiveDocument doc;
+    doc.filter = CHKitOpenArchive(path.c_str());
+    ASSERT_NE(0u, doc.filter);
+    EXPECT_EQ(0, CHKitFileType(doc.filter));
+    EXPECT_EQ((uint32_t)KIT_KIND_ZIP, doc.Status().kind);
+    EXPECT_EQ(0u, doc.Status().complete);
+    EXPECT_GE(doc.ProduceAll(), 1u);
+    CHKitFilterStatus status = doc.Status();
+    EXPECT_EQ(items.size(), status.entriesListed);
+    EXPECT_STREQ("", status.message);
+    const uint8_t* info = (const uint8_t*)CHLockSectionInfo(doc.filter, 0);
+    EXPECT_EQ(5, U16(info));
+    EXPECT_EQ(1, U16(info + 0x42) & 1);
+    CHUnlockSectionInfo(doc.filter, 0);
+
+    // Names in the ANSI code page, the time in local time.
+    EXPECT_EQ(Ansi(L"caf\u00e9 \u65e5.txt"), Field(doc.filter, 2, ARCF_NAME));
+    EXPECT_EQ(std::string::npos, Field(doc.filter, 2, ARCF_NAME).find_first_of("/\\"));
+    EXPECT_EQ("docs", Field(doc.filter, 2, ARCF_PATH));
+    EXPECT_EQ("docs", Field(doc.filter, 3, ARCF_NAME));
+    EXPECT_EQ(5, FieldU16(doc.filter, 3, ARCF_CODE));
+    EXPECT_EQ("TFFT", Field(doc.filter, 4, ARCF_FLAGS));
+    uint16_t date, time;
+    LocalDos(1614859567, &date, &time);
+    EXPECT_EQ(date, FieldU16(doc.filter, 6, ARCF_DATE));
+    EXPECT_EQ(time, FieldU16(doc.filter, 6, ARCF_TIME));
+
+    // Straight through the kit: data, a checksum mismatch, a refused entry, a stop.
+    std::string out = scratch.path() + "direct.bin", data;
+    EXPECT_EQ(0, ExtractThroughKit(doc.filter, 1, out, &data));
+    EXPECT_EQ(items[1].data, data);
+    ASSERT_FALSE(g_percents.empty());
+    EXPECT_EQ(0u, g_percents.front());
+    EXPECT_EQ(100u, g_percents.back());
+    EXPECT_EQ(0, ExtractThroughKit(doc.filter, 2, out, &data));
+    EXPECT_EQ("utf-8 name", data);
+    EXPECT_EQ(2, ExtractThroughKit(doc.filter, 5, out, &data));
+    EXPECT_EQ(1, ExtractThroughKit(doc.filter, 4, out, &data));
+    g_stopAt = 1;
+    EXPECT_NE(0, ExtractThroughKit(doc.filter, 1, out, &data));
+    g_stopAt = 1000;
+    EXPECT_LT(data.size(), items[1].data.size());
+
+    // The engine shows every entry and opens and saves them through the filter.
+    std::string target = scratch.path() + "out\\";
+    CreateDirectoryA(target.c_str(), nullptr);
+    HostBed bed;
+    MessageBoxes boxes;
+    VolumeFileSystem volume("NTFS");
+    SaveDialog dialog(target + "x");
+    ASSERT_TRUE(boxes.ok() && volume.ok() && dialog.ok());
+    bed.rec()->host.filterHandle = doc.filter;
+    bed.Open();
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6}), bed.ListedEntries());
+    EXPECT_TRUE(bed.rec()->flags & FLAG_SECTION_COMPLETE);
+
+    SendMessageA(bed.listBox(), LB_SETCARETINDEX, 0, FALSE);
+    bed.ClearNotes();
+    bed.Send(DEM_OPENENTRY);
+    ASSERT_EQ(1u, bed.NotesOf(DEN_VIEWFILE).size());
+    std::string viewed = bed.rec()->viewRequest.path;
+    EXPECT_EQ("hello from the archive", ReadFileText(viewed));
+    DeleteFileA(viewed.c_str());
+
+    SelectPositions(bed, {0, 1});
+    RequestSave(bed, 1);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ((std::vector<std::string>{"docs\\", "docs\\big.txt", "readme.txt"}), ListFiles(target));
+    EXPECT_EQ(items[1].data, ReadFileText(target + "docs\\big.txt"));
+
+    // A damaged entry is reported as such and leaves nothing behind.
+    SendMessageA(bed.listBox(), LB_SETCARETINDEX, 5, FALSE);
+    bed.ClearNotes();
+    bed.Send(DEM_OPENENTRY);
+    EXPECT_TRUE(bed.NotesOf(DEN_VIEWFILE).empty());
+    ASSERT_EQ(1u, boxes.shown.size());
+    EXPECT_EQ(LibraryText(65808), boxes.shown[0].text);
+}
+
+// A compressed tar of many entries: the view opens on the first chunk and
+// grows as the host lets the filter run and reports new data.
+TEST(ArchiveFilter, TarGzipListGrowsAsTheFilterRuns) {
+    ScratchDir scratch;
+    std::vector<fixture::TarItem> items;
+    for (int i = 0; i < 600; i++) {
+        fixture::TarItem it;
+        it.name = "folder" + std::to_string(i / 100) + "/entry number " + std::to_string(i) + ".txt";
+        it.data = "content of entry " + std::to_string(i);
+        items.push_back(it);
+    }
+    std::string path = scratch.path() + "many.tgz";
+    WriteBytes(path, fixture::Gzip(fixture::BuildTar(items)));
+
+    ArchiveDocument doc;
+    doc.filter = CHKitOpenArchive(path.c_str());
+    ASSERT_NE(0u, doc.filter);
+    EXPECT_EQ((uint32_t)KIT_KIND_TAR_GZIP, doc.Status().kind);
+    ASSERT_EQ(1u, CHKitProduce(doc.filter, 1));
+
+    HostBed bed;
+    bed.rec()->host.filterHandle = doc.filter;
+    bed.Open();
+    size_t first = bed.ListedEntries().size();
+    EXPECT_GT(first, 0u);
+    EXPECT_LT(first, items.size());
+    EXPECT_FALSE(bed.rec()->flags & FLAG_SECTION_COMPLETE);
+    for (int step = 0; step < 1000 && !doc.Status().complete; step++) {
+        CHKitProduce(doc.filter, 2);
+        bed.Send(DEM_NEWDATA);
+    }
+    std::vector<int32_t> listed = bed.ListedEntries();
+    ASSERT_EQ(items.size(), listed.size());
+    for (size_t i = 0; i < listed.size(); i++) ASSERT_EQ((int32_t)i, listed[i]);
+    EXPECT_TRUE(bed.rec()->flags & FLAG_SECTION_COMPLETE);
+    EXPECT_EQ("entry number 599.txt", Field(doc.filter, 599, ARCF_NAME));
+    EXPECT_EQ("folder5", Field(doc.filter, 599, ARCF_PATH));
+
+    std::string out = scratch.path() + "direct.bin", data;
+    for (int16_t e : {599, 3, 4}) {
+        EXPECT_EQ(0, ExtractThroughKit(doc.filter, e, out, &data));
+        EXPECT_EQ(items[(size_t)e].data, data);
+    }
+}
+
+TEST(ArchiveFilter, UnknownAndDamagedFiles) {
+    ScratchDir scratch;
+    std::string text = scratch.path() + "plain.txt";
+    WriteFileText(text, "just some text, not an archive of any kind");
+    EXPECT_EQ(0u, CHKitOpenArchive(text.c_str()));
+    EXPECT_EQ(0u, CHKitOpenArchive((scratch.path() + "missing.zip").c_str()));
+
+    // A ZIP cut inside its last entry: the entries before it are listed and the
+    // user is told.
+    Bytes zip = fixture::BuildZip({Item("one.txt", "first entry"), Item("two.txt", BigText(), 8)});
+    zip.resize(zip.size() / 2);
+    std::string cut = scratch.path() + "cut.zip";
+    WriteBytes(cut, zip);
+    ArchiveDocument doc;
+    doc.filter = CHKitOpenArchive(cut.c_str());
+    ASSERT_NE(0u, doc.filter);
+    doc.ProduceAll();
+    CHKitFilterStatus status = doc.Status();
+    EXPECT_EQ(1u, status.entriesListed);
+    EXPECT_NE(nullptr, strstr(status.message, "damaged"));
+    std::string out = scratch.path() + "direct.bin", data;
+    EXPECT_EQ(0, ExtractThroughKit(doc.filter, 0, out, &data));
+    EXPECT_EQ("first entry", data);
+}

@@ -1,0 +1,284 @@
+// The viewer program as a person or a script uses it: it is started as its own
+// process on the demo archive, and what it writes (the list on stdout, saved
+// files, extracted files, page and window pictures) is checked against the
+// generated entries.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <string.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/formats/demo_entries.h"
+#include "tests/wine/extract_bed.h"
+
+namespace {
+
+std::string BinDir() {
+    char path[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    char* slash = strrchr(path, '\\');
+    if (slash) slash[1] = 0;
+    return path;
+}
+
+// Without a window manager on the test display, a hidden dialog would wait for
+// one; Wine then places and draws the viewer's windows itself.
+void UnmanagedWindows() {
+    HKEY key;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\AppDefaults\\viewer.exe\\X11 Driver", 0, nullptr, 0,
+                        KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return;
+    RegSetValueExA(key, "Managed", 0, REG_SZ, (const BYTE*)"N", 2);
+    RegSetValueExA(key, "Decorated", 0, REG_SZ, (const BYTE*)"N", 2);
+    RegCloseKey(key);
+}
+
+struct ViewerRun {
+    DWORD exitCode = 0xFFFFFFFF;
+    std::string out, err;
+};
+
+HANDLE Inheritable(const std::string& path) {
+    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+    return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+}
+
+// Runs viewer.exe with the arguments; its stdout and stderr go to files.
+ViewerRun RunViewer(const std::string& args, const ScratchDir& scratch) {
+    static bool once = (UnmanagedWindows(), true);
+    (void)once;
+    ViewerRun run;
+    std::string outPath = scratch.path() + "stdout.txt", errPath = scratch.path() + "stderr.txt";
+    HANDLE out = Inheritable(outPath), err = Inheritable(errPath);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = out;
+    si.hStdError = err;
+    PROCESS_INFORMATION pi = {};
+    std::string exe = BinDir() + "viewer.exe";
+    std::string line = "\"" + exe + "\" " + args;
+    std::vector<char> cmd(line.begin(), line.end());
+    cmd.push_back(0);
+    BOOL started = CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    CloseHandle(out);
+    CloseHandle(err);
+    if (!started) {
+        ADD_FAILURE() << "viewer.exe could not be started";
+        return run;
+    }
+    // A guard against a viewer that waits for a person, not a limit on its speed.
+    if (WaitForSingleObject(pi.hProcess, 600000) != WAIT_OBJECT_0) {
+        TerminateProcess(pi.hProcess, 99);
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        ADD_FAILURE() << "viewer.exe " << args << " did not end";
+    }
+    GetExitCodeProcess(pi.hProcess, &run.exitCode);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    run.out = ReadFileText(outPath);
+    run.err = ReadFileText(errPath);
+    return run;
+}
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+std::vector<std::string> Split(const std::string& text, const std::string& by) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(by, start);
+        if (end == std::string::npos) end = text.size();
+        parts.push_back(text.substr(start, end - start));
+        start = end + by.size();
+    }
+    return parts;
+}
+
+DemoEntry Entry(uint32_t index) {
+    DemoEntry e;
+    DemoEntryAt(index, &e);
+    return e;
+}
+
+std::string Content(uint32_t index) {
+    DemoEntry e = Entry(index);
+    std::string data(DemoContentSize(e), '\0');
+    if (!data.empty()) DemoContent(index, 0, (uint8_t*)&data[0], (uint32_t)data.size());
+    return data;
+}
+
+std::string WindowsDir(const char* path) {
+    std::string dir = path;
+    for (char& c : dir)
+        if (c == '/') c = '\\';
+    return dir;
+}
+
+struct Bitmap {
+    int width = 0, height = 0, bits = 0;
+    bool ok = false;
+    bool uniform = true;  // every pixel the same colour
+    bool hasDark = false;
+};
+
+Bitmap ReadBitmap(const std::string& path) {
+    Bitmap b;
+    std::string bytes = ReadFileText(path);
+    if (bytes.size() < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) || bytes.compare(0, 2, "BM") != 0)
+        return b;
+    BITMAPFILEHEADER file;
+    BITMAPINFOHEADER info;
+    memcpy(&file, bytes.data(), sizeof file);
+    memcpy(&info, bytes.data() + sizeof file, sizeof info);
+    b.width = info.biWidth;
+    b.height = info.biHeight;
+    b.bits = info.biBitCount;
+    size_t stride = ((size_t)b.width * 3 + 3) & ~(size_t)3;
+    if (b.bits != 24 || b.width <= 0 || b.height <= 0 || file.bfOffBits + stride * b.height > bytes.size()) return b;
+    b.ok = true;
+    const uint8_t* px = (const uint8_t*)bytes.data() + file.bfOffBits;
+    for (int y = 0; y < b.height; y++)
+        for (int x = 0; x < b.width; x++) {
+            const uint8_t* p = px + y * stride + x * 3;
+            if (memcmp(p, px, 3) != 0) b.uniform = false;
+            if (p[0] < 64 && p[1] < 64 && p[2] < 64) b.hasDark = true;
+        }
+    return b;
+}
+
+// The name field of each line of the clipboard text.
+std::vector<std::string> ListedNames(const std::string& text) {
+    std::vector<std::string> names;
+    for (const std::string& line : Split(text, "\r\n")) names.push_back(line.substr(0, line.find('\t')));
+    return names;
+}
+
+}  // namespace
+
+// The sort order handed to the engine at open, and every entry that the filter
+// produces meanwhile reaching the list.
+TEST(Viewer, ListsTheWholeArchiveInTheChosenOrder) {
+    const uint32_t total = 150;
+    std::map<std::string, uint32_t> index;
+    for (uint32_t i = 0; i < total; i++) index[Entry(i).name] = i;
+
+    struct {
+        const char* option;
+        bool (*inOrder)(const DemoEntry& a, const DemoEntry& b);
+    } orders[] = {
+        {"", nullptr},  // internal order: entry numbers ascending
+        {"--sort name", [](const DemoEntry& a, const DemoEntry& b) { return lstrcmpA(a.name, b.name) <= 0; }},
+        {"--sort size",
+         [](const DemoEntry& a, const DemoEntry& b) { return (int32_t)a.size <= (int32_t)b.size; }},
+        {"--sort date",
+         [](const DemoEntry& a, const DemoEntry& b) {
+             return a.date < b.date || (a.date == b.date && a.time <= b.time);
+         }},
+    };
+    for (const auto& order : orders) {
+        ScratchDir scratch;
+        ViewerRun run = RunViewer("--demo-entries 150 --list " + std::string(order.option), scratch);
+        SCOPED_TRACE(order.option);
+        EXPECT_EQ(0u, run.exitCode) << run.err;
+        std::vector<std::string> names = ListedNames(run.out);
+        ASSERT_EQ(total, names.size());
+        std::vector<uint32_t> listed;
+        for (const std::string& n : names) {
+            auto it = index.find(n);
+            ASSERT_NE(index.end(), it) << n;
+            listed.push_back(it->second);
+        }
+        for (size_t k = 1; k < listed.size(); k++) {
+            if (!order.inOrder) EXPECT_EQ(k, listed[k]);
+            else EXPECT_TRUE(order.inOrder(Entry(listed[k - 1]), Entry(listed[k]))) << names[k - 1] << " / " << names[k];
+        }
+    }
+}
+
+// Save All through the engine's save command: the viewer answers the save dialog
+// with the directory and the overwrite questions with No.
+TEST(Viewer, SaveAllWritesEveryEntryAndKeepsWhatExists) {
+    const uint32_t total = 30;
+    ScratchDir scratch;
+    std::string target = scratch.path() + "saved";
+    ViewerRun first = RunViewer("--demo-entries 30 --save-all " + Quoted(target), scratch);
+    EXPECT_EQ(0u, first.exitCode) << first.err;
+    std::string kept;
+    for (uint32_t i = 0; i < total; i++) {
+        DemoEntry e = Entry(i);
+        std::string file = target + "\\" + (e.path[0] ? WindowsDir(e.path) + "\\" : "") + e.name;
+        EXPECT_TRUE(Content(i) == ReadFileText(file)) << file;
+        if (i == 2) kept = file;
+    }
+    WriteFileText(kept, "changed by hand");
+
+    ViewerRun second = RunViewer("--demo-entries 30 --save-all " + Quoted(target), scratch);
+    EXPECT_EQ(0u, second.exitCode) << second.err;
+    EXPECT_EQ("changed by hand", ReadFileText(kept));
+    EXPECT_NE(std::string::npos, second.err.find("30 existing file(s) kept")) << second.err;
+}
+
+TEST(Viewer, OpensANamedEntryIntoAFileOfItsData) {
+    uint32_t pick = 0;
+    while (!Entry(pick).path[0] || DemoContentSize(Entry(pick)) < 100) pick++;
+    DemoEntry e = Entry(pick);
+    ScratchDir scratch;
+    ViewerRun run = RunViewer("--demo-entries 60 --open " + Quoted(std::string(e.path) + "/" + e.name), scratch);
+    EXPECT_EQ(0u, run.exitCode) << run.err;
+    std::vector<std::string> fields = Split(run.out.substr(0, run.out.find("\r\n")), "\t");
+    ASSERT_EQ(3u, fields.size()) << run.out;
+    EXPECT_EQ(e.name, fields[0]);
+    EXPECT_EQ(std::to_string(e.size), fields[2]);
+    EXPECT_TRUE(Content(pick) == ReadFileText(fields[1])) << fields[1];
+    DeleteFileA(fields[1].c_str());
+
+    ViewerRun missing = RunViewer("--demo-entries 60 --open no-such-entry.txt", scratch);
+    EXPECT_EQ(1u, missing.exitCode);
+    EXPECT_EQ("", missing.out);
+}
+
+// Printing every entry makes the engine read ahead until the section is
+// complete; the viewer answers each read-ahead with more chunks.
+TEST(Viewer, PrintPreviewWritesEveryPage) {
+    ScratchDir scratch;
+    std::string dir = scratch.path() + "pages";
+    ViewerRun run = RunViewer("--demo-entries 300 --print-preview " + Quoted(dir), scratch);
+    EXPECT_EQ(0u, run.exitCode) << run.err;
+    std::vector<std::string> files = ListFiles(dir + "\\");
+    ASSERT_GE(files.size(), 2u);
+    EXPECT_NE(std::string::npos, run.err.find(std::to_string(files.size()) + " page(s)")) << run.err;
+    for (size_t k = 0; k < files.size(); k++) {
+        char name[32];
+        snprintf(name, sizeof name, "page-%03u.bmp", (unsigned)(k + 1));
+        ASSERT_EQ(name, files[k]);
+        Bitmap page = ReadBitmap(dir + "\\" + files[k]);
+        EXPECT_TRUE(page.ok && page.width == 1056 && page.height == 816) << files[k];
+        EXPECT_TRUE(page.hasDark) << files[k] << " is blank";
+    }
+}
+
+TEST(Viewer, ScreenshotShowsTheWindow) {
+    ScratchDir scratch;
+    std::string shot = scratch.path() + "shot.bmp";
+    ViewerRun run = RunViewer("--demo-entries 50 --screenshot " + Quoted(shot), scratch);
+    EXPECT_EQ(0u, run.exitCode) << run.err;
+    Bitmap b = ReadBitmap(shot);
+    EXPECT_TRUE(b.ok);
+    EXPECT_FALSE(b.uniform);
+    EXPECT_TRUE(b.hasDark);
+}
+
+TEST(Viewer, AFileThatIsNotAnArchiveEndsTheViewer) {
+    ScratchDir scratch;
+    std::string file = scratch.path() + "notes.txt";
+    WriteFileText(file, "just some words, not an archive\r\n");
+    ViewerRun run = RunViewer(Quoted(file) + " --list", scratch);
+    EXPECT_EQ(2u, run.exitCode);
+    EXPECT_EQ("", run.out);
+    EXPECT_NE("", run.err);
+}
