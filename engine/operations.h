@@ -36,8 +36,7 @@ uint32_t LocateEntry(uint16_t entry, ArchiveDisplay* rec, EntryLookup* lookup);
 int16_t GetEntryField(const EntryRange& range, void* dest, uint16_t tag, uint32_t terminate);
 uint32_t ReleaseEntry(ArchiveDisplay* rec, EntryLookup* lookup);
 int16_t FindChunkRow(const uint8_t* table, ArchiveDisplay* rec, int16_t entry);
-// The usable row count of the locked chunk table: rows 0..lastChunk that lie
-// inside the table's memory block.
+// The rows of the chunk table that lookups search: 0..lastChunk.
 int32_t ListedRowCount(ArchiveDisplay* rec);
 
 // --- Incremental listing (model/listing.cpp)

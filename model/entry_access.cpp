@@ -13,12 +13,11 @@ void ReadSectionInfo(ArchiveDisplay* rec, uint8_t info[SECTION_INFO_SIZE]) {
     CHUnlockSectionInfo(rec->host.filterHandle, rec->host.sectionNumber);
 }
 
+// Rows 0..lastChunk: the listing checked each listed row against the table's
+// size when it listed the chunk, and the table only grows.
 int32_t ListedRowCount(ArchiveDisplay* rec) {
     int32_t rows = (int32_t)rec->lastChunk + 1;
-    if (rows <= 0) return 0;
-    SIZE_T tableBytes = GlobalSize(rec->chunkTable);
-    if ((SIZE_T)rows * CHUNK_ROW_SIZE > tableBytes) rows = (int32_t)(tableBytes / CHUNK_ROW_SIZE);
-    return rows;
+    return rows > 0 ? rows : 0;
 }
 
 int16_t FindChunkRow(const uint8_t* table, ArchiveDisplay* rec, int16_t entry) {

@@ -89,6 +89,10 @@ LRESULT CALLBACK BaselineProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
+// Whether the windows are on screen (every chunk repaints the visible lines) or
+// hidden (the listing work alone).
+bool g_onScreen = true;
+
 double RunBaseline(uint32_t order, const std::vector<Key>& keys, long* compares) {
     static bool registered = false;
     if (!registered) {
@@ -102,7 +106,7 @@ double RunBaseline(uint32_t order, const std::vector<Key>& keys, long* compares)
     g_keys = &keys;
     g_order = order;
     g_baselineCompares = 0;
-    HWND host = CreateWindowExA(0, "BaselineHost", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 820, 440, nullptr,
+    HWND host = CreateWindowExA(0, "BaselineHost", "", WS_POPUP | (g_onScreen ? WS_VISIBLE : 0), 0, 0, 820, 440, nullptr,
                                 nullptr, GetModuleHandleA(nullptr), nullptr);
     double start = Now();
     HWND list = CreateWindowExA(0, "LISTBOX", "", 0x54000D13, 0, 0, 800, 400, host, (HMENU)23,
@@ -121,16 +125,9 @@ double RunBaseline(uint32_t order, const std::vector<Key>& keys, long* compares)
 }
 
 // --- The engine.
-long g_engineCompares;
-WNDPROC g_displayProc;
-
-LRESULT CALLBACK CountingDisplayProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_COMPAREITEM) g_engineCompares++;
-    return CallWindowProcA(g_displayProc, hwnd, msg, wParam, lParam);
-}
-
 double RunEngine(uint32_t order, const std::vector<Key>& keys, long* compares) {
     HostBed bed(800, 400);
+    if (!g_onScreen) ShowWindow(bed.parent(), SW_HIDE);
     for (int first = 0; first < kEntries; first += kPerChunk) {
         std::vector<TestEntry> chunk;
         for (int e = first; e < first + kPerChunk && e < kEntries; e++) {
@@ -146,16 +143,14 @@ double RunEngine(uint32_t order, const std::vector<Key>& keys, long* compares) {
         bed.AddChunk(chunk, (int16_t)first);
     }
     bed.SetSectionFlags(1);
-    g_displayProc = (WNDPROC)SetWindowLongPtrA(bed.display(), GWLP_WNDPROC, (LONG_PTR)CountingDisplayProc);
-    g_engineCompares = 0;
+    g_bedCompareMessages = 0;
     bed.SetOption(OPT_ARCSORT, order);
     double start = Now();
     bed.Send(DEM_OPENDISPLAY);
     double elapsed = Now() - start;
-    *compares = g_engineCompares;
+    *compares = g_bedCompareMessages;
     if ((int)SendMessageA(bed.listBox(), LB_GETCOUNT, 0, 0) != kEntries) fprintf(stderr, "listing incomplete\n");
     bed.Close();
-    SetWindowLongPtrA(bed.display(), GWLP_WNDPROC, (LONG_PTR)g_displayProc);
     return elapsed;
 }
 
@@ -210,21 +205,25 @@ int main(int argc, char** argv) {
         double target;
     } orders[] = {{SORT_NAME, "name", 1.5}, {SORT_SIZE, "size", 3.0}, {SORT_DATETIME, "date", 3.0},
                   {SORT_INTERNAL, "internal", 1.5}};
-    printf("entries %d, %d per chunk, %d runs each, median times\n", kEntries, kPerChunk, runs);
-    printf("%-9s %10s %10s %7s %7s %12s %12s\n", "order", "engine s", "base s", "ratio", "target", "engine cmp",
-           "base cmp");
-    for (const Order& o : orders) {
-        if (compareOnly) break;
-        std::vector<double> engine, base;
-        long engineCompares = 0, baseCompares = 0;
-        for (int i = 0; i < runs; i++) {
-            engine.push_back(RunEngine(o.value, keys, &engineCompares));
-            base.push_back(RunBaseline(o.value, keys, &baseCompares));
+    for (int pass = 0; pass < 2 && !compareOnly; pass++) {
+        g_onScreen = pass == 0;
+        printf("%s: entries %d, %d per chunk, %d runs each, median times\n",
+               g_onScreen ? "on screen (each chunk repaints the visible lines)" : "hidden (listing work alone)",
+               kEntries, kPerChunk, runs);
+        printf("%-9s %10s %10s %7s %7s %12s %12s\n", "order", "engine s", "base s", "ratio", "target", "engine cmp",
+               "base cmp");
+        for (const Order& o : orders) {
+            std::vector<double> engine, base;
+            long engineCompares = 0, baseCompares = 0;
+            for (int i = 0; i < runs; i++) {
+                engine.push_back(RunEngine(o.value, keys, &engineCompares));
+                base.push_back(RunBaseline(o.value, keys, &baseCompares));
+            }
+            double e = Median(engine), b = Median(base);
+            printf("%-9s %10.3f %10.3f %7.2f %7.1f %12ld %12ld\n", o.name, e, b, e / b, o.target, engineCompares,
+                   baseCompares);
+            fflush(stdout);
         }
-        double e = Median(engine), b = Median(base);
-        printf("%-9s %10.3f %10.3f %7.2f %7.1f %12ld %12ld\n", o.name, e, b, e / b, o.target, engineCompares,
-               baseCompares);
-        fflush(stdout);
     }
     printf("one comparison through DEProc: name %.2f us, size %.2f us, date %.2f us\n",
            DirectCompareCost(SORT_NAME, keys) * 1e6, DirectCompareCost(SORT_SIZE, keys) * 1e6,

@@ -142,7 +142,10 @@ LRESULT CALLBACK HostBed::ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
+long g_bedCompareMessages;
+
 LRESULT CALLBACK HostBed::DisplayProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_COMPAREITEM) g_bedCompareMessages++;
     ArchiveDisplay* rec = (ArchiveDisplay*)GetWindowLongPtrA(hwnd, GWLP_USERDATA);
     if (!rec) rec = g_creatingRecord;
     if (msg == WM_NCCREATE) SetWindowLongPtrA(hwnd, GWLP_USERDATA, (LONG_PTR)rec);

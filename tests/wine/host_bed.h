@@ -122,5 +122,8 @@ private:
     std::map<uint32_t, std::vector<uint8_t>> options_;
 };
 
+// WM_COMPAREITEM messages that reached the display windows of all beds.
+extern long g_bedCompareMessages;
+
 // The international settings block: separators '/' and ':', AM/PM texts, date order.
 std::vector<uint8_t> IntlBlock(char dateSep, char timeSep, const char* am, const char* pm, uint16_t order);
