@@ -71,15 +71,13 @@ bash "$top/tools/wine_prefix.sh" >"$work/wineprefix.txt" 2>&1 || {
 }
 
 # On a display of its own there is no window manager: the viewer's windows are
-# then drawn and placed by Wine itself, which also spares every dialog the wait
-# for a window manager that never answers when the dialog is hidden.
+# then drawn and placed by Wine itself (as the prepared prefix has it), which
+# also spares every dialog the wait for a window manager that never answers. On
+# the user's display the window manager frames the viewer's windows.
 x11_key='HKCU\Software\Wine\AppDefaults\viewer.exe\X11 Driver'
-if [ "$own_display" = 1 ]; then
-  wine reg add "$x11_key" /v Managed /d N /f >/dev/null 2>&1 || true
-  wine reg add "$x11_key" /v Decorated /d N /f >/dev/null 2>&1 || true
-else
-  wine reg delete "$x11_key" /f >/dev/null 2>&1 || true
-fi
+managed=Y
+[ "$own_display" = 1 ] && managed=N
+wine reg add "$x11_key" /v Managed /d "$managed" /f >/dev/null 2>&1 || true
 
 winpath() { winepath -w "$(realpath -m "$1")" 2>/dev/null; }
 

@@ -1,6 +1,6 @@
 // The archive filters of the kit and what they share: reading the archive
-// file, the host's text and time conversions, handing chunks to the section
-// store, and writing an extracted entry to the engine's file.
+// file, and a document that runs a format's listing a bounded number of chunks
+// at a time and extracts its entries for CHDoFilterSpecial.
 #pragma once
 
 #include <windows.h>
@@ -21,32 +21,39 @@ struct ArchiveFile {
 ByteSource ArchiveFileSource(ArchiveFile* file);
 void CloseArchiveFile(ArchiveFile* file);
 
-// Names and texts into the ANSI code page, Unix times into local time.
-ListingEnvironment HostListingEnvironment();
+// What a filter knows of its format: its listing's bounded step and status,
+// the extraction of a listed entry, and closing.
+struct ArchiveFormat {
+    void* state;
+    uint32_t kind;  // KIT_KIND_...
+    uint32_t (*step)(void* state, uint32_t maxChunks, const ListingEnvironment& env);
+    const ListingStatus* (*status)(void* state);
+    // EXTRACT_FAILED for an entry number not listed.
+    uint16_t (*extract)(void* state, int16_t entry, const ExtractSink& sink, const ExtractProgress& progress);
+    void (*close)(void* state);  // frees the state
+};
 
-// Emits chunks into section 0 of the document whose filter handle is the
-// context, each row marked listable.
+// A kit document on an archive file, with its archive section. The format's
+// listing emits its chunks with EmitChunkToDocument and DocumentContext(filter).
+struct ArchiveDocument {
+    ArchiveFile file;
+    ByteSource source;  // reads file
+    uint32_t filter;
+    ListingEnvironment env;  // names into the ANSI code page, Unix times into local time
+    ArchiveFormat format;
+    bool marked;  // the section has been marked complete
+};
+
+// Creates the document for a file a filter recognises.
+ArchiveDocument* CreateArchiveDocument(const ArchiveFile& file);
+// Gives up a document no format was attached to; the file stays with the caller.
+void AbandonArchiveDocument(ArchiveDocument* d);
+// Hands the format to the document, which from then on owns it and the file
+// and is destroyed with the kit document; answers the filter handle.
+uint32_t AttachArchiveFormat(ArchiveDocument* d, const ArchiveFormat& format);
+
 void EmitChunkToDocument(void* context, const uint8_t* chunk, int16_t firstEntry, int16_t lastEntry);
 void* DocumentContext(uint32_t filter);
-
-// Writes to a Win32 file handle.
-struct FileSinkState {
-    HANDLE file;
-};
-ExtractSink FileSink(FileSinkState* state);
-
-// Reports to the engine's progress callback, which answers 1 to stop.
-struct KitProgressState {
-    CHKitProgressFn progress;
-    void* record;
-};
-ExtractProgress KitProgress(KitProgressState* state);
-
-// Fills the kit's status block from a listing's status.
-void FillKitStatus(const ListingStatus& s, uint32_t kind, CHKitFilterStatus* out);
-
-// Marks the section complete once the listing has emitted its last chunk.
-void MarkSectionIfComplete(uint32_t filter, const ListingStatus& s, bool* marked);
 
 // Each filter takes the file over when it recognises it, and answers the new
 // document; 0 leaves the file with the caller.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/chunks/archive_filters.h"
+#include "host/chunks/producers.h"
 #include "host/chunks/qtvch.h"
 #include "host/formats/gzip_stream.h"
 #include "host/formats/tar_archive.h"
@@ -101,16 +102,7 @@ static bool UnixToLocal(void*, int64_t seconds, CivilTime* out) {
     return true;
 }
 
-ListingEnvironment HostListingEnvironment() {
-    ListingEnvironment env;
-    env.codec.context = nullptr;
-    env.codec.fromUtf8 = Utf8ToAnsi;
-    env.local.context = nullptr;
-    env.local.toLocal = UnixToLocal;
-    return env;
-}
-
-// --- Chunks, extraction output, progress and status.
+// --- The document: chunks, status, extraction output and progress.
 
 void* DocumentContext(uint32_t filter) { return (void*)(uintptr_t)filter; }
 
@@ -118,40 +110,39 @@ void EmitChunkToDocument(void* context, const uint8_t* chunk, int16_t firstEntry
     CHKitAppendChunk((uint32_t)(uintptr_t)context, 0, chunk, firstEntry, lastEntry, KIT_ROW_LISTABLE);
 }
 
-static bool WriteToFile(void* context, const void* data, uint32_t length) {
-    FileSinkState* s = (FileSinkState*)context;
-    const uint8_t* p = (const uint8_t*)data;
-    while (length > 0) {
-        DWORD written = 0;
-        if (!WriteFile(s->file, p, length, &written, nullptr) || written == 0) return false;
-        p += written;
-        length -= written;
+ArchiveDocument* CreateArchiveDocument(const ArchiveFile& file) {
+    ArchiveDocument* d = new ArchiveDocument;
+    d->file = file;
+    d->source = ArchiveFileSource(&d->file);
+    d->filter = CHKitCreateDocument();
+    CHKitAddSection(d->filter, 0, KIT_SECTION_ARCHIVE);
+    d->env = ListingEnvironmentOf(Utf8ToAnsi, UnixToLocal);
+    d->format = ArchiveFormat{nullptr, KIT_KIND_NONE, nullptr, nullptr, nullptr, nullptr};
+    d->marked = false;
+    return d;
+}
+
+void AbandonArchiveDocument(ArchiveDocument* d) {
+    CHKitDestroyDocument(d->filter);
+    delete d;
+}
+
+static uint32_t Produce(void* state, uint32_t filter, uint32_t maxChunks) {
+    ArchiveDocument* d = (ArchiveDocument*)state;
+    uint32_t made = d->format.step(d->format.state, maxChunks, d->env);
+    // Marked once the listing has emitted its last chunk.
+    if (!d->marked && d->format.status(d->format.state)->sectionComplete) {
+        CHKitSetSectionFlags(filter, 0, KIT_SECTION_COMPLETE);
+        d->marked = true;
     }
-    return true;
+    return made;
 }
 
-ExtractSink FileSink(FileSinkState* state) {
-    ExtractSink sink;
-    sink.context = state;
-    sink.write = WriteToFile;
-    return sink;
-}
-
-static bool ReportToKit(void* context, uint32_t percent) {
-    KitProgressState* s = (KitProgressState*)context;
-    return s->progress && s->progress(s->record, percent) == 1;
-}
-
-ExtractProgress KitProgress(KitProgressState* state) {
-    ExtractProgress p;
-    p.context = state;
-    p.report = ReportToKit;
-    return p;
-}
-
-void FillKitStatus(const ListingStatus& s, uint32_t kind, CHKitFilterStatus* out) {
+static void FillStatus(void* state, CHKitFilterStatus* out) {
+    ArchiveDocument* d = (ArchiveDocument*)state;
+    const ListingStatus& s = *d->format.status(d->format.state);
     memset(out, 0, sizeof *out);
-    out->kind = kind;
+    out->kind = d->format.kind;
     out->entriesListed = s.listed;
     out->entriesLeftOut = s.leftOut > 0xFFFFFFFFull ? 0xFFFFFFFFu : (uint32_t)s.leftOut;
     // Large files report their progress in coarser units.
@@ -169,10 +160,55 @@ void FillKitStatus(const ListingStatus& s, uint32_t kind, CHKitFilterStatus* out
     out->message[n] = 0;
 }
 
-void MarkSectionIfComplete(uint32_t filter, const ListingStatus& s, bool* marked) {
-    if (*marked || !s.sectionComplete) return;
-    CHKitSetSectionFlags(filter, 0, KIT_SECTION_COMPLETE);
-    *marked = true;
+static void Destroy(void* state) {
+    ArchiveDocument* d = (ArchiveDocument*)state;
+    d->format.close(d->format.state);
+    CloseArchiveFile(&d->file);
+    delete d;
+}
+
+static bool WriteToFile(void* context, const void* data, uint32_t length) {
+    HANDLE file = (HANDLE)context;
+    const uint8_t* p = (const uint8_t*)data;
+    while (length > 0) {
+        DWORD written = 0;
+        if (!WriteFile(file, p, length, &written, nullptr) || written == 0) return false;
+        p += written;
+        length -= written;
+    }
+    return true;
+}
+
+// Reports to the engine's progress callback, which answers 1 to stop.
+struct KitProgressState {
+    CHKitProgressFn progress;
+    void* record;
+};
+
+static bool ReportToKit(void* context, uint32_t percent) {
+    KitProgressState* s = (KitProgressState*)context;
+    return s->progress && s->progress(s->record, percent) == 1;
+}
+
+static uint16_t __cdecl Extract(void* context, int16_t entry, void* file, CHKitProgressFn progress, void* record) {
+    ArchiveDocument* d = (ArchiveDocument*)context;
+    ExtractSink sink = {file, WriteToFile};
+    KitProgressState progressState = {progress, record};
+    ExtractProgress report = {&progressState, ReportToKit};
+    return d->format.extract(d->format.state, entry, sink, report);
+}
+
+// Archive entries have no storage names.
+static void __cdecl StorageName(void*, int16_t, char* out) {
+    if (out) out[0] = 0;
+}
+
+uint32_t AttachArchiveFormat(ArchiveDocument* d, const ArchiveFormat& format) {
+    d->format = format;
+    ChunkProducer producer = {d, Produce, FillStatus, Destroy, 0};
+    KitAttachProducer(d->filter, producer);
+    CHKitSetExtractor(d->filter, Extract, StorageName, d);
+    return d->filter;
 }
 
 // --- Opening.

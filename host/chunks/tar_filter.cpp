@@ -1,78 +1,54 @@
-// The tar filter, for plain archives and archives inside gzip: lists them into
-// the document's section a bounded number of chunks at a time and extracts
-// entries for CHDoFilterSpecial.
+// The tar filter, for plain archives and archives inside gzip: the headers
+// listed into the document's section and entries extracted, reading on from
+// the last extraction where it can.
 #include <windows.h>
 
 #include "host/chunks/archive_filters.h"
-#include "host/chunks/producers.h"
-#include "host/chunks/qtvch.h"
 #include "host/formats/tar_listing.h"
 
 namespace {
 
-struct TarFilter {
-    ArchiveFile file;
+struct TarFormat {
     ByteSource source;
     bool gzip;
     TarListing listing;
     TarExtractor extractor;
-    ListingEnvironment env;
-    uint32_t filter;
-    bool marked;
 };
 
-uint32_t Produce(void* state, uint32_t filter, uint32_t maxChunks) {
-    TarFilter* t = (TarFilter*)state;
-    uint32_t made = TarListingStep(&t->listing, maxChunks, t->env);
-    MarkSectionIfComplete(filter, t->listing.status, &t->marked);
-    return made;
+uint32_t Step(void* state, uint32_t maxChunks, const ListingEnvironment& env) {
+    return TarListingStep(&((TarFormat*)state)->listing, maxChunks, env);
 }
 
-void Status(void* state, CHKitFilterStatus* status) {
-    TarFilter* t = (TarFilter*)state;
-    FillKitStatus(t->listing.status, t->gzip ? KIT_KIND_TAR_GZIP : KIT_KIND_TAR, status);
-}
+const ListingStatus* Status(void* state) { return &((TarFormat*)state)->listing.status; }
 
-void Destroy(void* state) {
-    TarFilter* t = (TarFilter*)state;
-    TarListingClose(&t->listing);
-    TarExtractorClose(&t->extractor);
-    CloseArchiveFile(&t->file);
-    delete t;
-}
-
-uint16_t __cdecl Extract(void* context, int16_t entry, void* file, CHKitProgressFn progress, void* record) {
-    TarFilter* t = (TarFilter*)context;
+uint16_t Extract(void* state, int16_t entry, const ExtractSink& sink, const ExtractProgress& progress) {
+    TarFormat* t = (TarFormat*)state;
     TarRecord r;
     if (!TarListedRecord(&t->listing, entry, &r)) return EXTRACT_FAILED;
-    FileSinkState sinkState = {(HANDLE)file};
-    KitProgressState progressState = {progress, record};
-    return TarExtract(&t->extractor, t->source, t->gzip, r, FileSink(&sinkState), KitProgress(&progressState));
+    return TarExtract(&t->extractor, t->source, t->gzip, r, sink, progress);
 }
 
-void __cdecl StorageName(void*, int16_t, char* out) {
-    if (out) out[0] = 0;
+void Close(void* state) {
+    TarFormat* t = (TarFormat*)state;
+    TarListingClose(&t->listing);
+    TarExtractorClose(&t->extractor);
+    delete t;
 }
 
 }  // namespace
 
 uint32_t TarFilterOpen(const ArchiveFile& file, bool gzip) {
-    TarFilter* t = new TarFilter;
-    t->file = file;
-    t->source = ArchiveFileSource(&t->file);
-    if (!TarLooksLikeArchive(t->source, gzip)) {
-        delete t;
+    ArchiveDocument* d = CreateArchiveDocument(file);
+    if (!TarLooksLikeArchive(d->source, gzip)) {
+        AbandonArchiveDocument(d);
         return 0;
     }
+    TarFormat* t = new TarFormat;
+    t->source = d->source;
     t->gzip = gzip;
-    t->env = HostListingEnvironment();
-    t->marked = false;
-    t->filter = CHKitCreateDocument();
-    CHKitAddSection(t->filter, 0, KIT_SECTION_ARCHIVE);
-    TarListingOpen(&t->listing, t->source, gzip, LISTING_CAPACITY, EmitChunkToDocument, DocumentContext(t->filter));
+    TarListingOpen(&t->listing, t->source, gzip, LISTING_CAPACITY, EmitChunkToDocument, DocumentContext(d->filter));
     TarExtractorInit(&t->extractor);
-    ChunkProducer producer = {t, Produce, Status, Destroy, 0};
-    KitAttachProducer(t->filter, producer);
-    CHKitSetExtractor(t->filter, Extract, StorageName, t);
-    return t->filter;
+    ArchiveFormat format = {t, gzip ? (uint32_t)KIT_KIND_TAR_GZIP : (uint32_t)KIT_KIND_TAR, Step, Status, Extract,
+                            Close};
+    return AttachArchiveFormat(d, format);
 }

@@ -1,73 +1,42 @@
-// The ZIP filter: lists the archive into the document's section a bounded
-// number of chunks at a time and extracts entries for CHDoFilterSpecial.
+// The ZIP filter: the central directory listed into the document's section and
+// entries extracted from it.
 #include <windows.h>
 
 #include "host/chunks/archive_filters.h"
-#include "host/chunks/producers.h"
-#include "host/chunks/qtvch.h"
 #include "host/formats/zip_extract.h"
 #include "host/formats/zip_listing.h"
 
 namespace {
 
-struct ZipFilter {
-    ArchiveFile file;
-    ByteSource source;
-    ZipListing listing;
-    ListingEnvironment env;
-    uint32_t filter;
-    bool marked;
-};
-
-uint32_t Produce(void* state, uint32_t filter, uint32_t maxChunks) {
-    ZipFilter* z = (ZipFilter*)state;
-    uint32_t made = ZipListingStep(&z->listing, maxChunks, z->env);
-    MarkSectionIfComplete(filter, z->listing.status, &z->marked);
-    return made;
+uint32_t Step(void* state, uint32_t maxChunks, const ListingEnvironment& env) {
+    return ZipListingStep((ZipListing*)state, maxChunks, env);
 }
 
-void Status(void* state, CHKitFilterStatus* status) {
-    ZipFilter* z = (ZipFilter*)state;
-    FillKitStatus(z->listing.status, KIT_KIND_ZIP, status);
-}
+const ListingStatus* Status(void* state) { return &((ZipListing*)state)->status; }
 
-void Destroy(void* state) {
-    ZipFilter* z = (ZipFilter*)state;
-    ZipListingClose(&z->listing);
-    CloseArchiveFile(&z->file);
-    delete z;
-}
-
-uint16_t __cdecl Extract(void* context, int16_t entry, void* file, CHKitProgressFn progress, void* record) {
-    ZipFilter* z = (ZipFilter*)context;
+uint16_t Extract(void* state, int16_t entry, const ExtractSink& sink, const ExtractProgress& progress) {
+    ZipListing* z = (ZipListing*)state;
     ZipHeader h;
-    if (!ZipListedHeader(&z->listing, entry, &h)) return EXTRACT_FAILED;
-    FileSinkState sinkState = {(HANDLE)file};
-    KitProgressState progressState = {progress, record};
-    return ZipExtract(z->listing.window, h, FileSink(&sinkState), KitProgress(&progressState));
+    if (!ZipListedHeader(z, entry, &h)) return EXTRACT_FAILED;
+    return ZipExtract(z->window, h, sink, progress);
 }
 
-void __cdecl StorageName(void*, int16_t, char* out) {
-    if (out) out[0] = 0;
+void Close(void* state) {
+    ZipListing* z = (ZipListing*)state;
+    ZipListingClose(z);
+    delete z;
 }
 
 }  // namespace
 
 uint32_t ZipFilterOpen(const ArchiveFile& file) {
-    ZipFilter* z = new ZipFilter;
-    z->file = file;
-    z->source = ArchiveFileSource(&z->file);
-    z->env = HostListingEnvironment();
-    z->marked = false;
-    z->filter = CHKitCreateDocument();
-    if (!ZipListingOpen(&z->listing, z->source, LISTING_CAPACITY, EmitChunkToDocument, DocumentContext(z->filter))) {
-        CHKitDestroyDocument(z->filter);
+    ArchiveDocument* d = CreateArchiveDocument(file);
+    ZipListing* z = new ZipListing;
+    if (!ZipListingOpen(z, d->source, LISTING_CAPACITY, EmitChunkToDocument, DocumentContext(d->filter))) {
         delete z;
+        AbandonArchiveDocument(d);
         return 0;
     }
-    CHKitAddSection(z->filter, 0, KIT_SECTION_ARCHIVE);
-    ChunkProducer producer = {z, Produce, Status, Destroy, 0};
-    KitAttachProducer(z->filter, producer);
-    CHKitSetExtractor(z->filter, Extract, StorageName, z);
-    return z->filter;
+    ArchiveFormat format = {z, KIT_KIND_ZIP, Step, Status, Extract, Close};
+    return AttachArchiveFormat(d, format);
 }

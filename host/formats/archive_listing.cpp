@@ -82,6 +82,42 @@ void ListingFinish(ListingWriter* w) {
     ChunkReset(&w->chunk, next);
 }
 
+ListingPlacement ListingPlace(ListingWriter* w, ListingStatus* s, EntryKind kind, uint32_t* passedOver) {
+    if (kind != ENTRY_DIRECTORY && !ListingFull(w)) return PLACE_ADD;
+    if (kind != ENTRY_DIRECTORY) {
+        if (!s->sectionComplete) {
+            ListingFinish(w);
+            s->sectionComplete = true;
+        }
+        s->leftOut++;
+    }
+    return ++*passedOver >= LISTING_STEP_ENTRIES ? PLACE_STOP : PLACE_NONE;
+}
+
+bool ListingAddEntry(ListingWriter* w, ListingStatus* s, const ArchiveEntry& e, const TextCodec& codec) {
+    RecordBuilder r;
+    ComposeEntryRecord(e, codec, &r);
+    if (ListingAdd(w, &r) < 0) return false;
+    s->listed++;
+    return true;
+}
+
+void ListingComplete(ListingWriter* w, ListingStatus* s) {
+    ListingFinish(w);
+    s->sectionComplete = true;
+    s->finished = true;
+    s->bytesDone = s->bytesTotal;
+}
+
+ListingEnvironment ListingEnvironmentOf(Utf8ConvertFn fromUtf8, LocalTimeFn toLocal) {
+    ListingEnvironment env;
+    env.codec.context = nullptr;
+    env.codec.fromUtf8 = fromUtf8;
+    env.local.context = nullptr;
+    env.local.toLocal = toLocal;
+    return env;
+}
+
 void ResetListingStatus(ListingStatus* s, uint64_t bytesTotal) {
     s->listed = 0;
     s->leftOut = 0;

@@ -40,10 +40,16 @@ struct ListingEnvironment {
     LocalTimeConverter local;
 };
 
+typedef size_t (*Utf8ConvertFn)(void* context, const char* text, size_t length, char* out, size_t outSize);
+typedef bool (*LocalTimeFn)(void* context, int64_t unixSeconds, CivilTime* out);
+
+// An environment of plain conversion functions; a null toLocal keeps times in UTC.
+ListingEnvironment ListingEnvironmentOf(Utf8ConvertFn fromUtf8, LocalTimeFn toLocal);
+
 // How far a filter has come.
 struct ListingStatus {
     uint32_t listed;
-    uint64_t leftOut;      // entries beyond the list's capacity
+    uint64_t leftOut;      // entries beyond the list's capacity (directories are not listed, nor counted)
     bool damaged;          // the archive ends early or is corrupt; what could be read is listed
     bool sectionComplete;  // every chunk has been emitted
     bool finished;         // nothing more to do; the counts are final
@@ -56,6 +62,29 @@ void ResetListingStatus(ListingStatus* s, uint64_t bytesTotal);
 // when there is nothing to tell.
 std::string ListingMessage(const ListingStatus& s);
 
-// The most entries one production step reads past the list's capacity, so a
-// step stays short while the rest is only being counted.
+// The most entries one production step reads without adding a record (past
+// the list's capacity, or directories), so a step stays short while no chunk
+// is being filled.
 enum : uint32_t { LISTING_STEP_ENTRIES = 8192 };
+
+// What a production step does with an entry it has read.
+enum ListingPlacement {
+    PLACE_ADD,   // describe it and add it with ListingAddEntry
+    PLACE_NONE,  // nothing: a directory, or an entry left out
+    PLACE_STOP,  // nothing, and the step has passed over enough entries: end it
+};
+
+// Decides for an entry of the given kind. A directory is left out of the list:
+// the paths of the entries inside it imply it, so it takes no entry number and
+// does not count as left out. An entry beyond the capacity is counted as left
+// out; the first one emits the last chunk, which completes the section.
+// passedOver counts, over one step, the entries that got no record.
+ListingPlacement ListingPlace(ListingWriter* w, ListingStatus* s, EntryKind kind, uint32_t* passedOver);
+
+// Composes and adds the record of an entry ListingPlace let in; false when
+// the list is full after all.
+bool ListingAddEntry(ListingWriter* w, ListingStatus* s, const ArchiveEntry& e, const TextCodec& codec);
+
+// Ends the listing: the partly filled last chunk out, the section complete
+// and the counts final.
+void ListingComplete(ListingWriter* w, ListingStatus* s);

@@ -379,6 +379,26 @@ TarNextResult TarNext(TarParser* p, TarEntryHeader* h, uint64_t* budget) {
     }
 }
 
+EntryKind TarEntryKind(const TarEntryHeader& h) {
+    switch (h.type) {
+    case '1':
+    case '2':
+        return ENTRY_LINK;
+    case '3':
+    case '4':
+    case '6':
+    case 'V':
+        return ENTRY_SPECIAL;
+    case '5':
+    case 'D':
+        return ENTRY_DIRECTORY;
+    default:
+        // Regular files, and types unknown to the kit, which hold data as files do.
+        if (!h.path.empty() && h.path.back() == '/' && (h.type == '0' || h.type == 0)) return ENTRY_DIRECTORY;
+        return ENTRY_FILE;
+    }
+}
+
 void TarDescribeEntry(const TarEntryHeader& h, bool compressed, const LocalTimeConverter& local, ArchiveEntry* e) {
     ResetEntry(e);
     e->path = h.path;
@@ -388,28 +408,10 @@ void TarDescribeEntry(const TarEntryHeader& h, bool compressed, const LocalTimeC
     e->dosTime = d.time;
     e->size = h.fileSize;
     e->code = compressed ? ENTRY_CODE_DEFLATED : ENTRY_CODE_STORED;
-    switch (h.type) {
-    case '1':
-    case '2':
-        e->kind = ENTRY_LINK;
+    e->kind = TarEntryKind(h);
+    if (e->kind == ENTRY_LINK) {
         e->text = (h.type == '2' ? "-> " : "link to ") + h.linkTarget;
         e->textKind = IsValidUtf8(h.linkTarget.data(), h.linkTarget.size()) ? TEXT_UTF8 : TEXT_NATIVE;
-        break;
-    case '3':
-    case '4':
-    case '6':
-    case 'V':
-        e->kind = ENTRY_SPECIAL;
-        break;
-    case '5':
-    case 'D':
-        e->kind = ENTRY_DIRECTORY;
-        break;
-    default:
-        // Regular files, and types unknown to the kit, which hold data as files do.
-        e->kind = ENTRY_FILE;
-        if (!h.path.empty() && h.path.back() == '/' && (h.type == '0' || h.type == 0)) e->kind = ENTRY_DIRECTORY;
-        break;
     }
     if (e->kind == ENTRY_DIRECTORY) e->code = ENTRY_CODE_FOLDER;
     if (e->kind == ENTRY_LINK || e->kind == ENTRY_SPECIAL) e->code = ENTRY_CODE_OTHER;

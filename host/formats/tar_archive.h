@@ -75,5 +75,9 @@ void TarParserInit(TarParser* p, TarStream* stream);
 // lowered by what it used.
 TarNextResult TarNext(TarParser* p, TarEntryHeader* h, uint64_t* budget);
 
+// A file, a directory, a hard or symbolic link, or another special file
+// (device, FIFO, volume label).
+EntryKind TarEntryKind(const TarEntryHeader& h);
+
 // What the list shows of an entry; compressed: the archive is inside gzip.
 void TarDescribeEntry(const TarEntryHeader& h, bool compressed, const LocalTimeConverter& local, ArchiveEntry* e);

@@ -26,18 +26,15 @@ void TarListingClose(TarListing* t) {
 }
 
 static void Finish(TarListing* t) {
-    ListingFinish(&t->writer);
     t->status.damaged = t->status.damaged || t->parser.damaged;
-    t->status.sectionComplete = true;
-    t->status.finished = true;
-    t->status.bytesDone = t->status.bytesTotal;
+    ListingComplete(&t->writer, &t->status);
     // The listing's stream is not needed any more; extraction has its own.
     TarStreamClose(&t->stream);
 }
 
 uint32_t TarListingStep(TarListing* t, uint32_t maxChunks, const ListingEnvironment& env) {
     uint32_t emittedBefore = t->writer.emitted;
-    uint32_t uncounted = 0;
+    uint32_t passedOver = 0;
     uint64_t budget = TAR_STEP_BUDGET;
     TarEntryHeader h;
     while (!t->status.finished && t->writer.emitted - emittedBefore < maxChunks) {
@@ -48,22 +45,12 @@ uint32_t TarListingStep(TarListing* t, uint32_t maxChunks, const ListingEnvironm
             break;
         }
         t->status.bytesDone = TarStreamSourcePosition(&t->stream);
-        if (ListingFull(&t->writer)) {
-            if (!t->status.sectionComplete) {
-                ListingFinish(&t->writer);
-                t->status.sectionComplete = true;
-            }
-            t->status.leftOut++;
-            if (++uncounted >= LISTING_STEP_ENTRIES) break;
-            continue;
-        }
+        ListingPlacement place = ListingPlace(&t->writer, &t->status, TarEntryKind(h), &passedOver);
+        if (place == PLACE_STOP) break;
+        if (place == PLACE_NONE) continue;
         ArchiveEntry e;
         TarDescribeEntry(h, t->compressed, env.local, &e);
-        RecordBuilder record;
-        ComposeEntryRecord(e, env.codec, &record);
-        if (ListingAdd(&t->writer, &record) < 0) continue;
-        t->records.push_back(TarRecord{h.headerOffset, h.size});
-        t->status.listed++;
+        if (ListingAddEntry(&t->writer, &t->status, e, env.codec)) t->records.push_back(TarRecord{h.headerOffset, h.size});
     }
     return t->writer.emitted - emittedBefore;
 }

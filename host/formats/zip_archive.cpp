@@ -407,7 +407,9 @@ enum : uint32_t {
     DOS_DIRECTORY = 0x10,
 };
 
-EntryKind KindOf(const ZipHeader& h) {
+}  // namespace
+
+EntryKind ZipEntryKind(const ZipHeader& h) {
     if (!h.name.empty() && (h.name.back() == '/' || h.name.back() == '\\')) return ENTRY_DIRECTORY;
     if (!h.central) return ENTRY_FILE;
     uint8_t host = (uint8_t)(h.madeBy >> 8);
@@ -424,6 +426,8 @@ EntryKind KindOf(const ZipHeader& h) {
         return ENTRY_DIRECTORY;
     return ENTRY_FILE;
 }
+
+namespace {
 
 uint16_t CodeOf(uint16_t method) {
     switch (method) {
@@ -471,7 +475,7 @@ void ZipDescribeEntry(const ZipHeader& h, const LocalTimeConverter& local, Archi
         e->dosDate = h.dosDate;
         e->dosTime = h.dosTime;
     }
-    e->kind = KindOf(h);
+    e->kind = ZipEntryKind(h);
     e->code = e->kind == ENTRY_DIRECTORY ? (uint16_t)ENTRY_CODE_FOLDER : CodeOf(h.method);
     e->encrypted = (h.flags & (FLAG_ENCRYPTED | FLAG_STRONG_ENCRYPTION)) != 0 || h.aes;
     e->unsupported = e->kind == ENTRY_FILE && ((h.method != METHOD_STORED && h.method != METHOD_DEFLATED) ||

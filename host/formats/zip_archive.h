@@ -62,6 +62,10 @@ bool ZipReadLocal(SourceWindow* w, uint64_t offset, ZipHeader* h);
 // local header is missing.
 bool ZipDataOffset(SourceWindow* w, const ZipHeader& h, uint64_t* dataOffset);
 
+// A file, a directory (a name ending in a separator, or the system's
+// directory attribute), a symbolic link or another special file.
+EntryKind ZipEntryKind(const ZipHeader& h);
+
 // What the list shows of an entry.
 void ZipDescribeEntry(const ZipHeader& h, const LocalTimeConverter& local, ArchiveEntry* e);
 

@@ -39,13 +39,6 @@ void ZipListingClose(ZipListing* z) {
     z->records.shrink_to_fit();
 }
 
-static void Finish(ZipListing* z) {
-    ListingFinish(&z->writer);
-    z->status.sectionComplete = true;
-    z->status.finished = true;
-    z->status.bytesDone = z->status.bytesTotal;
-}
-
 static bool ReadRecord(ZipListing* z, uint64_t offset, ZipHeader* h) {
     if (z->localScan) return ZipReadLocal(z->window, offset, h);
     return ZipReadCentral(z->window, offset, z->end, z->directory.bias, h);
@@ -53,7 +46,7 @@ static bool ReadRecord(ZipListing* z, uint64_t offset, ZipHeader* h) {
 
 uint32_t ZipListingStep(ZipListing* z, uint32_t maxChunks, const ListingEnvironment& env) {
     uint32_t emittedBefore = z->writer.emitted;
-    uint32_t uncounted = 0;
+    uint32_t passedOver = 0;
     ZipHeader h;
     while (!z->status.finished && z->writer.emitted - emittedBefore < maxChunks) {
         if (z->next >= z->end) {
@@ -65,14 +58,14 @@ uint32_t ZipListingStep(ZipListing* z, uint32_t maxChunks, const ListingEnvironm
                                (z->recordsRead & 0xFFFF) == (expected & 0xFFFF);
                 if (z->recordsRead < expected && !wrapped) z->status.damaged = true;
             }
-            Finish(z);
+            ListingComplete(&z->writer, &z->status);
             break;
         }
         if (!ReadRecord(z, z->next, &h)) {
             // In a local scan the records simply end where the central
             // directory would have begun.
             z->status.damaged = true;
-            Finish(z);
+            ListingComplete(&z->writer, &z->status);
             break;
         }
         z->recordsRead++;
@@ -80,15 +73,9 @@ uint32_t ZipListingStep(ZipListing* z, uint32_t maxChunks, const ListingEnvironm
         z->next = h.recordEnd;
         uint64_t done = z->localScan ? z->next : z->next - z->directory.start;
         z->status.bytesDone = done < z->status.bytesTotal ? done : z->status.bytesTotal;
-        if (ListingFull(&z->writer)) {
-            if (!z->status.sectionComplete) {
-                ListingFinish(&z->writer);
-                z->status.sectionComplete = true;
-            }
-            z->status.leftOut++;
-            if (++uncounted >= LISTING_STEP_ENTRIES) break;
-            continue;
-        }
+        ListingPlacement place = ListingPlace(&z->writer, &z->status, ZipEntryKind(h), &passedOver);
+        if (place == PLACE_STOP) break;
+        if (place == PLACE_NONE) continue;
         ArchiveEntry e;
         ZipDescribeEntry(h, env.local, &e);
         if (e.kind == ENTRY_LINK) {
@@ -98,11 +85,7 @@ uint32_t ZipListingStep(ZipListing* z, uint32_t maxChunks, const ListingEnvironm
                 e.textKind = e.pathKind;
             }
         }
-        RecordBuilder r;
-        ComposeEntryRecord(e, env.codec, &r);
-        if (ListingAdd(&z->writer, &r) < 0) continue;
-        z->records.push_back(offset);
-        z->status.listed++;
+        if (ListingAddEntry(&z->writer, &z->status, e, env.codec)) z->records.push_back(offset);
     }
     return z->writer.emitted - emittedBefore;
 }

@@ -30,7 +30,8 @@ uint32_t __cdecl GetOptionCallback(ViewerHeader* h, uint32_t id, uint32_t, void*
     if (!view || !buffer || size == 0) return 0;
     memset(buffer, 0, size);
     auto it = view->options.find(id);
-    if (it != view->options.end()) memcpy(buffer, it->second.data(), it->second.size() < size ? it->second.size() : size);
+    if (it != view->options.end())
+        memcpy(buffer, it->second.data(), it->second.size() < size ? it->second.size() : size);
     return 0;
 }
 

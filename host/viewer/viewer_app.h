@@ -57,9 +57,9 @@ void ShowContextMenu(ViewerApp* app, int x, int y);
 // The engine's own text of a string table entry, or fallback.
 std::string EngineString(const ViewerApp* app, UINT id, const char* fallback);
 
-// Pages (page_output.cpp). Prints the range on dc page by page: for each page
-// onPage(page number from 1) is called after the engine drew it; begin/end let
-// a printer start and end pages. Answers the number of pages.
+// Pages (page_output.cpp). Prints every entry, or the selected ones, on dc page
+// by page: the sink starts each page (numbered from 1) before the engine draws
+// it and ends it after. Answers the number of pages.
 struct PageSink {
     virtual bool BeginPage(int page) = 0;   // false stops the job
     virtual bool EndPage(int page) = 0;

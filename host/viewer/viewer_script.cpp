@@ -62,8 +62,8 @@ HWND FileNameField(HWND dialog) {
 
 BOOL CALLBACK SweepOne(HWND window, LPARAM param) {
     char cls[16];
-    if (IsWindowVisible(window) && IsWindowEnabled(window) && GetClassNameA(window, cls, sizeof cls) && strcmp(cls, "#32770") == 0)
-        AnswerDialog((ViewerApp*)param, window);
+    bool dialog = GetClassNameA(window, cls, sizeof cls) && strcmp(cls, "#32770") == 0;
+    if (dialog && IsWindowVisible(window) && IsWindowEnabled(window)) AnswerDialog((ViewerApp*)param, window);
     return TRUE;
 }
 

@@ -138,7 +138,8 @@ void OnScrollNote(ViewerApp* app, UINT msg, LPARAM lParam) {
 void UpdateMenuChecks(ViewerApp* app, HMENU menu) {
     uint32_t order = OptionValue(&app->view, OPT_ARCSORT);
     const UINT items[] = {IDM_SORT_INTERNAL, IDM_SORT_NAME, IDM_SORT_SIZE, IDM_SORT_DATE};
-    for (UINT i = 0; i < 4; i++) CheckMenuItem(menu, items[i], MF_BYCOMMAND | (order == i + 1 ? MF_CHECKED : MF_UNCHECKED));
+    for (UINT i = 0; i < 4; i++)
+        CheckMenuItem(menu, items[i], MF_BYCOMMAND | (order == i + 1 ? MF_CHECKED : MF_UNCHECKED));
     int count = (int)SendMessageA(EngineListBox(app), LB_GETCOUNT, 0, 0);
     UINT selection = app->selectedCount > 0 ? MF_ENABLED : MF_GRAYED;
     EnableMenuItem(menu, IDM_COPY, MF_BYCOMMAND | selection);

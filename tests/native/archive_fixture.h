@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/formats/archive_extract.h"
 #include "host/formats/archive_listing.h"
 #include "host/formats/archive_source.h"
 #include "model/entry_record.h"
@@ -316,14 +317,8 @@ inline size_t Utf8ToLatin1(void*, const char* text, size_t length, char* out, si
     return n;
 }
 
-inline ListingEnvironment TestEnvironment() {
-    ListingEnvironment env;
-    env.codec.context = nullptr;
-    env.codec.fromUtf8 = Utf8ToLatin1;
-    env.local.context = nullptr;
-    env.local.toLocal = nullptr;  // UTC
-    return env;
-}
+// Names in Latin-1, times in UTC.
+inline ListingEnvironment TestEnvironment() { return ListingEnvironmentOf(Utf8ToLatin1, nullptr); }
 
 // One entry as the engine reads it from its chunk.
 struct ReadEntry {
@@ -366,6 +361,37 @@ inline ReadEntry ReadBack(const Emitted& e, int16_t entry) {
     return out;
 }
 
+// One row of a table of expected entries, in list order; a null text is not checked.
+struct ExpectedEntry {
+    const char* name;
+    const char* path;
+    int code;
+    const char* flags;
+    const char* text;
+    int64_t size;
+};
+
+inline void ExpectEntries(const Emitted& emitted, uint32_t listed, const std::vector<ExpectedEntry>& expected) {
+    ASSERT_EQ(expected.size(), listed);
+    for (size_t i = 0; i < expected.size(); i++) {
+        ReadEntry e = ReadBack(emitted, (int16_t)i);
+        SCOPED_TRACE(std::to_string(i) + " " + (expected[i].name ? expected[i].name : e.name));
+        ASSERT_TRUE(e.found);
+        if (expected[i].name) {
+            EXPECT_EQ(expected[i].name, e.name);
+        }
+        if (expected[i].path) {
+            EXPECT_EQ(expected[i].path, e.path);
+        }
+        EXPECT_EQ(expected[i].code, e.code);
+        EXPECT_EQ(expected[i].flags, e.flags);
+        if (expected[i].text) {
+            EXPECT_EQ(expected[i].text, e.text);
+        }
+        EXPECT_EQ(expected[i].size, e.size);
+    }
+}
+
 // Checks what every emitted chunk must hold: rows listable in the store's eyes
 // (contiguous numbers from 0, ascending across chunks), every record readable.
 inline void ExpectWellFormedChunks(const Emitted& e, uint32_t listed) {
@@ -401,5 +427,42 @@ inline bool CollectProgress(void* context, uint32_t percent) {
     c->percents.push_back(percent);
     return c->stopAfterReports >= 0 && (int)c->percents.size() >= c->stopAfterReports;
 }
+
+// A listing over bytes in memory run to its end, the chunks it emitted, and
+// the extraction of its entries.
+struct ListingRun {
+    Bytes bytes;
+    MemorySpan span;
+    ByteSource source;
+    Emitted emitted;
+    int steps = 0;
+
+    explicit ListingRun(const Bytes& b) : bytes(b) {
+        span.data = bytes.data();
+        span.size = bytes.size();
+        source = MemorySource(&span);
+    }
+    virtual ~ListingRun() {}
+    ListingRun(const ListingRun&) = delete;
+    ListingRun& operator=(const ListingRun&) = delete;
+
+    ReadEntry Entry(int16_t e) const { return ReadBack(emitted, e); }
+    virtual const ListingStatus& Status() const = 0;
+    // Extracts a listed entry into out; 0xFFFF for a number not listed.
+    virtual uint16_t Extract(int32_t entry, Collected* out) = 0;
+
+protected:
+    // Steps one chunk at a time, far more steps than any archive here needs:
+    // a listing that never finishes fails the test instead of hanging it.
+    template <typename StepFn>
+    void StepToEnd(const ListingStatus& status, StepFn step) {
+        while (!status.finished && steps < 200000) {
+            step();
+            steps++;
+        }
+    }
+    static ExtractSink SinkInto(Collected* out) { return ExtractSink{out, CollectWrite}; }
+    static ExtractProgress ReportsInto(Collected* out) { return ExtractProgress{out, CollectProgress}; }
+};
 
 }  // namespace fixture

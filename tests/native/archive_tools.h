@@ -1,7 +1,9 @@
 // Running the system's archivers from a test: a scratch directory, shell
-// scripts, their output, and a tree of sample files with known dates.
+// scripts, their output, a tree of sample files with known dates, and the
+// checks that compare what the tools report with what a listing holds.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "host/formats/archive_listing.h"
+#include "tests/native/archive_fixture.h"
 
 namespace tools {
 
@@ -98,14 +101,7 @@ inline size_t Utf8Identity(void*, const char* text, size_t length, char* out, si
 }
 
 // Names kept in UTF-8, as the tools print them; times in UTC.
-inline ListingEnvironment Utf8Environment() {
-    ListingEnvironment env;
-    env.codec.context = nullptr;
-    env.codec.fromUtf8 = Utf8Identity;
-    env.local.context = nullptr;
-    env.local.toLocal = nullptr;
-    return env;
-}
+inline ListingEnvironment Utf8Environment() { return ListingEnvironmentOf(Utf8Identity, nullptr); }
 
 // Seconds of a calendar time (days from a fixed origin; only differences matter).
 inline int64_t Seconds(int y, int mo, int d, int h, int mi, int s) {
@@ -120,6 +116,68 @@ inline int64_t Seconds(int y, int mo, int d, int h, int mi, int s) {
 inline int64_t DosSeconds(int date, int time) {
     return Seconds(1980 + (date >> 9), (date >> 5) & 15, date & 31, time >> 11, (time >> 5) & 63, (time & 31) * 2);
 }
+
+// Seconds of a time as a tool prints it, read from its first 14 digits in the
+// order year, month, day, hour, minute, second ("20190607.080911" or
+// "2019-06-07 08:09:11.25"); a fraction behind them is dropped.
+inline int64_t SecondsOfText(const std::string& text) {
+    std::string d;
+    for (size_t i = 0; i < text.size() && d.size() < 14; i++)
+        if (text[i] >= '0' && text[i] <= '9') d += text[i];
+    if (d.size() != 14) return -1;
+    return Seconds(std::stoi(d.substr(0, 4)), std::stoi(d.substr(4, 2)), std::stoi(d.substr(6, 2)),
+                   std::stoi(d.substr(8, 2)), std::stoi(d.substr(10, 2)), std::stoi(d.substr(12, 2)));
+}
+
+// The tools show a time to the second, the list two seconds at a time.
+inline void ExpectSameTime(const std::string& theirs, const fixture::ReadEntry& e) {
+    int64_t difference = SecondsOfText(theirs) - DosSeconds(e.date, e.time);
+    EXPECT_GE(difference, 0) << theirs;
+    EXPECT_LE(difference, 1) << theirs;
+}
+
+// Extracts a listed entry: refused when it is not extractable, otherwise the
+// bytes of the file the tool wrote.
+inline void ExpectExtraction(fixture::ListingRun& run, int32_t entry, bool extractable, const std::string& toolFile) {
+    fixture::Collected extracted;
+    uint16_t result = run.Extract(entry, &extracted);
+    if (!extractable) {
+        EXPECT_EQ(EXTRACT_FAILED, result);
+        return;
+    }
+    EXPECT_EQ(EXTRACT_OK, result);
+    EXPECT_EQ(ReadFile(toolFile), extracted.data);
+}
+
+// A suite whose tests share, once per suite, a scratch directory with the
+// sample tree and the archives Suite::MakeArchives(dir) builds in it; its tests
+// are skipped when one of Suite::Programs() is missing.
+template <typename Suite>
+class ToolSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!Have(Suite::Programs())) return;
+        scratch_ = new ScratchDir();
+        ready_ = MakeSampleTree(scratch_->path) && Suite::MakeArchives(scratch_->path);
+    }
+    static void TearDownTestSuite() {
+        delete scratch_;
+        scratch_ = nullptr;
+        ready_ = false;
+    }
+    void SetUp() override {
+        if (!ready_) GTEST_SKIP() << "one of " << Suite::Programs() << " is missing";
+    }
+    static std::string Dir() { return scratch_->path; }
+
+    static ScratchDir* scratch_;
+    static bool ready_;
+};
+
+template <typename Suite>
+ScratchDir* ToolSuite<Suite>::scratch_ = nullptr;
+template <typename Suite>
+bool ToolSuite<Suite>::ready_ = false;
 
 // Splits the first n whitespace-separated fields off a line; the rest, after
 // one space, is the last element.

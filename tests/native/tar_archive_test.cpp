@@ -72,49 +72,31 @@ TEST(TarEntries, FieldsOfEachKindOfEntry) {
     ASSERT_TRUE(run.listing.status.finished);
     EXPECT_FALSE(run.listing.status.damaged);
 
-    struct {
-        const char* name;
-        const char* path;
-        int code;
-        const char* flags;
-        const char* text;
-        int64_t size;
-    } expected[] = {
-        {"top.txt", "", 0, "", "", 9},
-        {"file.txt", "some/prefix", 0, "", "", 23},
-        {"adir", "", 5, "TFT", "", 0},
-        {"sym", "adir", 6, "TFT", "-> ../top.txt", 0},
-        {"hard", "adir", 6, "TFT", "link to top.txt", 0},
-        {"tty0", "dev", 6, "TFT", "", 0},
-        {"fifo", "dev", 6, "TFT", "", 0},
-        {nullptr, nullptr, 0, "", "", 10},  // the long name, checked below
-        {"sym", "short", 6, "TFT", nullptr, 0},
-        {"\xE9t\xE9.txt", "pax", 0, "", "", 5},
-        {"big.bin", "", 0, "", "", 70000},
-        {"dir", "old", 5, "TFT", "", 0},
-        {"sparse.img", "", 0, "TT", "", 0},
-        {"unknown.type", "", 0, "", "", 0},
-    };
-    ASSERT_EQ(sizeof expected / sizeof expected[0], run.listing.status.listed);
-    for (size_t i = 0; i < sizeof expected / sizeof expected[0]; i++) {
-        ReadEntry e = run.Entry((int16_t)i);
-        SCOPED_TRACE(i);
-        if (expected[i].name) EXPECT_EQ(expected[i].name, e.name);
-        if (expected[i].path) EXPECT_EQ(expected[i].path, e.path);
-        EXPECT_EQ(expected[i].code, e.code);
-        EXPECT_EQ(expected[i].flags, e.flags);
-        if (expected[i].text) EXPECT_EQ(expected[i].text, e.text);
-        EXPECT_EQ(expected[i].size, e.size);
-    }
-    EXPECT_EQ(std::string(110, 'f') + ".txt", run.Entry(7).name);
-    EXPECT_EQ(std::string(120, 'd'), run.Entry(7).path);
+    // The directories, by type or by a name ending in '/', are not listed.
+    ExpectEntries(run.emitted, run.listing.status.listed,
+                  {
+                      {"top.txt", "", 0, "", "", 9},
+                      {"file.txt", "some/prefix", 0, "", "", 23},
+                      {"sym", "adir", 6, "TFT", "-> ../top.txt", 0},
+                      {"hard", "adir", 6, "TFT", "link to top.txt", 0},
+                      {"tty0", "dev", 6, "TFT", "", 0},
+                      {"fifo", "dev", 6, "TFT", "", 0},
+                      {nullptr, nullptr, 0, "", "", 10},  // the long name, checked below
+                      {"sym", "short", 6, "TFT", nullptr, 0},
+                      {"\xE9t\xE9.txt", "pax", 0, "", "", 5},
+                      {"big.bin", "", 0, "", "", 70000},
+                      {"sparse.img", "", 0, "TT", "", 0},
+                      {"unknown.type", "", 0, "", "", 0},
+                  });
+    EXPECT_EQ(std::string(110, 'f') + ".txt", run.Entry(6).name);
+    EXPECT_EQ(std::string(120, 'd'), run.Entry(6).path);
     // The long link target, cut where a field ends.
-    EXPECT_EQ(("-> " + longTarget).substr(0, 255), run.Entry(8).text);
+    EXPECT_EQ(("-> " + longTarget).substr(0, 255), run.Entry(7).text);
     // The header's time, and the pax time with its fraction dropped.
     EXPECT_EQ(Dos(2021, 3, 4), run.Entry(0).date);
     EXPECT_EQ(DosT(12, 6, 6), run.Entry(0).time);
-    EXPECT_EQ(Dos(2023, 11, 14), run.Entry(9).date);
-    EXPECT_EQ(DosT(22, 13, 20), run.Entry(9).time);
+    EXPECT_EQ(Dos(2023, 11, 14), run.Entry(8).date);
+    EXPECT_EQ(DosT(22, 13, 20), run.Entry(8).time);
 
     // Extraction: files give their data, the rest refuse.
     struct {
@@ -124,11 +106,11 @@ TEST(TarEntries, FieldsOfEachKindOfEntry) {
     } extractions[] = {{0, EXTRACT_OK, "top level"},
                        {1, EXTRACT_OK, "in a prefixed directory"},
                        {2, EXTRACT_FAILED, ""},
-                       {3, EXTRACT_FAILED, ""},
-                       {7, EXTRACT_OK, "long named"},
-                       {9, EXTRACT_OK, "hello"},
-                       {10, EXTRACT_OK, std::string(70000, 'b')},
-                       {12, EXTRACT_FAILED, ""}};
+                       {4, EXTRACT_FAILED, ""},
+                       {6, EXTRACT_OK, "long named"},
+                       {8, EXTRACT_OK, "hello"},
+                       {9, EXTRACT_OK, std::string(70000, 'b')},
+                       {10, EXTRACT_FAILED, ""}};
     for (const auto& x : extractions) {
         Collected out;
         EXPECT_EQ(x.result, run.Extract(x.entry, &out)) << x.entry;
@@ -139,7 +121,7 @@ TEST(TarEntries, FieldsOfEachKindOfEntry) {
     TarRun zipped(Gzip(tar), true);
     ASSERT_EQ(run.listing.status.listed, zipped.listing.status.listed);
     EXPECT_EQ(1, zipped.Entry(0).code);
-    EXPECT_EQ(5, zipped.Entry(2).code);
+    EXPECT_EQ(6, zipped.Entry(2).code);
 }
 
 TEST(TarEntries, GlobalPaxHeadersDoNotBelongToTheNextEntry) {
@@ -241,8 +223,8 @@ TEST(TarExtract, GzipMembersAndPadding) {
 }
 
 // Every cut of an archive, plain or compressed: the listing ends, lists only the
-// entries whose headers were read, and calls the archive damaged unless the cut
-// falls between two entries. Entries cut inside their data extract as damaged.
+// files whose headers were read, and calls the archive damaged unless the cut
+// falls between two entries. Files cut inside their data extract as damaged.
 TEST(TarDamage, EveryCutListsWhatCanBeRead) {
     std::vector<TarItem> items = {File("a.txt", std::string(700, 'a')),
                                   Meta('L', std::string(150, 'L') + std::string(1, '\0')),
@@ -250,28 +232,32 @@ TEST(TarDamage, EveryCutListsWhatCanBeRead) {
                                   File("c.txt", "c")};
     Bytes tar = BuildTar(items);
     // Where each entry's headers start, where its last header and its data end,
-    // and where the entry ends with its padding.
+    // and where the entry ends with its padding; the directory is not listed.
     struct {
         size_t start, headerEnd, dataEnd, end;
-    } entries[] = {{0, 512, 1212, 1536}, {1536, 3072, 4572, 4608}, {4608, 5120, 5120, 5120}, {5120, 5632, 5633, 6144}};
+        bool listed;
+    } entries[] = {{0, 512, 1212, 1536, true},
+                   {1536, 3072, 4572, 4608, true},
+                   {4608, 5120, 5120, 5120, false},
+                   {5120, 5632, 5633, 6144, true}};
     for (size_t cut = 0; cut < tar.size(); cut += (cut % 512 < 8 || cut % 512 > 504) ? 1 : 61) {
         Bytes part(tar.begin(), tar.begin() + cut);
         TarRun run(part);
         SCOPED_TRACE(cut);
         ASSERT_TRUE(run.listing.status.finished);
-        uint32_t headersRead = 0;
+        std::vector<size_t> read;  // the listed entries whose headers were read
         bool between = cut >= 6144;  // cuts in the end blocks lose nothing
-        for (uint32_t e = 0; e < 4; e++) {
-            if (cut >= entries[e].headerEnd) headersRead = e + 1;
+        for (size_t e = 0; e < 4; e++) {
+            if (cut >= entries[e].headerEnd && entries[e].listed) read.push_back(e);
             if (cut == entries[e].start) between = true;
         }
         EXPECT_EQ(!between, run.listing.status.damaged);
-        EXPECT_EQ(headersRead, run.listing.status.listed);
+        EXPECT_EQ(read.size(), run.listing.status.listed);
         ExpectWellFormedChunks(run.emitted, run.listing.status.listed);
-        for (uint32_t e = 0; e < headersRead; e++) {
-            if (e == 2) continue;  // the directory
+        for (size_t i = 0; i < read.size(); i++) {
             Collected out;
-            EXPECT_EQ(cut < entries[e].dataEnd ? EXTRACT_DAMAGED : EXTRACT_OK, run.Extract((int32_t)e, &out)) << e;
+            EXPECT_EQ(cut < entries[read[i]].dataEnd ? EXTRACT_DAMAGED : EXTRACT_OK, run.Extract((int32_t)i, &out))
+                << i;
         }
     }
     Bytes gz = Gzip(tar);
@@ -280,8 +266,8 @@ TEST(TarDamage, EveryCutListsWhatCanBeRead) {
         TarRun run(part, true);
         SCOPED_TRACE(cut);
         ASSERT_TRUE(run.listing.status.finished);
-        EXPECT_TRUE(run.listing.status.damaged || run.listing.status.listed == 4);
-        EXPECT_LE(run.listing.status.listed, 4u);
+        EXPECT_TRUE(run.listing.status.damaged || run.listing.status.listed == 3);
+        EXPECT_LE(run.listing.status.listed, 3u);
     }
 }
 

@@ -1,7 +1,9 @@
 // The tar filter against the everyday tools: archives made by tar (GNU, pax and
 // ustar formats, gzip-compressed through tar and through gzip) and by Python's
 // tarfile, listed entry by entry beside what tar -tv reports, and every file's
-// extracted bytes beside what tar -x writes.
+// extracted bytes beside what tar -x writes. Directory entries are not listed
+// (the paths of the entries inside them imply them), so the comparison is of
+// files and links only.
 #include <gtest/gtest.h>
 
 #include "tests/native/archive_tools.h"
@@ -9,13 +11,10 @@
 
 namespace {
 
-class TarTools : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        if (!tools::Have("tar gzip python3")) return;
-        scratch_ = new tools::ScratchDir();
-        const std::string& d = scratch_->path;
-        if (!tools::MakeSampleTree(d)) return;
+class TarTools : public tools::ToolSuite<TarTools> {
+public:
+    static const char* Programs() { return "tar gzip python3"; }
+    static bool MakeArchives(const std::string& d) {
         bool ok;
         tools::Run("cd '" + d + "'\n"
                    "tar --format=gnu -cf gnu.tar -C src .\n"
@@ -38,35 +37,29 @@ protected:
                    "    add(t, 'dir', b'', 1600000006, tarfile.DIRTYPE)\n"
                    "EOF\n",
                    &ok);
-        ready_ = ok;
-    }
-    static void TearDownTestSuite() {
-        delete scratch_;
-        scratch_ = nullptr;
-    }
-    void SetUp() override {
-        if (!ready_) GTEST_SKIP() << "tar, gzip or python3 missing";
+        return ok;
     }
 
+protected:
     static void Compare(const std::string& archive, bool gzip) {
         SCOPED_TRACE(archive);
-        std::string dir = scratch_->path;
-        std::string path = dir + "/" + archive;
+        std::string path = Dir() + "/" + archive;
         bool ok;
-        std::string listing = tools::Run("tar -tv --full-time --quoting-style=literal -f '" + path + "'", &ok);
+        std::vector<std::string> lines =
+            tools::Lines(tools::Run("tar -tv --full-time --quoting-style=literal -f '" + path + "'", &ok));
         ASSERT_TRUE(ok);
-        std::string out = dir + "/out-" + archive;
+        std::string out = Dir() + "/out-" + archive;
         tools::Run("rm -rf '" + out + "'; mkdir '" + out + "'; tar -xf '" + path + "' -C '" + out + "'", &ok);
         ASSERT_TRUE(ok);
 
         TarRun run(tools::ReadBytes(path), gzip, LISTING_CAPACITY, tools::Utf8Environment());
         EXPECT_FALSE(run.listing.status.damaged);
-        std::vector<std::string> lines = tools::Lines(listing);
-        ASSERT_EQ(lines.size(), run.listing.status.listed);
-        for (size_t i = 0; i < lines.size(); i++) {
-            std::vector<std::string> f = tools::Fields(lines[i], 5);
-            ASSERT_EQ(6u, f.size()) << lines[i];
+        int32_t entry = 0;
+        for (const std::string& line : lines) {
+            std::vector<std::string> f = tools::Fields(line, 5);
+            ASSERT_EQ(6u, f.size()) << line;
             char type = f[0][0];
+            if (type == 'd') continue;
             // tar pads the names of entries whose times have no fraction.
             std::string name = f[5].substr(f[5].find_first_not_of(' ')), text;
             size_t arrow = type == 'l' ? name.find(" -> ") : type == 'h' ? name.find(" link to ") : std::string::npos;
@@ -75,43 +68,22 @@ protected:
                 name = name.substr(0, arrow);
             }
             SCOPED_TRACE(name);
-            fixture::ReadEntry e = run.Entry((int16_t)i);
-            std::string full = name;
-            while (full.size() > 1 && full.back() == '/') full.pop_back();
-            EXPECT_EQ(full, e.path.empty() ? e.name : e.path + "/" + e.name);
+            ASSERT_LT((uint32_t)entry, run.listing.status.listed);
+            fixture::ReadEntry e = run.Entry((int16_t)entry);
+            EXPECT_EQ(name, e.path.empty() ? e.name : e.path + "/" + e.name);
             EXPECT_EQ(text, e.text);
-            EXPECT_EQ(type == 'd', e.code == 5);
             EXPECT_EQ(type == '-' ? "" : "TFT", e.flags);
             if (type == '-') {
                 EXPECT_EQ(std::stoll(f[2]), e.size);
                 EXPECT_EQ(gzip ? 1 : 0, e.code);
             }
-            const std::string& day = f[3];
-            const std::string& clock = f[4];
-            int64_t theirs = tools::Seconds(std::stoi(day.substr(0, 4)), std::stoi(day.substr(5, 2)),
-                                            std::stoi(day.substr(8, 2)), std::stoi(clock.substr(0, 2)),
-                                            std::stoi(clock.substr(3, 2)), std::stoi(clock.substr(6, 2)));
-            int64_t ours = tools::DosSeconds(e.date, e.time);
-            EXPECT_GE(theirs - ours, 0);
-            EXPECT_LE(theirs - ours, 1);
-
-            fixture::Collected extracted;
-            uint16_t result = run.Extract((int32_t)i, &extracted);
-            if (type != '-') {
-                EXPECT_EQ(EXTRACT_FAILED, result);
-                continue;
-            }
-            EXPECT_EQ(EXTRACT_OK, result);
-            EXPECT_EQ(tools::ReadFile(out + "/" + name), extracted.data);
+            tools::ExpectSameTime(f[3] + " " + f[4], e);
+            tools::ExpectExtraction(run, entry, type == '-', out + "/" + name);
+            entry++;
         }
+        EXPECT_EQ((uint32_t)entry, run.listing.status.listed);
     }
-
-    static tools::ScratchDir* scratch_;
-    static bool ready_;
 };
-
-tools::ScratchDir* TarTools::scratch_ = nullptr;
-bool TarTools::ready_ = false;
 
 }  // namespace
 

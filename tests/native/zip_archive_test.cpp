@@ -67,46 +67,26 @@ TEST(ZipEntries, FieldsOfEachKindOfEntry) {
     ZipRun run(BuildZip(items));
     ASSERT_TRUE(run.opened);
     EXPECT_FALSE(run.listing.status.damaged);
-    ASSERT_EQ(items.size(), run.listing.status.listed);
-
-    struct {
-        const char* name;
-        const char* path;
-        int code;
-        const char* flags;
-        const char* text;
-        int64_t size;
-    } expected[] = {
-        {"readme.txt", "docs", 0, "", "", 10},
-        {"big.txt", "docs", 1, "", "", 5000},
-        {"sub", "docs", 5, "TFT", "", 0},
-        {"WINDIR", "", 5, "TFT", "", 0},
-        {"secret.txt", "", 0, "TFFT", "", 12},
-        {"a.bz2", "", 3, "TT", "", 4},
-        {"a.lzma", "", 4, "TT", "", 4},
-        {"a.d64", "", 2, "TT", "", 4},
-        {"a.ppmd", "", 6, "TT", "", 4},
-        {"aes.txt", "", 1, "TFFT", "", 16},
-        {"tool", "bin", 0, "TFT", "-> ../lib/tool.so", 14},
-        {"notes.txt", "", 0, "", "a comment", 1},
-        {"stamped.txt", "", 0, "", "", 1},
-    };
-    for (size_t i = 0; i < items.size(); i++) {
-        ReadEntry e = run.Entry((int16_t)i);
-        SCOPED_TRACE(items[i].name);
-        ASSERT_TRUE(e.found);
-        EXPECT_EQ(expected[i].name, e.name);
-        EXPECT_EQ(expected[i].path, e.path);
-        EXPECT_EQ(expected[i].code, e.code);
-        EXPECT_EQ(expected[i].flags, e.flags);
-        EXPECT_EQ(expected[i].text, e.text);
-        EXPECT_EQ(expected[i].size, e.size);
-    }
+    // The directories, by name or by attribute, are not listed.
+    ExpectEntries(run.emitted, run.listing.status.listed,
+                  {
+                      {"readme.txt", "docs", 0, "", "", 10},
+                      {"big.txt", "docs", 1, "", "", 5000},
+                      {"secret.txt", "", 0, "TFFT", "", 12},
+                      {"a.bz2", "", 3, "TT", "", 4},
+                      {"a.lzma", "", 4, "TT", "", 4},
+                      {"a.d64", "", 2, "TT", "", 4},
+                      {"a.ppmd", "", 6, "TT", "", 4},
+                      {"aes.txt", "", 1, "TFFT", "", 16},
+                      {"tool", "bin", 0, "TFT", "-> ../lib/tool.so", 14},
+                      {"notes.txt", "", 0, "", "a comment", 1},
+                      {"stamped.txt", "", 0, "", "", 1},
+                  });
     // The DOS date and time as stored, or the Unix time of the extra field.
     EXPECT_EQ(Dos(2021, 3, 4), run.Entry(0).date);
     EXPECT_EQ(DosT(12, 0, 0), run.Entry(0).time);
-    EXPECT_EQ(Dos(2021, 3, 4), run.Entry(12).date);
-    EXPECT_EQ(DosT(12, 6, 6), run.Entry(12).time);
+    EXPECT_EQ(Dos(2021, 3, 4), run.Entry(10).date);
+    EXPECT_EQ(DosT(12, 6, 6), run.Entry(10).time);
 }
 
 TEST(ZipEntries, NamesInTheirCodePages) {
@@ -253,10 +233,9 @@ TEST(ZipExtract, ResultCodes) {
     storedMismatch.claimedSize = 3;
     ZipItem encrypted = Item("enc.txt", text, 0);
     encrypted.flags = 1;
-    ZipItem dir = Item("folder/");
     std::vector<ZipItem> items = {Item("stored.txt", text, 0), Item("deflated.txt", text, 8),
                                   Item("empty.txt", "", 0), badCrc, longer, shorter, storedMismatch,
-                                  encrypted, Item("bzip.bin", text, 12), dir, Item("corrupt.txt", text, 8)};
+                                  encrypted, Item("bzip.bin", text, 12), Item("corrupt.txt", text, 8)};
     Bytes zip = BuildZip(items);
     // Spoil the deflated data of the last entry, just behind its local header.
     std::string name = "corrupt.txt";
@@ -273,7 +252,7 @@ TEST(ZipExtract, ResultCodes) {
     } expected[] = {{EXTRACT_OK, ALL},     {EXTRACT_OK, ALL},      {EXTRACT_OK, ALL},
                     {EXTRACT_DAMAGED, ALL}, {EXTRACT_DAMAGED, ALL}, {EXTRACT_DAMAGED, LESS},
                     {EXTRACT_DAMAGED, LESS}, {EXTRACT_FAILED, LESS}, {EXTRACT_FAILED, LESS},
-                    {EXTRACT_FAILED, LESS},  {EXTRACT_DAMAGED, ANY}};
+                    {EXTRACT_DAMAGED, ANY}};
     for (size_t i = 0; i < items.size(); i++) {
         Collected out;
         EXPECT_EQ(expected[i].result, run.Extract((int32_t)i, &out)) << items[i].name;
@@ -309,14 +288,15 @@ TEST(ZipExtract, ProgressRisesToAHundredAndCanStop) {
 
 // Every way of cutting an archive short: the listing ends, says the archive is
 // damaged, and lists only entries that are really there. Cut right before the
-// central directory, the local headers still give every entry, also those whose
-// sizes follow their data.
+// central directory, the local headers still give every file, also those whose
+// sizes follow their data, and leave the directory out as the central one does.
 TEST(ZipDamage, EveryCutListsWhatCanBeRead) {
     std::vector<ZipItem> items = {Item("a.txt", "alpha alpha alpha", 8), Item("dir/"),
                                   Item("dir/b.txt", std::string(3000, 'b'), 0),
                                   Item("dir/c.txt", std::string(4000, 'c'), 8), Item("d.txt", "delta", 0)};
     items[2].descriptor = true;
     items[3].descriptor = true;
+    std::vector<ZipItem> files = {items[0], items[2], items[3], items[4]};
     Bytes full = BuildZip(items);
     size_t centralStart = 0;
     for (size_t i = 0; i + 4 <= full.size(); i++)
@@ -334,21 +314,20 @@ TEST(ZipDamage, EveryCutListsWhatCanBeRead) {
         ASSERT_TRUE(run.listing.status.finished);
         EXPECT_TRUE(run.listing.status.damaged);
         EXPECT_FALSE(ListingMessage(run.listing.status).empty());
-        ASSERT_LE(run.listing.status.listed, items.size());
+        ASSERT_LE(run.listing.status.listed, files.size());
         ExpectWellFormedChunks(run.emitted, run.listing.status.listed);
         for (uint32_t e = 0; e < run.listing.status.listed; e++) {
             std::string dir, name;
-            SplitEntryPath(items[e].name, &dir, &name);
+            SplitEntryPath(files[e].name, &dir, &name);
             EXPECT_EQ(name, run.Entry((int16_t)e).name);
         }
         if (cut == centralStart) {
-            ASSERT_EQ(items.size(), run.listing.status.listed);
-            for (size_t e = 0; e < items.size(); e++) {
-                if (items[e].name.back() == '/') continue;
+            ASSERT_EQ(files.size(), run.listing.status.listed);
+            for (size_t e = 0; e < files.size(); e++) {
                 Collected out;
-                EXPECT_EQ(EXTRACT_OK, run.Extract((int32_t)e, &out)) << items[e].name;
-                EXPECT_EQ(items[e].data, out.data);
-                EXPECT_EQ((int64_t)items[e].data.size(), run.Entry((int16_t)e).size);
+                EXPECT_EQ(EXTRACT_OK, run.Extract((int32_t)e, &out)) << files[e].name;
+                EXPECT_EQ(files[e].data, out.data);
+                EXPECT_EQ((int64_t)files[e].data.size(), run.Entry((int16_t)e).size);
             }
         }
     }

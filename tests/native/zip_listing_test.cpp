@@ -1,8 +1,10 @@
 // Laying out entries into chunks: numbering across chunks, one step at a time,
-// the list's capacity, and records that hold the bytes 0xFF 0xFF.
+// the list's capacity, directories left out, and records that hold the bytes
+// 0xFF 0xFF.
 #include <gtest/gtest.h>
 
 #include "tests/native/archive_fixture.h"
+#include "tests/native/tar_run.h"
 #include "tests/native/zip_run.h"
 
 using namespace fixture;
@@ -70,6 +72,51 @@ TEST(ArchiveListing, EntriesBeyondTheCapacityAreCountedAndReported) {
     EXPECT_EQ(19995u, small.listing.status.leftOut);
     EXPECT_EQ(1u, small.emitted.chunks.size());
     EXPECT_GE(small.steps, 3);
+}
+
+// Directories, in either format, take no entry number and do not count as
+// left out; a step that passes over many of them still ends.
+TEST(ArchiveListing, DirectoriesAreLeftOutOfTheList) {
+    std::vector<std::string> names = {"a/", "a/1.txt", "a/b/", "a/b/2.txt", "c/", "c/3.txt", "d/", "e/",
+                                      "e/4.txt", "e/5.txt", "f/"};
+    std::vector<ZipItem> zipItems;
+    std::vector<TarItem> tarItems;
+    for (const std::string& n : names) {
+        ZipItem z;
+        z.name = n;
+        zipItems.push_back(z);
+        TarItem t;
+        t.name = n;
+        if (n.back() == '/') t.type = '5';
+        tarItems.push_back(t);
+    }
+    ZipRun zip(BuildZip(zipItems), 3);
+    TarRun tar(BuildTar(tarItems), false, 3);
+    for (ListingRun* run : std::vector<ListingRun*>{&zip, &tar}) {
+        const ListingStatus& status = run->Status();
+        SCOPED_TRACE(run == &zip ? "zip" : "tar");
+        EXPECT_FALSE(status.damaged);
+        EXPECT_EQ(3u, status.listed);
+        EXPECT_EQ(2u, status.leftOut);
+        ExpectWellFormedChunks(run->emitted, status.listed);
+        EXPECT_EQ("1.txt", run->Entry(0).name);
+        EXPECT_EQ("2.txt", run->Entry(1).name);
+        EXPECT_EQ("a/b", run->Entry(1).path);
+        EXPECT_EQ("3.txt", run->Entry(2).name);
+    }
+
+    std::vector<ZipItem> many;
+    for (int i = 0; i < 20000; i++) {
+        ZipItem z;
+        z.name = "dir" + std::to_string(i) + "/";
+        many.push_back(z);
+    }
+    many.push_back(ZipItem());
+    many.back().name = "last.txt";
+    ZipRun manyDirs(BuildZip(many));
+    EXPECT_EQ(1u, manyDirs.listing.status.listed);
+    EXPECT_EQ("last.txt", manyDirs.Entry(0).name);
+    EXPECT_GE(manyDirs.steps, 3);
 }
 
 // A chunk's last record is read only up to the first 0xFF 0xFF pair in it. Sizes

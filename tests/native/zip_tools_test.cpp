@@ -1,30 +1,25 @@
 // The ZIP filter against the everyday tools: archives made by zip and by
 // Python's zipfile, listed entry by entry beside what zipinfo reports, and
-// every entry's extracted bytes beside what unzip writes.
+// every entry's extracted bytes beside what unzip writes. Directory entries are
+// not listed (the paths of the entries inside them imply them), so the
+// comparison is of files and links only.
 #include <gtest/gtest.h>
-
-#include <memory>
 
 #include "tests/native/archive_tools.h"
 #include "tests/native/zip_run.h"
 
 namespace {
 
-class ZipTools : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        if (!tools::Have("zip unzip zipinfo python3")) return;
-        scratch_ = new tools::ScratchDir();
-        const std::string& d = scratch_->path;
-        if (!tools::MakeSampleTree(d)) return;
-        ready_ = true;
-        bool ok;
+class ZipTools : public tools::ToolSuite<ZipTools> {
+public:
+    static const char* Programs() { return "zip unzip zipinfo python3"; }
+    static bool MakeArchives(const std::string& d) {
+        bool ok, pythonOk;
         tools::Run("cd '" + d + "/src'\n"
                    "zip -q -r -y ../info.zip .\n"
                    "zip -q -r -P secret ../encrypted.zip plain.txt 'sub dir'\n"
                    "zip -q -r - . > ../streamed.zip\n",
                    &ok);
-        ready_ = ok;
         // UTF-8 names, comments, a forced ZIP64 entry, a directory, and data
         // descriptors from writing into a pipe.
         tools::Run("cd '" + d + "'\n"
@@ -41,27 +36,20 @@ protected:
                    "    f.write(bytes(range(256)) * 400)\n"
                    "z.close()\n"
                    "EOF\n",
-                   &ok);
-        ready_ = ready_ && ok;
-    }
-    static void TearDownTestSuite() {
-        delete scratch_;
-        scratch_ = nullptr;
-    }
-    void SetUp() override {
-        if (!ready_) GTEST_SKIP() << "zip, unzip, zipinfo or python3 missing";
+                   &pythonOk);
+        return ok && pythonOk;
     }
 
-    // Compares every entry with zipinfo's line for it and, unless the entry is
-    // not extractable, with the file unzip wrote.
+protected:
+    // Compares every file and link with zipinfo's line for it and, unless the
+    // entry is not extractable, with the file unzip wrote.
     static void Compare(const std::string& archive, const std::string& password = "") {
         SCOPED_TRACE(archive);
-        std::string dir = scratch_->path;
-        std::string path = dir + "/" + archive;
+        std::string path = Dir() + "/" + archive;
         bool ok;
-        std::string listing = tools::Run("zipinfo -T -l '" + path + "'", &ok);
+        std::vector<std::string> lines = tools::Lines(tools::Run("zipinfo -T -l '" + path + "'", &ok));
         ASSERT_TRUE(ok);
-        std::string out = dir + "/out-" + archive;
+        std::string out = Dir() + "/out-" + archive;
         tools::Run("rm -rf '" + out + "'; unzip -q -o " + (password.empty() ? "" : "-P " + password + " ") + "'" +
                        path + "' -d '" + out + "'",
                    &ok);
@@ -70,57 +58,32 @@ protected:
         ZipRun run(tools::ReadBytes(path), LISTING_CAPACITY, tools::Utf8Environment());
         ASSERT_TRUE(run.opened);
         EXPECT_FALSE(run.listing.status.damaged);
-        std::vector<std::string> lines = tools::Lines(listing);
         // Two header lines and a summary line.
         ASSERT_GE(lines.size(), 3u);
-        size_t count = lines.size() - 3;
-        ASSERT_EQ(count, run.listing.status.listed);
-        for (size_t i = 0; i < count; i++) {
-            std::vector<std::string> f = tools::Fields(lines[i + 2], 8);
-            ASSERT_EQ(9u, f.size()) << lines[i + 2];
-            const std::string& perms = f[0];
+        int32_t entry = 0;
+        for (size_t i = 2; i + 1 < lines.size(); i++) {
+            std::vector<std::string> f = tools::Fields(lines[i], 8);
+            ASSERT_EQ(9u, f.size()) << lines[i];
             const std::string& name = f[8];
+            if (name.back() == '/') continue;
             SCOPED_TRACE(name);
-            fixture::ReadEntry e = run.Entry((int16_t)i);
-            bool isDir = name.back() == '/';
-            std::string full = name.substr(0, isDir ? name.size() - 1 : name.size());
-            EXPECT_EQ(full, e.path.empty() ? e.name : e.path + "/" + e.name);
+            ASSERT_LT((uint32_t)entry, run.listing.status.listed);
+            fixture::ReadEntry e = run.Entry((int16_t)entry);
+            EXPECT_EQ(name, e.path.empty() ? e.name : e.path + "/" + e.name);
             EXPECT_EQ(std::stoll(f[3]), e.size);
-            EXPECT_EQ(isDir, e.code == 5);
             bool encrypted = f[4][0] == 'T' || f[4][0] == 'B';
-            bool link = perms[0] == 'l';
-            if (!isDir) {
-                EXPECT_EQ(f[6] == "stor" ? 0 : 1, e.code);
-                EXPECT_TRUE(f[6] == "stor" || f[6].compare(0, 3, "def") == 0);
-            }
-            EXPECT_EQ(encrypted ? "TFFT" : isDir || link ? "TFT" : "", e.flags);
-            // zipinfo shows the exact time of a Unix time field, or the DOS
-            // time; the list shows the DOS time, two seconds at a time.
-            const std::string& t = f[7];
-            int64_t theirs = tools::Seconds(std::stoi(t.substr(0, 4)), std::stoi(t.substr(4, 2)),
-                                            std::stoi(t.substr(6, 2)), std::stoi(t.substr(9, 2)),
-                                            std::stoi(t.substr(11, 2)), std::stoi(t.substr(13, 2)));
-            int64_t ours = tools::DosSeconds(e.date, e.time);
-            EXPECT_GE(theirs - ours, 0);
-            EXPECT_LE(theirs - ours, 1);
-
-            fixture::Collected extracted;
-            uint16_t result = run.Extract((int32_t)i, &extracted);
-            if (isDir || link || encrypted) {
-                EXPECT_EQ(EXTRACT_FAILED, result);
-                continue;
-            }
-            EXPECT_EQ(EXTRACT_OK, result);
-            EXPECT_EQ(tools::ReadFile(out + "/" + name), extracted.data);
+            bool link = f[0][0] == 'l';
+            EXPECT_EQ(f[6] == "stor" ? 0 : 1, e.code);
+            EXPECT_TRUE(f[6] == "stor" || f[6].compare(0, 3, "def") == 0);
+            EXPECT_EQ(encrypted ? "TFFT" : link ? "TFT" : "", e.flags);
+            // zipinfo shows the exact time of a Unix time field, or the DOS time.
+            tools::ExpectSameTime(f[7], e);
+            tools::ExpectExtraction(run, entry, !link && !encrypted, out + "/" + name);
+            entry++;
         }
+        EXPECT_EQ((uint32_t)entry, run.listing.status.listed);
     }
-
-    static tools::ScratchDir* scratch_;
-    static bool ready_;
 };
-
-tools::ScratchDir* ZipTools::scratch_ = nullptr;
-bool ZipTools::ready_ = false;
 
 }  // namespace
 
@@ -132,7 +95,7 @@ TEST_F(ZipTools, PythonUtf8NamesZip64AndDescriptors) { Compare("python.zip"); }
 // More entries than a list holds: a ZIP64 end record counts them, the first
 // 32,767 are listed as zipinfo lists them, the rest are counted.
 TEST_F(ZipTools, MoreEntriesThanTheListHolds) {
-    std::string path = scratch_->path + "/many.zip";
+    std::string path = Dir() + "/many.zip";
     bool ok;
     tools::Run("python3 - '" + path + "' <<'EOF'\n"
                "import sys, zipfile\n"

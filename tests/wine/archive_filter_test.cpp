@@ -148,6 +148,57 @@ fixture::ZipItem Item(const std::string& name, const std::string& data, uint16_t
     return it;
 }
 
+// An engine view on an archive document as a host opens one, its save dialog
+// answered with the directory target (made here), its message boxes recorded.
+struct ArchiveView {
+    HostBed bed;
+    MessageBoxes boxes;
+    VolumeFileSystem volume;
+    SaveDialog dialog;
+    ArchiveView(uint32_t filter, const std::string& target) : volume("NTFS"), dialog(target + "x") {
+        CreateDirectoryA(target.c_str(), nullptr);
+        bed.rec()->host.filterHandle = filter;
+        bed.Open();
+    }
+    bool ok() const { return boxes.ok() && volume.ok() && dialog.ok(); }
+};
+
+// The Unix path of a Windows path, by Wine's own conversion; empty when there is none.
+std::string UnixPath(const std::string& windowsPath) {
+    typedef char*(__cdecl * ToUnix)(const wchar_t*);
+    ToUnix toUnix = (ToUnix)(void*)GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
+    wchar_t wide[MAX_PATH];
+    if (!toUnix || !MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH)) return std::string();
+    char* unix = toUnix(wide);
+    if (!unix) return std::string();
+    std::string out = unix;
+    HeapFree(GetProcessHeap(), 0, unix);
+    return out;
+}
+
+// Runs a bash script with the system's tools in dir (a Windows path ending in
+// a backslash); true when it exits with 0. Wine starts Unix programs but gives
+// no handle to wait on, so the script writes its exit status into a file last,
+// and that file is waited for.
+bool RunUnixScript(const std::string& dir, const std::string& script) {
+    std::string unixDir = UnixPath(dir);
+    if (unixDir.empty()) return false;
+    WriteFileText(dir + "script.sh", "export LC_ALL=C.UTF-8\ncd '" + unixDir + "'\n(set -e\n" + script +
+                                         "\n) > script.log 2>&1\necho $? > status.part\nmv status.part status\n");
+    std::string command = "/bin/bash \"" + unixDir + "/script.sh\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back(0);
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    if (process.hProcess) CloseHandle(process.hProcess);
+    if (process.hThread) CloseHandle(process.hThread);
+    for (int i = 0; i < 1200 && !FileExists(dir + "status"); i++) Sleep(50);
+    return ReadFileText(dir + "status") == "0\n";
+}
+
 std::string BigText() {
     std::string s;
     for (int i = 0; i < 20000; i++) s += "line " + std::to_string(i) + " of the big entry\r\n";
@@ -158,19 +209,20 @@ std::string BigText() {
 
 TEST(ArchiveFilter, ZipListedShownAndExtracted) {
     ScratchDir scratch;
+    // The directory entry is not listed: entries 0 to 5 are the others in order.
     std::vector<fixture::ZipItem> items = {Item("readme.txt", "hello from the archive"),
                                            Item("docs/big.txt", BigText(), 8),
                                            Item("docs/caf\xC3\xA9 \xE6\x97\xA5.txt", "utf-8 name", 8),
-                                           Item("docs/", ""),
                                            Item("secret.txt", "hidden"),
                                            Item("bad.txt", "checksum does not match", 8),
-                                           Item("stamped.txt", "stamped")};
+                                           Item("stamped.txt", "stamped"),
+                                           Item("docs/", "")};
     items[2].flags = 0x0800;
-    items[3].externalAttributes = 040755u << 16;
-    items[4].flags = 1;
-    items[5].crcDelta = 1;
+    items[3].flags = 1;
+    items[4].crcDelta = 1;
     Bytes ut{1, 0x2F, 0xCD, 0x40, 0x60};  // 0x6040CD2F: 2021-03-04 12:06:07 UTC
-    items[6].extra = fixture::Extra(0x5455, ut);
+    items[5].extra = fixture::Extra(0x5455, ut);
+    items[6].externalAttributes = 040755u << 16;
     std::string path = scratch.path() + "test.zip";
     WriteBytes(path, fixture::BuildZip(items));
 
@@ -182,7 +234,7 @@ TEST(ArchiveFilter, ZipListedShownAndExtracted) {
     EXPECT_EQ(0u, doc.Status().complete);
     EXPECT_GE(doc.ProduceAll(), 1u);
     CHKitFilterStatus status = doc.Status();
-    EXPECT_EQ(items.size(), status.entriesListed);
+    EXPECT_EQ(items.size() - 1, status.entriesListed);
     EXPECT_STREQ("", status.message);
     const uint8_t* info = (const uint8_t*)CHLockSectionInfo(doc.filter, 0);
     EXPECT_EQ(5, U16(info));
@@ -193,13 +245,11 @@ TEST(ArchiveFilter, ZipListedShownAndExtracted) {
     EXPECT_EQ(Ansi(L"caf\u00e9 \u65e5.txt"), Field(doc.filter, 2, ARCF_NAME));
     EXPECT_EQ(std::string::npos, Field(doc.filter, 2, ARCF_NAME).find_first_of("/\\"));
     EXPECT_EQ("docs", Field(doc.filter, 2, ARCF_PATH));
-    EXPECT_EQ("docs", Field(doc.filter, 3, ARCF_NAME));
-    EXPECT_EQ(5, FieldU16(doc.filter, 3, ARCF_CODE));
-    EXPECT_EQ("TFFT", Field(doc.filter, 4, ARCF_FLAGS));
+    EXPECT_EQ("TFFT", Field(doc.filter, 3, ARCF_FLAGS));
     uint16_t date, time;
     LocalDos(1614859567, &date, &time);
-    EXPECT_EQ(date, FieldU16(doc.filter, 6, ARCF_DATE));
-    EXPECT_EQ(time, FieldU16(doc.filter, 6, ARCF_TIME));
+    EXPECT_EQ(date, FieldU16(doc.filter, 5, ARCF_DATE));
+    EXPECT_EQ(time, FieldU16(doc.filter, 5, ARCF_TIME));
 
     // Straight through the kit: data, a checksum mismatch, a refused entry, a stop.
     std::string out = scratch.path() + "direct.bin", data;
@@ -210,8 +260,9 @@ TEST(ArchiveFilter, ZipListedShownAndExtracted) {
     EXPECT_EQ(100u, g_percents.back());
     EXPECT_EQ(0, ExtractThroughKit(doc.filter, 2, out, &data));
     EXPECT_EQ("utf-8 name", data);
-    EXPECT_EQ(2, ExtractThroughKit(doc.filter, 5, out, &data));
-    EXPECT_EQ(1, ExtractThroughKit(doc.filter, 4, out, &data));
+    EXPECT_EQ(2, ExtractThroughKit(doc.filter, 4, out, &data));
+    EXPECT_EQ(1, ExtractThroughKit(doc.filter, 3, out, &data));
+    EXPECT_EQ(1, ExtractThroughKit(doc.filter, 6, out, &data));  // not listed
     g_stopAt = 1;
     EXPECT_NE(0, ExtractThroughKit(doc.filter, 1, out, &data));
     g_stopAt = 1000;
@@ -219,15 +270,11 @@ TEST(ArchiveFilter, ZipListedShownAndExtracted) {
 
     // The engine shows every entry and opens and saves them through the filter.
     std::string target = scratch.path() + "out\\";
-    CreateDirectoryA(target.c_str(), nullptr);
-    HostBed bed;
-    MessageBoxes boxes;
-    VolumeFileSystem volume("NTFS");
-    SaveDialog dialog(target + "x");
-    ASSERT_TRUE(boxes.ok() && volume.ok() && dialog.ok());
-    bed.rec()->host.filterHandle = doc.filter;
-    bed.Open();
-    EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6}), bed.ListedEntries());
+    ArchiveView view(doc.filter, target);
+    ASSERT_TRUE(view.ok());
+    HostBed& bed = view.bed;
+    std::vector<ShownMessage>& shown = view.boxes.shown;
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 3, 4, 5}), bed.ListedEntries());
     EXPECT_TRUE(bed.rec()->flags & FLAG_SECTION_COMPLETE);
 
     SendMessageA(bed.listBox(), LB_SETCARETINDEX, 0, FALSE);
@@ -240,17 +287,59 @@ TEST(ArchiveFilter, ZipListedShownAndExtracted) {
 
     SelectPositions(bed, {0, 1});
     RequestSave(bed, 1);
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(shown.empty());
     EXPECT_EQ((std::vector<std::string>{"docs\\", "docs\\big.txt", "readme.txt"}), ListFiles(target));
     EXPECT_EQ(items[1].data, ReadFileText(target + "docs\\big.txt"));
 
     // A damaged entry is reported as such and leaves nothing behind.
-    SendMessageA(bed.listBox(), LB_SETCARETINDEX, 5, FALSE);
+    SendMessageA(bed.listBox(), LB_SETCARETINDEX, 4, FALSE);
     bed.ClearNotes();
     bed.Send(DEM_OPENENTRY);
     EXPECT_TRUE(bed.NotesOf(DEN_VIEWFILE).empty());
-    ASSERT_EQ(1u, boxes.shown.size());
-    EXPECT_EQ(LibraryText(65808), boxes.shown[0].text);
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(LibraryText(65808), shown[0].text);
+}
+
+// An archive made by zip -r, which puts each folder's directory entry before
+// the folder's files: Save All writes the same tree as unzip does, byte for
+// byte. The tree has no empty folder, since folders are made for the files in
+// them (directory entries are not listed).
+TEST(ArchiveFilter, ZipMadeByZipSavedWhole) {
+    ScratchDir scratch;
+    ASSERT_TRUE(RunUnixScript(scratch.path(),
+                              "mkdir -p 'tree/sub dir/nested/deeper' tree/docs\n"
+                              "printf 'top level\\n' > tree/top.txt\n"
+                              ": > tree/docs/empty.txt\n"
+                              "seq 1 40000 > tree/docs/numbers.txt\n"
+                              "head -c 70000 /dev/urandom > 'tree/sub dir/random.bin'\n"
+                              "printf deep > 'tree/sub dir/nested/deeper/deep file.txt'\n"
+                              "printf 'caf\\303\\251' > $'tree/docs/caf\\303\\251.txt'\n"
+                              "zip -q -r made.zip tree\n"
+                              "unzip -q made.zip -d unzipped\n"
+                              "unzip -Z1 made.zip | head -1 | grep -q '/$'\n"))
+        << ReadFileText(scratch.path() + "script.log");
+
+    ArchiveDocument doc;
+    doc.filter = CHKitOpenArchive((scratch.path() + "made.zip").c_str());
+    ASSERT_NE(0u, doc.filter);
+    doc.ProduceAll();
+    EXPECT_STREQ("", doc.Status().message);
+    EXPECT_EQ(6u, doc.Status().entriesListed);
+
+    std::string target = scratch.path() + "saved\\";
+    ArchiveView view(doc.filter, target);
+    ASSERT_TRUE(view.ok());
+    RequestSave(view.bed, 2);
+    EXPECT_EQ(1, view.dialog.calls);
+    EXPECT_TRUE(view.boxes.shown.empty());
+
+    std::string unzipped = scratch.path() + "unzipped\\";
+    std::vector<std::string> files = ListFiles(unzipped);
+    ASSERT_EQ(files, ListFiles(target));
+    for (const std::string& f : files) {
+        if (f.back() == '\\') continue;
+        EXPECT_EQ(ReadFileText(unzipped + f), ReadFileText(target + f)) << f;
+    }
 }
 
 // A compressed tar of many entries: the view opens on the first chunk and

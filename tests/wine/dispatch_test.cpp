@@ -197,3 +197,21 @@ TEST(Dispatch, OpenResetsLeftoverSaveRequest) {
     bed.Open();
     EXPECT_EQ(0u, bed.Option(OPT_ARCACTION));
 }
+
+// Messages whose lParam should carry a block's address, sent without one: the
+// engine does nothing with them and answers 0.
+TEST(Dispatch, MessagesWithoutTheirBlockDoNothing) {
+    HostBed bed(500, 300);
+    bed.AddChunk({{"a"}, {"b"}}, 0);
+    bed.Open();
+    RECT before;
+    GetWindowRect(bed.listBox(), &before);
+    bed.ClearNotes();
+    for (UINT msg : {(UINT)DEM_SIZE, (UINT)WM_COMPAREITEM, (UINT)WM_DRAWITEM, (UINT)WM_MEASUREITEM})
+        EXPECT_EQ(0, bed.Send(msg, 0, 0)) << std::hex << msg;
+    RECT after;
+    GetWindowRect(bed.listBox(), &after);
+    EXPECT_TRUE(EqualRect(&before, &after));
+    EXPECT_EQ(500, bed.rec()->clientWidth);
+    EXPECT_TRUE(bed.notes.empty());
+}

@@ -402,19 +402,57 @@ TEST_F(Extraction, OleStorageIsCopiedByTheViewerLibrary) {
 
 // The close arrives as the host sends it, through the display window; then the
 // engine's part of the record is overwritten, as if the host had reused the
-// memory, so that any later access by the command would show.
+// memory, so that any later access by the command would show. The host's
+// option writes up to the close are noted: none may come through the record
+// after it.
+int g_optionWritesAtClose;
+
 void CloseAndPoison(HostBed& bed) {
     SendMessageA(bed.display(), DEM_CLOSEDISPLAY, 0, 0);
     memset((uint8_t*)bed.rec() + RECORD_HEADER_SIZE, 0xCC, sizeof(ArchiveDisplay) - RECORD_HEADER_SIZE);
+    g_optionWritesAtClose = bed.setOptionCalls;
+}
+
+// A host window whose painting closes the view once armed: the close then
+// arrives from inside the progress callback's own message loop.
+HostBed* g_closeOnPaint;
+
+LRESULT CALLBACK CloseOnPaintProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg != WM_PAINT) return DefWindowProcA(hwnd, msg, wParam, lParam);
+    PAINTSTRUCT ps;
+    BeginPaint(hwnd, &ps);
+    EndPaint(hwnd, &ps);
+    if (HostBed* bed = g_closeOnPaint) {
+        g_closeOnPaint = nullptr;
+        CloseAndPoison(*bed);
+    }
+    return 0;
+}
+
+HWND MakeCloseOnPaintWindow() {
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = CloseOnPaintProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "CloseOnPaint";
+        RegisterClassA(&wc);
+        registered = true;
+    }
+    HWND hwnd = CreateWindowExA(0, "CloseOnPaint", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 120, 80, nullptr,
+                                nullptr, GetModuleHandleA(nullptr), nullptr);
+    UpdateWindow(hwnd);
+    return hwnd;
 }
 
 TEST_F(Extraction, CloseDuringACommandLeavesNothingBehind) {
-    enum Where { IN_FILTER, IN_QUESTION, IN_DIALOG, IN_ERROR_MESSAGE };
+    enum Where { IN_FILTER, IN_PROGRESS_LOOP, IN_QUESTION, IN_DIALOG, IN_ERROR_MESSAGE };
     struct {
         Where where;
         std::vector<std::string> left;
     } table[] = {
         {IN_FILTER, {"old.txt", "sub\\"}},
+        {IN_PROGRESS_LOOP, {"old.txt", "sub\\"}},
         {IN_QUESTION, {"old.txt", "sub\\", "sub\\a.txt"}},
         {IN_DIALOG, {"old.txt"}},
         {IN_ERROR_MESSAGE, {"old.txt", "sub\\"}},
@@ -432,11 +470,20 @@ TEST_F(Extraction, CloseDuringACommandLeavesNothingBehind) {
         bed.AddChunk({Named("a.txt", "sub"), Named("old.txt"), Named("c.txt")}, 0);
         bed.Open();
         SelectPositions(bed, {0, 1, 2});
+        HWND painter = nullptr;
 
         switch (row.where) {
         case IN_FILTER:
             extractor.onStep = [&](int16_t, int step) {
                 if (step == 2) CloseAndPoison(bed);
+            };
+            break;
+        case IN_PROGRESS_LOOP:
+            painter = MakeCloseOnPaintWindow();
+            extractor.onStep = [&](int16_t, int step) {
+                if (step != 2) return;
+                g_closeOnPaint = &bed;
+                InvalidateRect(painter, nullptr, FALSE);
             };
             break;
         case IN_QUESTION: boxes.onShow = [&] { CloseAndPoison(bed); }; break;
@@ -447,6 +494,7 @@ TEST_F(Extraction, CloseDuringACommandLeavesNothingBehind) {
             break;
         }
         boxes.answers = {IDYES};
+        g_optionWritesAtClose = -1;
         char before[MAX_PATH];
         GetCurrentDirectoryA(sizeof before, before);
         RequestSave(bed, 1);
@@ -457,11 +505,16 @@ TEST_F(Extraction, CloseDuringACommandLeavesNothingBehind) {
         EXPECT_EQ(row.left, ListFiles(target));
         EXPECT_EQ("old", ReadFileText(target + "old.txt"));
         EXPECT_LE(boxes.shown.size(), 1u);
-        if (row.where == IN_FILTER) {
+        // The save request is not written back into the closed view's record.
+        EXPECT_EQ(g_optionWritesAtClose, bed.setOptionCalls);
+        if (row.where == IN_FILTER || row.where == IN_PROGRESS_LOOP) {
             EXPECT_EQ(std::vector<int16_t>{0}, extractor.extracted);
-            ASSERT_FALSE(extractor.answers.empty());
-            EXPECT_EQ(1u, extractor.answers.back());
+            // The filter is told to stop at the progress call during which
+            // the close arrived, not one step later.
+            EXPECT_EQ((std::vector<uint32_t>{0, 1}), extractor.answers);
         }
+        if (painter) DestroyWindow(painter);
+        g_closeOnPaint = nullptr;
     }
 }
 

@@ -23,18 +23,6 @@ std::string BinDir() {
     return path;
 }
 
-// Without a window manager on the test display, a hidden dialog would wait for
-// one; Wine then places and draws the viewer's windows itself.
-void UnmanagedWindows() {
-    HKEY key;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\AppDefaults\\viewer.exe\\X11 Driver", 0, nullptr, 0,
-                        KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
-        return;
-    RegSetValueExA(key, "Managed", 0, REG_SZ, (const BYTE*)"N", 2);
-    RegSetValueExA(key, "Decorated", 0, REG_SZ, (const BYTE*)"N", 2);
-    RegCloseKey(key);
-}
-
 struct ViewerRun {
     DWORD exitCode = 0xFFFFFFFF;
     std::string out, err;
@@ -48,8 +36,6 @@ HANDLE Inheritable(const std::string& path) {
 
 // Runs viewer.exe with the arguments; its stdout and stderr go to files.
 ViewerRun RunViewer(const std::string& args, const ScratchDir& scratch) {
-    static bool once = (UnmanagedWindows(), true);
-    (void)once;
     ViewerRun run;
     std::string outPath = scratch.path() + "stdout.txt", errPath = scratch.path() + "stderr.txt";
     HANDLE out = Inheritable(outPath), err = Inheritable(errPath);
@@ -195,7 +181,8 @@ TEST(Viewer, ListsTheWholeArchiveInTheChosenOrder) {
         }
         for (size_t k = 1; k < listed.size(); k++) {
             if (!order.inOrder) EXPECT_EQ(k, listed[k]);
-            else EXPECT_TRUE(order.inOrder(Entry(listed[k - 1]), Entry(listed[k]))) << names[k - 1] << " / " << names[k];
+            else
+                EXPECT_TRUE(order.inOrder(Entry(listed[k - 1]), Entry(listed[k]))) << names[k - 1] << " / " << names[k];
         }
     }
 }
