@@ -2,6 +2,7 @@
 // operation that owns it and widens that operation's answer as the message asks.
 #include <windows.h>
 
+#include "engine/command_guard.h"
 #include "engine/operations.h"
 #include "engine/protocol.h"
 
@@ -82,8 +83,15 @@ static void OnOptionChanged(ArchiveDisplay* rec, LPARAM option) {
         uint32_t value = 0;
         rec->host.getOption(&rec->host, OPT_ARCACTION, 0, &value);
         if (value != 1 && value != 2) return;
+        // A close from one of the command's nested message loops may have let
+        // the host free the record: then nothing is written back through it.
+        CommandGuard guard;
+        BeginCommand(rec, &guard);
         if (value == 1) SaveSelection(rec);
         else SaveAll(rec);
+        const bool closed = guard.abandoned;
+        EndCommand(&guard);
+        if (closed) return;
         uint32_t zero = 0;
         rec->host.setOption(&rec->host, OPT_ARCACTION, 0, &zero);
     } else if ((uint32_t)option == OPT_ARCSORT) {
@@ -154,8 +162,9 @@ extern "C" __declspec(dllexport) LRESULT __stdcall DEProc(UINT msg, WPARAM wPara
     case DEM_CLOSEDISPLAY_ALT: CloseDisplay(rec); return 0;
     case DEM_NEWDATA: AddNewChunks(rec); return 0;
     case DEM_SIZE: {
+        // Without a rectangle there is no new size to lay out.
         const int32_t* r = (const int32_t*)lParam;
-        LayoutDisplay(rec, (uint16_t)(r[2] - r[0]), (uint16_t)(r[3] - r[1]));
+        if (r) LayoutDisplay(rec, (uint16_t)(r[2] - r[0]), (uint16_t)(r[3] - r[1]));
         return 0;
     }
     case DEM_RENDERTEXT: return (LRESULT)(uint32_t)RenderText(rec, (uint8_t*)lParam);

@@ -11,6 +11,7 @@
 #include "engine/operations.h"
 #include "engine/protocol.h"
 #include "extract/command_state.h"
+#include "extract/file_name_rules.h"
 
 enum : uint32_t {
     SAVE_DIALOG_STRUCT_SIZE = 76,    // the structure without the fields added for the Explorer layout
@@ -25,12 +26,6 @@ enum : uint32_t {
 static_assert(offsetof(OPENFILENAMEA, lpTemplateName) + sizeof(void*) == SAVE_DIALOG_STRUCT_SIZE,
               "the 76-byte form of the save dialog's structure");
 static_assert(SAVE_DIALOG_FLAGS == 0x10924, "save dialog flags");
-
-static void CopyText(char* dst, size_t capacity, const char* src) {
-    size_t n = strnlen(src, capacity - 1);
-    memcpy(dst, src, n);
-    dst[n] = 0;
-}
 
 // The save dialog serves as a directory chooser: only the drive and the
 // directory can be picked.
@@ -90,7 +85,7 @@ uint16_t ChooseTargetDir(ArchiveDisplay* rec) {
     chosen[sizeof chosen - 1] = 0;
     if (ofn.nFileOffset > 0 && ofn.nFileOffset < sizeof chosen) {
         chosen[ofn.nFileOffset] = 0;
-        CopyText(rec->targetDir, sizeof rec->targetDir, chosen);
+        CopyBoundedText(rec->targetDir, sizeof rec->targetDir, chosen);
     } else {
         // The directory the dialog was left in.
         DWORD length = GetCurrentDirectoryA(DIR_BUFFER_SIZE, rec->targetDir);

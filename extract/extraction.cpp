@@ -8,6 +8,7 @@
 #include "engine/operations.h"
 #include "engine/protocol.h"
 #include "extract/command_state.h"
+#include "extract/file_name_rules.h"
 
 enum : uint16_t {
     MODE_SAVE = 0,
@@ -22,12 +23,6 @@ enum : uint32_t {
     // does not count as written.
     RESULT_NOT_WRITTEN = 0xFFFF,
 };
-
-static void CopyText(char* dst, size_t capacity, const char* src) {
-    size_t n = strnlen(src, capacity - 1);
-    memcpy(dst, src, n);
-    dst[n] = 0;
-}
 
 // The message for an entry whose flags say it cannot be extracted, 0 when it can.
 static uint32_t FlagsMessage(const char* flags) {
@@ -119,7 +114,7 @@ struct HeldEntry {
 
 static int16_t ExtractStorage(ArchiveDisplay* rec, HeldEntry& held, uint16_t mode, HGLOBAL requestBlock) {
     char outPath[sizeof rec->extractPath];
-    CopyText(outPath, sizeof outPath, rec->extractPath);
+    CopyBoundedText(outPath, sizeof outPath, rec->extractPath);
     // The temporary name reserved for opening is the engine's own and goes when
     // nothing was copied to it; a saved file that was not copied stays as it was.
     auto fail = [&]() -> int16_t {
@@ -155,7 +150,7 @@ static int16_t ExtractData(ArchiveDisplay* rec, HeldEntry& held, uint16_t mode, 
     // Everything needed after the filter returns is kept here: a close during
     // the filter's work frees the record's blocks.
     char outPath[sizeof rec->extractPath];
-    CopyText(outPath, sizeof outPath, rec->extractPath);
+    CopyBoundedText(outPath, sizeof outPath, rec->extractPath);
 
     ShowExtractName(rec);
     uint16_t resultCode = RESULT_NOT_WRITTEN;
@@ -202,8 +197,8 @@ int16_t ExtractEntry(ArchiveDisplay* rec, uint16_t mode) {
         field[0] = 0;
         GetEntryField(range, field, ARCF_NAME, 1);
         AdjustFileName(field);
-        CopyText(rec->viewRequest.name, sizeof rec->viewRequest.name, field);
-        CopyText(rec->extractName, sizeof rec->extractName, field);
+        CopyBoundedText(rec->viewRequest.name, sizeof rec->viewRequest.name, field);
+        CopyBoundedText(rec->extractName, sizeof rec->extractName, field);
 
         char tempPath[MAX_PATH] = {0};
         if (mode == MODE_OPEN) {
@@ -212,7 +207,7 @@ int16_t ExtractEntry(ArchiveDisplay* rec, uint16_t mode) {
                 ShowMessage(rec, STR_FILE_CREATE_FAILED, nullptr, MB_WARNING);
                 break;
             }
-            CopyText(tempPath, sizeof tempPath, field);
+            CopyBoundedText(tempPath, sizeof tempPath, field);
         }
 
         const bool storage = rec->host.fileType == FILETYPE_OLESTORAGE;

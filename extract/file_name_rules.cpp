@@ -194,6 +194,12 @@ size_t CharBoundaryPrefix(const char* text, size_t maxBytes, bool (*isLeadByte)(
     return i;
 }
 
+void CopyBoundedText(char* dst, size_t capacity, const char* src) {
+    size_t n = strnlen(src, capacity - 1);
+    memcpy(dst, src, n);
+    dst[n] = 0;
+}
+
 void AppendWithinCapacity(char* dst, size_t capacity, const char* src, bool (*isLeadByte)(uint8_t)) {
     if (capacity == 0) return;
     size_t used = strnlen(dst, capacity - 1);

@@ -74,6 +74,9 @@ PlanResult PlanOutputPath(const char* targetDir, const char* dirText, const char
 // character boundary; isLeadByte tells the lead bytes of two-byte characters.
 size_t CharBoundaryPrefix(const char* text, size_t maxBytes, bool (*isLeadByte)(uint8_t));
 
+// Copies the text src into dst (capacity counts the terminator), cut to fit.
+void CopyBoundedText(char* dst, size_t capacity, const char* src);
+
 // Appends src to the text in dst (capacity counts the terminator), cutting it on a
 // character boundary when it does not fit whole.
 void AppendWithinCapacity(char* dst, size_t capacity, const char* src, bool (*isLeadByte)(uint8_t));

@@ -25,13 +25,6 @@ enum : uint16_t {
 
 static bool IsLeadByte(uint8_t b) { return IsDBCSLeadByte(b) != 0; }
 
-// Bounded copy of a text into a buffer of capacity bytes, terminator included.
-static void CopyText(char* dst, size_t capacity, const char* src) {
-    size_t n = strnlen(src, capacity - 1);
-    memcpy(dst, src, n);
-    dst[n] = 0;
-}
-
 // The file-system rules of the volume that holds the current directory.
 static FileNameRules CurrentVolumeRules() {
     char fileSystem[32] = {0};
@@ -65,7 +58,7 @@ uint32_t MakeTempPath(ArchiveDisplay* rec, char* out) {
     if (dirLength == 0 || dirLength > TEMP_DIR_MAX) return 0;
 
     char entryName[sizeof rec->viewRequest.name];
-    CopyText(entryName, sizeof entryName, rec->viewRequest.name);
+    CopyBoundedText(entryName, sizeof entryName, rec->viewRequest.name);
     const char* ext = NameExtension(entryName);
 
     char made[TEMP_NAME_ATTEMPTS][MAX_PATH];
@@ -75,7 +68,7 @@ uint32_t MakeTempPath(ArchiveDisplay* rec, char* out) {
         char unique[MAX_PATH];
         if (!GetTempFileNameA(dir, "QTVT", 0, unique)) break;
         unique[MAX_PATH - 1] = 0;
-        CopyText(made[madeCount++], MAX_PATH, unique);
+        CopyBoundedText(made[madeCount++], MAX_PATH, unique);
 
         size_t stem = (size_t)(NameExtension(unique) - unique);
         if (stem + strlen(ext) > MAX_OUTPUT_PATH) break;
@@ -136,11 +129,11 @@ int32_t BuildTargetPath(ArchiveDisplay* rec, char* name, uint16_t mode, const En
         strcpy(output, name);
     } else {
         char nameCopy[256];
-        CopyText(nameCopy, sizeof nameCopy, name);
+        CopyBoundedText(nameCopy, sizeof nameCopy, name);
         name[0] = 0;
         GetEntryField(range, name, ARCF_PATH, 1);
         char dirText[256];
-        CopyText(dirText, sizeof dirText, name);
+        CopyBoundedText(dirText, sizeof dirText, name);
 
         OutputPathPlan plan;
         if (PlanOutputPath(rec->targetDir, dirText, nameCopy, CurrentVolumeRules(), &plan) != PLAN_OK) {

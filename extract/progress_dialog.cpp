@@ -5,6 +5,7 @@
 
 #include "engine/operations.h"
 #include "engine/protocol.h"
+#include "extract/command_state.h"
 #include "extract/progress_bar.h"
 #include "resources/resource_ids.h"
 
@@ -14,6 +15,16 @@ static HWND g_cancelTarget;
 
 static const COLORREF kBarRed = RGB(255, 0, 0);
 static const COLORREF kBarWhite = RGB(255, 255, 255);
+
+// One part of the bar: the percentage text in its colours, clipped to the part,
+// with the part's background filled around it.
+static void DrawBarPart(HDC dc, const BarRect& r, COLORREF background, COLORREF text, const BarLayout& bar,
+                        int length) {
+    RECT part = {r.left, r.top, r.right, r.bottom};
+    SetBkColor(dc, background);
+    SetTextColor(dc, text);
+    ExtTextOutA(dc, bar.textX, bar.textY, ETO_OPAQUE | ETO_CLIPPED, &part, bar.text, length, nullptr);
+}
 
 // Paints the bar at once into the frame control; the dialog has no paint
 // handler of its own for it.
@@ -32,18 +43,8 @@ static void DrawPercentBar(HWND dialog, uint16_t percent) {
     GetTextExtentPoint32A(dc, text, length, &extent);
 
     BarLayout bar = LayoutProgressBar(client.right, client.bottom, percent, extent.cx, extent.cy);
-    if (bar.drawFilled) {
-        RECT part = {bar.filled.left, bar.filled.top, bar.filled.right, bar.filled.bottom};
-        SetBkColor(dc, kBarRed);
-        SetTextColor(dc, kBarWhite);
-        ExtTextOutA(dc, bar.textX, bar.textY, ETO_OPAQUE | ETO_CLIPPED, &part, bar.text, length, nullptr);
-    }
-    if (bar.drawRest) {
-        RECT part = {bar.rest.left, bar.rest.top, bar.rest.right, bar.rest.bottom};
-        SetBkColor(dc, kBarWhite);
-        SetTextColor(dc, kBarRed);
-        ExtTextOutA(dc, bar.textX, bar.textY, ETO_OPAQUE | ETO_CLIPPED, &part, bar.text, length, nullptr);
-    }
+    if (bar.drawFilled) DrawBarPart(dc, bar.filled, kBarRed, kBarWhite, bar, length);
+    if (bar.drawRest) DrawBarPart(dc, bar.rest, kBarWhite, kBarRed, bar, length);
     ReleaseDC(frame, dc);
 }
 
@@ -126,6 +127,9 @@ uint32_t __stdcall ExtractProgress(ArchiveDisplay* rec, uint32_t percent) {
         if (!ServedDuringExtraction(msg, rec->progressDlg)) continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
+        // A close handled just now may have let the host free the record: the
+        // filter stops, and nothing of the record is read again.
+        if (CommandAbandoned(rec)) return 1;
     }
     if (rec->progressDlg) SendMessageA(rec->progressDlg, PDM_SETPERCENT, (uint16_t)percent, 0);
     return rec->cancelRequested == 1 ? 1 : 0;

@@ -32,6 +32,7 @@ static uint32_t ReadNumberKey(ArchiveDisplay* rec, uint16_t entry, uint8_t tag) 
 }
 
 int16_t CompareEntries(ArchiveDisplay* rec, const COMPAREITEMSTRUCT* compare) {
+    if (!compare) return 0;
     uint16_t e1 = (uint16_t)compare->itemData1;
     uint16_t e2 = (uint16_t)compare->itemData2;
     switch (rec->sortOrder) {

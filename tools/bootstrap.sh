@@ -15,8 +15,8 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
 fi
 
 for p in g++-mingw-w64-i686 mingw-w64-i686-dev libz-mingw-w64-dev \
-         wine wine32:i386 xvfb xauth cmake ninja-build googletest \
-         clang libclang-rt-14-dev zlib1g-dev x11-utils imagemagick zip unzip gzip tar python3; do
+         wine wine32:i386 fonts-wine xvfb xauth cmake ninja-build googletest \
+         clang libclang-rt-14-dev zlib1g-dev x11-utils bc imagemagick zip unzip gzip tar python3; do
   have_pkg "$p" || need+=("$p")
 done
 

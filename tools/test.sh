@@ -34,7 +34,7 @@ count_gtest() {
   failed=$((failed + f))
   echo "$name: $p passed, $f failed"
   if [ "$f" != 0 ]; then
-    grep -E '^\[  FAILED  \]|Failure|error:|ERROR' "$file" | head -40
+    grep -E '^\[  FAILED  \]|Failure|error:|ERROR|CRASH' "$file" | head -40
   fi
 }
 

@@ -3,6 +3,7 @@
 # no Mono or Gecko installer is offered while it is made. Windows are left
 # unmanaged: on a bare Xvfb display there is no window manager, and Wine would
 # otherwise wait two seconds for one whenever a framed window is destroyed.
+# Crashes end the program rather than start a debugger.
 set -euo pipefail
 : "${WINEPREFIX:?WINEPREFIX must name the prefix}"
 export WINEARCH=${WINEARCH:-win32}
@@ -14,5 +15,8 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 if ! grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  # A crashing program ends instead of starting the debugger, which would wait.
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 0 /f >/dev/null 2>&1
+  wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1
   wineserver -w
 fi

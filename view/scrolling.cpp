@@ -35,44 +35,45 @@ static void SetPagedBar(ArchiveDisplay* rec, HWND window, int bar, UINT pageNote
     SetBarInfo(window, bar, SIF_PAGE, 0, 0, page, 0);
 }
 
+// The bar's scale in the platform's mode: a page and the range up to pagedMax
+// for page-size bars, the range up to rangeOnlyMax (the last top position) for
+// range-only bars; each value told to the host before it is set.
+static void SetBarScale(ArchiveDisplay* rec, HWND window, int bar, UINT pageNote, UINT rangeNote, uint16_t page,
+                        uint16_t pagedMax, uint16_t rangeOnlyMax) {
+    if (PageSizeMode()) {
+        SetPagedBar(rec, window, bar, pageNote, rangeNote, page, pagedMax);
+        return;
+    }
+    NotifyHost(rec, rangeNote, 0, (LPARAM)PackScrollRange(rangeOnlyMax));
+    SetScrollRange(window, bar, 0, rangeOnlyMax, TRUE);
+}
+
+// Tells the host whether a direction needs scrolling (1) or not (2), and
+// enables or disables its scroll window to match.
+static void ReportScrollNeed(ArchiveDisplay* rec, HWND bar, UINT enableNote, bool needed) {
+    NotifyHost(rec, enableNote, 0, needed ? 1 : 2);
+    EnableWindow(bar, needed ? TRUE : FALSE);
+}
+
 uint16_t LinesPerPage(ArchiveDisplay* rec) { return WholeLinesIn(rec->clientHeight, rec->itemHeight); }
 
 void SetVertRange(ArchiveDisplay* rec) {
     const uint16_t perPage = LinesPerPage(rec);
     HWND bar = rec->host.vertScrollWindow;
-    if (rec->entryCount <= perPage) {
-        NotifyHost(rec, DEN_VSCROLLENABLE, 0, 2);
-        EnableWindow(bar, FALSE);
-        return;
-    }
-    NotifyHost(rec, DEN_VSCROLLENABLE, 0, 1);
-    EnableWindow(bar, TRUE);
-    if (PageSizeMode()) {
-        SetPagedBar(rec, bar, SB_VERT, DEN_VSCROLLPAGE, DEN_VSCROLLRANGE, perPage, (uint16_t)(rec->entryCount - 1));
-    } else {
-        const uint16_t max = (uint16_t)(rec->entryCount - perPage);
-        NotifyHost(rec, DEN_VSCROLLRANGE, 0, (LPARAM)PackScrollRange(max));
-        SetScrollRange(bar, SB_VERT, 0, max, TRUE);
-    }
+    const bool needed = rec->entryCount > perPage;
+    ReportScrollNeed(rec, bar, DEN_VSCROLLENABLE, needed);
+    if (!needed) return;
+    SetBarScale(rec, bar, SB_VERT, DEN_VSCROLLPAGE, DEN_VSCROLLRANGE, perPage, (uint16_t)(rec->entryCount - 1),
+                (uint16_t)(rec->entryCount - perPage));
 }
 
 void SetHorzRange(ArchiveDisplay* rec) {
     HWND bar = rec->host.horzScrollWindow;
-    if (rec->clientWidth >= rec->widestLine) {
-        NotifyHost(rec, DEN_HSCROLLENABLE, 0, 2);
-        EnableWindow(bar, FALSE);
-        return;
-    }
-    NotifyHost(rec, DEN_HSCROLLENABLE, 0, 1);
-    EnableWindow(bar, TRUE);
-    if (PageSizeMode()) {
-        SetPagedBar(rec, bar, SB_HORZ, DEN_HSCROLLPAGE, DEN_HSCROLLRANGE, rec->clientWidth,
-                    (uint16_t)rec->widestLine);
-    } else {
-        const uint16_t max = (uint16_t)(rec->widestLine - rec->clientWidth);
-        NotifyHost(rec, DEN_HSCROLLRANGE, 0, (LPARAM)PackScrollRange(max));
-        SetScrollRange(bar, SB_HORZ, 0, max, TRUE);
-    }
+    const bool needed = rec->clientWidth < rec->widestLine;
+    ReportScrollNeed(rec, bar, DEN_HSCROLLENABLE, needed);
+    if (!needed) return;
+    SetBarScale(rec, bar, SB_HORZ, DEN_HSCROLLPAGE, DEN_HSCROLLRANGE, rec->clientWidth, (uint16_t)rec->widestLine,
+                (uint16_t)(rec->widestLine - rec->clientWidth));
 }
 
 static void SetBarPos(HWND window, int bar, int pos) {

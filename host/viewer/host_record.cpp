@@ -1,5 +1,6 @@
 #include "host/viewer/host_record.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -253,6 +254,17 @@ uint32_t ProduceChunks(HostView* view, uint32_t maxChunks) {
     bool tell = made > 0 || pending > 0 || (complete && !view->reportedComplete);
     if (tell && view->open) {
         SendEngine(view, DEM_NEWDATA);
+        if (view->timing && !view->timedFirstData && made > 0) {
+            view->timedFirstData = true;
+            LARGE_INTEGER now, frequency;
+            QueryPerformanceCounter(&now);
+            QueryPerformanceFrequency(&frequency);
+            char line[96];
+            snprintf(line, sizeof line, "timing: first entries sent to the engine after %.1f ms\n",
+                     1000.0 * (double)(now.QuadPart - view->started.QuadPart) / (double)frequency.QuadPart);
+            DWORD written;
+            WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, (DWORD)strlen(line), &written, nullptr);
+        }
         // Chunks that the store could not put in its table yet (the engine had
         // it locked) reach the engine with a later message; when none could be
         // placed outside of any engine call, none ever will be.

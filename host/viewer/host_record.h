@@ -95,6 +95,12 @@ struct HostView {
     OutputContextBlock* printing = nullptr;
 
     HWND frame = nullptr, display = nullptr, horzScroll = nullptr, vertScroll = nullptr;
+
+    // With timing on, the time from the program's start to the first new data
+    // that brought entries goes to stderr.
+    bool timing = false;
+    bool timedFirstData = false;
+    LARGE_INTEGER started = {};
 };
 
 // Loads VOVAV.dll and finds DEProc; false with a reason when it cannot.

@@ -74,6 +74,7 @@ void Report(ViewerApp* app, const std::string& text, UINT icon) {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     ViewerApp* app = &App();
+    QueryPerformanceCounter(&app->view.started);
     app->instance = instance;
     ViewerOptions options;
     std::string error;
@@ -87,6 +88,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     }
     app->scripted = options.Scripted();
     app->trace = options.trace;
+    app->view.timing = options.timing;
 
     if (!LoadEngine(&app->view, &error)) {
         Report(app, error, MB_ICONSTOP);

@@ -89,6 +89,7 @@ const char* ViewerUsage() {
            "  --sort internal|name|size|date   the list's order\n"
            "  --demo-entries N                 entries of the demo archive (default 3000)\n"
            "  --trace                          the engine's notifications on stderr\n"
+           "  --timing                         the time until the first entries reach the engine, on stderr\n"
            "scripted use (the viewer reads the whole archive, runs these and exits):\n"
            "  --screenshot FILE.bmp            the window as shown\n"
            "  --list                           every entry as tab-separated text on stdout\n"
@@ -113,6 +114,8 @@ bool ParseViewerOptions(int argc, char** argv, ViewerOptions* o, std::string* er
             o->help = true;
         } else if (a == "--trace") {
             o->trace = true;
+        } else if (a == "--timing") {
+            o->timing = true;
         } else if (a == "--list") {
             o->list = true;
         } else if (a == "--screenshot") {

@@ -24,6 +24,7 @@ struct ViewerOptions {
     std::string openName;       // entry to open
     bool help = false;
     bool trace = false;
+    bool timing = false;
     bool Scripted() const {
         return !screenshot.empty() || list || !printPreview.empty() || !saveAll.empty() || !openName.empty();
     }
