@@ -125,9 +125,9 @@ double RunBaseline(uint32_t order, const std::vector<Key>& keys, long* compares)
 }
 
 // --- The engine.
-double RunEngine(uint32_t order, const std::vector<Key>& keys, long* compares) {
-    HostBed bed(800, 400);
-    if (!g_onScreen) ShowWindow(bed.parent(), SW_HIDE);
+
+// The generated section, complete, in chunks of kPerChunk entries.
+void FillSection(HostBed& bed, const std::vector<Key>& keys) {
     for (int first = 0; first < kEntries; first += kPerChunk) {
         std::vector<TestEntry> chunk;
         for (int e = first; e < first + kPerChunk && e < kEntries; e++) {
@@ -143,6 +143,12 @@ double RunEngine(uint32_t order, const std::vector<Key>& keys, long* compares) {
         bed.AddChunk(chunk, (int16_t)first);
     }
     bed.SetSectionFlags(1);
+}
+
+double RunEngine(uint32_t order, const std::vector<Key>& keys, long* compares) {
+    HostBed bed(800, 400);
+    if (!g_onScreen) ShowWindow(bed.parent(), SW_HIDE);
+    FillSection(bed, keys);
     g_bedCompareMessages = 0;
     bed.SetOption(OPT_ARCSORT, order);
     double start = Now();
@@ -157,17 +163,7 @@ double RunEngine(uint32_t order, const std::vector<Key>& keys, long* compares) {
 // The cost of one comparison answered by DEProc, called directly.
 double DirectCompareCost(uint32_t order, const std::vector<Key>& keys) {
     HostBed bed(800, 400);
-    for (int first = 0; first < kEntries; first += kPerChunk) {
-        std::vector<TestEntry> chunk;
-        for (int e = first; e < first + kPerChunk && e < kEntries; e++) {
-            TestEntry t;
-            t.name = keys[e].name;
-            t.size = keys[e].size;
-            chunk.push_back(t);
-        }
-        bed.AddChunk(chunk, (int16_t)first);
-    }
-    bed.SetSectionFlags(1);
+    FillSection(bed, keys);
     bed.Open(SORT_INTERNAL);
     bed.rec()->sortOrder = order;
     COMPAREITEMSTRUCT c = {};
