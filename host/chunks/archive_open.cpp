@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/chunks/archive_filters.h"
+#include "host/chunks/ole_filter.h"
 #include "host/chunks/producers.h"
 #include "host/chunks/qtvch.h"
 #include "host/formats/gzip_stream.h"
@@ -215,6 +216,7 @@ uint32_t AttachArchiveFormat(ArchiveDocument* d, const ArchiveFormat& format) {
 
 extern "C" uint32_t __cdecl CHKitOpenArchive(const char* path) {
     if (!path) return 0;
+    if (uint32_t ole = OpenOleDocument(path)) return ole;
     ArchiveFile file;
     file.handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);

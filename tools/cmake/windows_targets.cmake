@@ -24,7 +24,7 @@ target_include_directories(kit_formats PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(kit_formats PUBLIC ${ZLIB_STATIC})
 
 collect_sources(QTVCH_SOURCES host/chunks)
-kit_dll(QTVCH DEFINE QTVCH_BUILD SOURCES ${QTVCH_SOURCES} LIBS kit_formats ${ZLIB_STATIC})
+kit_dll(QTVCH DEFINE QTVCH_BUILD SOURCES ${QTVCH_SOURCES} LIBS kit_formats ${ZLIB_STATIC} ole32)
 collect_sources(QTVLO_SOURCES host/strings)
 kit_dll(QTVLO DEFINE QTVLO_BUILD SOURCES ${QTVLO_SOURCES})
 collect_sources(QTVVW_SOURCES host/viewlib)

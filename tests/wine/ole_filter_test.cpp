@@ -1,0 +1,363 @@
+// The kit's compound-file filter and the viewer library's storage copy: a
+// structured-storage file built here, listed by OpenOleDocument, its storages
+// saved and opened by the engine through the viewer library and read back.
+#include <gtest/gtest.h>
+#include <objbase.h>
+#include <string.h>
+
+#include <map>
+
+#include "host/chunks/ole_filter.h"
+#include "host/chunks/qtvch.h"
+#include "tests/wine/extract_bed.h"
+
+namespace {
+
+typedef uint32_t(__cdecl* CopyStorageFn)(uint32_t, const char*, const char*, const char*);
+
+CopyStorageFn CopyStorage() {
+    static CopyStorageFn fn =
+        (CopyStorageFn)(void*)GetProcAddress(LoadLibraryA("QTVVW.dll"), "VWOLECopyStorageForArchive");
+    return fn;
+}
+
+struct Com {
+    bool mine;
+    Com() { mine = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)); }
+    ~Com() {
+        if (mine) CoUninitialize();
+    }
+};
+
+std::wstring Wide(const std::string& s) {
+    wchar_t w[MAX_PATH] = L"";
+    MultiByteToWideChar(CP_ACP, 0, s.c_str(), -1, w, MAX_PATH);
+    return w;
+}
+
+std::string Ansi(const wchar_t* text) {
+    char out[300] = "";
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, out, sizeof out, nullptr, nullptr);
+    return out;
+}
+
+void PutStream(IStorage* s, const wchar_t* name, const std::string& data) {
+    IStream* stream = nullptr;
+    ASSERT_HRESULT_SUCCEEDED(
+        s->CreateStream(name, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &stream));
+    ULONG written = 0;
+    ASSERT_HRESULT_SUCCEEDED(stream->Write(data.data(), (ULONG)data.size(), &written));
+    stream->Release();
+}
+
+IStorage* PutStorage(IStorage* parent, const wchar_t* name) {
+    IStorage* s = nullptr;
+    parent->CreateStorage(name, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &s);
+    return s;
+}
+
+// The bytes of the stream at a path of element names inside a compound file;
+// "<missing>" when there is none.
+std::string ReadStream(const std::string& file, const std::vector<std::wstring>& names) {
+    IStorage* s = nullptr;
+    if (FAILED(StgOpenStorage(Wide(file).c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &s)))
+        return "<missing>";
+    // A storage stays open while its inner ones are used.
+    std::vector<IStorage*> open = {s};
+    for (size_t i = 0; i + 1 < names.size() && s; i++) {
+        IStorage* inner = nullptr;
+        s->OpenStorage(names[i].c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &inner);
+        s = inner;
+        if (s) open.push_back(s);
+    }
+    std::string out = "<missing>";
+    IStream* stream = nullptr;
+    if (s && SUCCEEDED(s->OpenStream(names.back().c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream))) {
+        out.clear();
+        char buffer[4096];
+        ULONG got = 0;
+        while (SUCCEEDED(stream->Read(buffer, sizeof buffer, &got)) && got) out.append(buffer, got);
+        stream->Release();
+    }
+    for (size_t i = open.size(); i-- > 0;) open[i]->Release();
+    return out;
+}
+
+const std::string kOne = "the first stream of Alpha";
+const std::string kBeta = "Beta's own data";
+const std::string kDeep = "a stream two storages down";
+std::string TwoData() { return std::string(5000, 'x') + "end"; }
+const wchar_t* const kGamma = L"Gamma \u65e5\u672c";  // not all of it has an ANSI form
+
+// Root: storages Alpha {One, Two}, Beta {Data, Inner {Deep}}, Gamma {G}, and a
+// stream that is not a storage. Alpha is given a modification time.
+void BuildCompoundFile(const std::string& path, FILETIME alphaTime) {
+    IStorage* root = nullptr;
+    ASSERT_HRESULT_SUCCEEDED(StgCreateDocfile(Wide(path).c_str(),
+                                              STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &root));
+    IStorage* alpha = PutStorage(root, L"Alpha");
+    ASSERT_TRUE(alpha);
+    PutStream(alpha, L"One", kOne);
+    PutStream(alpha, L"Two", TwoData());
+    alpha->Release();
+    IStorage* beta = PutStorage(root, L"Beta");
+    ASSERT_TRUE(beta);
+    PutStream(beta, L"Data", kBeta);
+    IStorage* inner = PutStorage(beta, L"Inner");
+    ASSERT_TRUE(inner);
+    PutStream(inner, L"Deep", kDeep);
+    inner->Release();
+    beta->Release();
+    IStorage* gamma = PutStorage(root, kGamma);
+    ASSERT_TRUE(gamma);
+    PutStream(gamma, L"G", "g");
+    gamma->Release();
+    PutStream(root, L"Loose", "not an entry");
+    root->SetElementTimes(L"Alpha", nullptr, nullptr, &alphaTime);
+    ASSERT_HRESULT_SUCCEEDED(root->Commit(STGC_DEFAULT));
+    root->Release();
+}
+
+// The modification time of a root element as the system reports it.
+FILETIME ElementTime(const std::string& path, const wchar_t* name) {
+    FILETIME t = {0, 0};
+    IStorage* root = nullptr;
+    if (FAILED(StgOpenStorage(Wide(path).c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &root)))
+        return t;
+    IEnumSTATSTG* it = nullptr;
+    root->EnumElements(0, nullptr, 0, &it);
+    STATSTG st;
+    ULONG got = 0;
+    // Cleared each time: an enumerator need not report times at all.
+    while (it && (memset(&st, 0, sizeof st), it->Next(1, &st, &got) == S_OK) && got == 1) {
+        if (lstrcmpW(st.pwcsName, name) == 0) t = st.mtime;
+        CoTaskMemFree(st.pwcsName);
+    }
+    if (it) it->Release();
+    root->Release();
+    return t;
+}
+
+uint16_t U16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
+
+// Every entry of section 0 with its fields, read the way the engine reads them.
+std::map<int16_t, std::map<uint8_t, std::string>> ReadEntries(uint32_t filter) {
+    std::map<int16_t, std::map<uint8_t, std::string>> out;
+    const uint8_t* info = (const uint8_t*)CHLockSectionInfo(filter, 0);
+    HGLOBAL tableHandle;
+    memcpy(&tableHandle, info + 0x30, sizeof tableHandle);
+    CHUnlockSectionInfo(filter, 0);
+    uint32_t rows = CHTotalChunks(0, filter) & 0xFFFF;
+    const uint8_t* table = (const uint8_t*)GlobalLock(tableHandle);
+    for (uint32_t r = 0; r < rows; r++) {
+        int16_t first = (int16_t)U16(table + r * 40 + 12), last = (int16_t)U16(table + r * 40 + 14);
+        HGLOBAL chunkHandle = (HGLOBAL)CHGetChunk(0, r, filter);
+        const uint8_t* chunk = (const uint8_t*)GlobalLock(chunkHandle);
+        for (int entry = first; entry <= last; entry++) {
+            int k = entry - first;
+            uint32_t p = U16(chunk + 4094 - 2 * k), end;
+            if (entry != last) {
+                end = U16(chunk + 4092 - 2 * k);
+            } else {
+                end = p;
+                while (end + 1 < 4096 && !(chunk[end] == 0xFF && chunk[end + 1] == 0xFF)) end++;
+            }
+            for (; p < end; p += 4 + chunk[p + 2])
+                out[(int16_t)entry][chunk[p]].assign((const char*)chunk + p + 4, chunk[p + 2]);
+        }
+        GlobalUnlock(chunkHandle);
+    }
+    GlobalUnlock(tableHandle);
+    return out;
+}
+
+// The text the second form of CHDoFilterSpecial leaves for an entry.
+std::string StorageNameOf(uint32_t filter, int16_t entry) {
+    HGLOBAL request = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 20);
+    uint8_t* r = (uint8_t*)GlobalLock(request);
+    memcpy(r + 0x0E, &entry, 2);
+    GlobalUnlock(request);
+    char name[256];
+    memset(name, 'z', sizeof name);
+    CHDoFilterSpecial((uint32_t)(uintptr_t)request, (uint32_t)(uintptr_t)name, 0, 0, 0, filter);
+    GlobalFree(request);
+    return std::string(name, strnlen(name, sizeof name));
+}
+
+struct OleDocument {
+    uint32_t filter = 0;
+    ~OleDocument() {
+        if (filter) CHKitDestroyDocument(filter);
+    }
+    CHKitFilterStatus Status() const {
+        CHKitFilterStatus s;
+        CHKitGetStatus(filter, &s);
+        return s;
+    }
+};
+
+std::string g_archivePath;
+
+}  // namespace
+
+TEST(OleFilter, StoragesListedAndCopiedOutByTheEngine) {
+    Com com;
+    ScratchDir scratch;
+    std::string path = scratch.path() + "doc.stg";
+    FILETIME alphaTime = {0x8A3C0000u, 0x01D7102Bu};  // 2021-03
+    BuildCompoundFile(path, alphaTime);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Files that are no compound file are not taken.
+    WriteFileText(scratch.path() + "plain.txt", "just text, longer than a signature");
+    EXPECT_EQ(0u, OpenOleDocument((scratch.path() + "plain.txt").c_str()));
+    EXPECT_EQ(0u, OpenOleDocument((scratch.path() + "missing.stg").c_str()));
+
+    OleDocument doc;
+    doc.filter = OpenOleDocument(path.c_str());
+    ASSERT_NE(0u, doc.filter);
+    EXPECT_EQ(1805, CHKitFileType(doc.filter));
+    EXPECT_EQ((uint32_t)KIT_KIND_OLE, doc.Status().kind);
+    for (int step = 0; step < 10 && !doc.Status().complete; step++) EXPECT_LE(CHKitProduce(doc.filter, 1), 1u);
+    ASSERT_EQ(1u, doc.Status().complete);
+    EXPECT_EQ(3u, doc.Status().entriesListed);
+    EXPECT_STREQ("", doc.Status().message);
+    const uint8_t* info = (const uint8_t*)CHLockSectionInfo(doc.filter, 0);
+    EXPECT_EQ(5, U16(info));
+    EXPECT_EQ(1, U16(info + 0x42) & 1);
+    CHUnlockSectionInfo(doc.filter, 0);
+
+    // One entry per storage of the root, in the root's order; streams inside,
+    // nested ones too, make up the size.
+    std::map<int16_t, std::map<uint8_t, std::string>> entries = ReadEntries(doc.filter);
+    ASSERT_EQ(3u, entries.size());
+    std::map<std::string, int16_t> byName;
+    for (auto& e : entries) byName[e.second[ARCF_NAME]] = e.first;
+    ASSERT_EQ(1u, byName.count("Alpha"));
+    ASSERT_EQ(1u, byName.count("Beta"));
+    ASSERT_EQ(1u, byName.count(Ansi(kGamma)));
+    struct {
+        const wchar_t* wide;
+        uint32_t size;
+    } sizes[] = {{L"Alpha", (uint32_t)(kOne.size() + TwoData().size())},
+                 {L"Beta", (uint32_t)(kBeta.size() + kDeep.size())},
+                 {kGamma, 1}};
+    for (const auto& row : sizes) {
+        std::string name = Ansi(row.wide);
+        SCOPED_TRACE(name);
+        std::map<uint8_t, std::string>& fields = entries[byName[name]];
+        ASSERT_EQ(4u, fields[ARCF_SIZE].size());
+        uint32_t size;
+        memcpy(&size, fields[ARCF_SIZE].data(), 4);
+        EXPECT_EQ(row.size, size);
+        EXPECT_EQ(std::string(2, '\0'), fields[ARCF_CODE]);
+        EXPECT_EQ(name, StorageNameOf(doc.filter, byName[name]));
+        // The modification time, where the system reports one, in local MS-DOS form.
+        FILETIME utc = ElementTime(path, row.wide);
+        if (utc.dwLowDateTime == 0 && utc.dwHighDateTime == 0) {
+            EXPECT_EQ(0u, fields.count(ARCF_DATE));
+            EXPECT_EQ(0u, fields.count(ARCF_TIME));
+        } else {
+            SYSTEMTIME su, sl;
+            FILETIME local;
+            WORD date, time;
+            FileTimeToSystemTime(&utc, &su);
+            SystemTimeToTzSpecificLocalTime(nullptr, &su, &sl);
+            SystemTimeToFileTime(&sl, &local);
+            FileTimeToDosDateTime(&local, &date, &time);
+            EXPECT_EQ(std::string((const char*)&date, 2), fields[ARCF_DATE]);
+            EXPECT_EQ(std::string((const char*)&time, 2), fields[ARCF_TIME]);
+        }
+    }
+    EXPECT_EQ("", StorageNameOf(doc.filter, 3));
+
+    // The engine's view of the document, as the viewer opens it.
+    std::string target = scratch.path() + "out\\";
+    CreateDirectoryA(target.c_str(), nullptr);
+    MessageBoxes boxes;
+    VolumeFileSystem volume("NTFS");
+    SaveDialog dialog(target + "x");
+    HostBed bed;
+    ASSERT_TRUE(boxes.ok() && volume.ok() && dialog.ok());
+    HostHeader& host = bed.rec()->host;
+    host.filterHandle = doc.filter;
+    host.fileType = CHKitFileType(doc.filter);
+    host.linkedRecord = &host;
+    host.oleCopyContext = doc.filter;
+    g_archivePath = path;
+    bed.onHostService = [](HostBed&, uint32_t code, void* buffer) -> uint32_t {
+        if (code == 6) strcpy((char*)buffer, g_archivePath.c_str());
+        return 0;
+    };
+    bed.Open();
+    ASSERT_EQ((std::vector<int32_t>{0, 1, 2}), bed.ListedEntries());
+
+    // Saving Beta writes a compound file holding Beta's streams and storages.
+    SelectPositions(bed, {byName["Beta"]});
+    RequestSave(bed, 1);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(std::vector<std::string>{"Beta"}, ListFiles(target));
+    EXPECT_EQ(kBeta, ReadStream(target + "Beta", {L"Data"}));
+    EXPECT_EQ(kDeep, ReadStream(target + "Beta", {L"Inner", L"Deep"}));
+
+    // Opening Alpha copies it to the temporary file the host is asked to view.
+    SendMessageA(bed.listBox(), LB_SETSEL, FALSE, -1);
+    SendMessageA(bed.listBox(), LB_SETCARETINDEX, byName["Alpha"], FALSE);
+    bed.ClearNotes();
+    bed.Send(DEM_OPENENTRY);
+    EXPECT_TRUE(boxes.shown.empty());
+    ASSERT_EQ(1u, bed.NotesOf(DEN_VIEWFILE).size());
+    std::string viewed = bed.rec()->viewRequest.path;
+    EXPECT_EQ(kOne, ReadStream(viewed, {L"One"}));
+    EXPECT_EQ(TwoData(), ReadStream(viewed, {L"Two"}));
+    DeleteFileA(viewed.c_str());
+
+    // A host that names no compound file: the copy fails, the engine says so,
+    // and the temporary name is not left behind.
+    g_archivePath = scratch.path() + "plain.txt";
+    bed.ClearNotes();
+    bed.Send(DEM_OPENENTRY);
+    EXPECT_TRUE(bed.NotesOf(DEN_VIEWFILE).empty());
+    ASSERT_EQ(1u, boxes.shown.size());
+    EXPECT_EQ(LibraryText(65807), boxes.shown[0].text);
+    EXPECT_FALSE(FileExists(bed.rec()->extractPath));
+}
+
+TEST(OleFilter, StorageCopyFailuresLeaveTheOutputAlone) {
+    Com com;
+    ScratchDir scratch;
+    std::string path = scratch.path() + "doc.stg";
+    BuildCompoundFile(path, FILETIME{0, 0});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(CopyStorage());
+    WriteFileText(scratch.path() + "plain.txt", "not a compound file at all");
+
+    // A name the code page cannot show exactly still finds its storage.
+    std::string out = scratch.path() + "gamma.stg";
+    EXPECT_NE(0u, CopyStorage()(0, path.c_str(), Ansi(kGamma).c_str(), out.c_str()));
+    EXPECT_EQ("g", ReadStream(out, {L"G"}));
+
+    struct {
+        const char* what;
+        std::string archive, storage;
+    } table[] = {
+        {"no such storage", path, "NoSuchStorage"},
+        {"a stream, not a storage", path, "Loose"},
+        {"empty name", path, ""},
+        {"archive missing", scratch.path() + "missing.stg", "Alpha"},
+        {"archive not a compound file", scratch.path() + "plain.txt", "Alpha"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        std::string fresh = scratch.path() + "fresh.stg", existing = scratch.path() + "existing.stg";
+        WriteFileText(existing, "before");
+        EXPECT_EQ(0u, CopyStorage()(0, row.archive.c_str(), row.storage.c_str(), fresh.c_str()));
+        EXPECT_FALSE(FileExists(fresh));
+        EXPECT_EQ(0u, CopyStorage()(0, row.archive.c_str(), row.storage.c_str(), existing.c_str()));
+        EXPECT_EQ("before", ReadFileText(existing));
+    }
+
+    // An output that cannot be created: nothing is written, the archive is intact.
+    EXPECT_EQ(0u, CopyStorage()(0, path.c_str(), "Alpha", (scratch.path() + "no\\such\\dir.stg").c_str()));
+    EXPECT_EQ(kOne, ReadStream(path, {L"Alpha", L"One"}));
+}
