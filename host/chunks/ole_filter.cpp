@@ -16,12 +16,12 @@
 #include "host/formats/archive_listing.h"
 #include "host/formats/archive_record.h"
 #include "host/formats/dos_time.h"
+#include "host/ole/storage_names.h"
 
 namespace {
 
 enum : uint32_t {
     FILETYPE_OLESTORAGE = 1805,
-    STORAGE_NAME_MAX = 255,  // bytes of a storage name handed out, without the NUL
     NESTING_MAX = 32,        // storages inside storages counted for an entry's size
     VISIT_MAX = 1000000,     // directory elements looked at while sizing, over the whole file
     FIELD_NAME = 1,
@@ -68,31 +68,6 @@ bool HasSignature(const char* path) {
               memcmp(head, kSignature, sizeof head) == 0;
     CloseHandle(f);
     return ok;
-}
-
-std::wstring WidePath(const char* path) {
-    int n = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
-    if (n <= 0) return std::wstring();
-    std::wstring w((size_t)n, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path, -1, &w[0], n);
-    w.resize((size_t)n - 1);
-    return w;
-}
-
-// The storage name in the ANSI code page, cut to whole characters within
-// STORAGE_NAME_MAX bytes. The viewer library converts the same way when it
-// looks a name up, so a name the code page cannot show still finds its storage.
-std::string AnsiName(const wchar_t* name) {
-    char out[512];
-    int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name, -1, out, sizeof out, nullptr, nullptr);
-    if (n <= 0) return std::string();
-    size_t length = (size_t)n - 1, kept = 0;
-    while (kept < length) {
-        size_t step = IsDBCSLeadByteEx(CP_ACP, (BYTE)out[kept]) && kept + 1 < length ? 2 : 1;
-        if (kept + step > STORAGE_NAME_MAX) break;
-        kept += step;
-    }
-    return std::string(out, kept);
 }
 
 bool LocalDosTime(const FILETIME& utc, DosDateTime* out) {
@@ -148,7 +123,7 @@ void ListRoot(IStorage* root, OleDocument* d) {
                 d->leftOut++;
             } else {
                 OleEntry e;
-                e.name = AnsiName(st.pwcsName);
+                e.name = AnsiStorageName(st.pwcsName);
                 DosDateTime dos = {0, 0};
                 e.hasTime = LocalDosTime(st.mtime, &dos);
                 e.date = dos.date;
@@ -287,7 +262,7 @@ void __cdecl StorageName(void* context, int16_t entry, char* out) {
 
 extern "C" uint32_t __cdecl OpenOleDocument(const char* path) {
     if (!path || !HasSignature(path)) return 0;
-    std::wstring wide = WidePath(path);
+    std::wstring wide = WideFromAnsi(path);
     if (wide.empty()) return 0;
 
     ComScope com;

@@ -8,9 +8,9 @@
 
 #include <string>
 
-namespace {
+#include "host/ole/storage_names.h"
 
-enum : size_t { STORAGE_NAME_MAX = 255 };
+namespace {
 
 // COM for the calling thread, when it has none yet; balanced on the way out.
 struct ComScope {
@@ -20,30 +20,6 @@ struct ComScope {
         if (mine) CoUninitialize();
     }
 };
-
-std::wstring Wide(const char* text) {
-    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (n <= 0) return std::wstring();
-    std::wstring w((size_t)n, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, &w[0], n);
-    w.resize((size_t)n - 1);
-    return w;
-}
-
-// A storage name as the chunk library's filter lists it: in the ANSI code
-// page, cut to whole characters within STORAGE_NAME_MAX bytes.
-std::string AnsiName(const wchar_t* name) {
-    char out[512];
-    int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name, -1, out, sizeof out, nullptr, nullptr);
-    if (n <= 0) return std::string();
-    size_t length = (size_t)n - 1, kept = 0;
-    while (kept < length) {
-        size_t step = IsDBCSLeadByteEx(CP_ACP, (BYTE)out[kept]) && kept + 1 < length ? 2 : 1;
-        if (kept + step > STORAGE_NAME_MAX) break;
-        kept += step;
-    }
-    return std::string(out, kept);
-}
 
 IStorage* OpenChild(IStorage* parent, const wchar_t* name) {
     IStorage* child = nullptr;
@@ -56,7 +32,7 @@ IStorage* OpenChild(IStorage* parent, const wchar_t* name) {
 // cannot show exactly does not convert back, so the root's storages are then
 // compared by their ANSI form, the first one matching.
 IStorage* OpenNamedStorage(IStorage* root, const char* name) {
-    std::wstring wide = Wide(name);
+    std::wstring wide = WideFromAnsi(name);
     if (!wide.empty()) {
         if (IStorage* s = OpenChild(root, wide.c_str())) return s;
     }
@@ -66,7 +42,7 @@ IStorage* OpenNamedStorage(IStorage* root, const char* name) {
     STATSTG st;
     ULONG got = 0;
     while (!found && (memset(&st, 0, sizeof st), it->Next(1, &st, &got) == S_OK) && got == 1) {
-        if (st.type == STGTY_STORAGE && st.pwcsName && AnsiName(st.pwcsName) == name)
+        if (st.type == STGTY_STORAGE && st.pwcsName && AnsiStorageName(st.pwcsName) == name)
             found = OpenChild(root, st.pwcsName);
         CoTaskMemFree(st.pwcsName);
     }
@@ -99,7 +75,7 @@ extern "C" __declspec(dllexport) uint32_t __cdecl VWOLECopyStorageForArchive(uin
                                                                              const char* outPath) {
     (void)context;
     if (!hostText || !filterText || !outPath || !hostText[0] || !filterText[0] || !outPath[0]) return 0;
-    std::wstring archive = Wide(hostText), output = Wide(outPath);
+    std::wstring archive = WideFromAnsi(hostText), output = WideFromAnsi(outPath);
     if (archive.empty() || output.empty()) return 0;
 
     ComScope com;

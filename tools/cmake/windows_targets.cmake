@@ -23,11 +23,11 @@ target_include_directories(kit_formats PUBLIC ${CMAKE_SOURCE_DIR})
 # The archive parsers decompress with zlib; whatever links them links zlib too.
 target_link_libraries(kit_formats PUBLIC ${ZLIB_STATIC})
 
-collect_sources(QTVCH_SOURCES host/chunks)
+collect_sources(QTVCH_SOURCES host/chunks host/ole)
 kit_dll(QTVCH DEFINE QTVCH_BUILD SOURCES ${QTVCH_SOURCES} LIBS kit_formats ${ZLIB_STATIC} ole32)
 collect_sources(QTVLO_SOURCES host/strings)
 kit_dll(QTVLO DEFINE QTVLO_BUILD SOURCES ${QTVLO_SOURCES})
-collect_sources(QTVVW_SOURCES host/viewlib)
+collect_sources(QTVVW_SOURCES host/viewlib host/ole)
 kit_dll(QTVVW DEFINE QTVVW_BUILD SOURCES ${QTVVW_SOURCES} LIBS ole32 uuid)
 
 # The engine. DEProc is exported undecorated (--kill-at drops the @16).
