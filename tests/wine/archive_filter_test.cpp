@@ -163,42 +163,6 @@ struct ArchiveView {
     bool ok() const { return boxes.ok() && volume.ok() && dialog.ok(); }
 };
 
-// The Unix path of a Windows path, by Wine's own conversion; empty when there is none.
-std::string UnixPath(const std::string& windowsPath) {
-    typedef char*(__cdecl * ToUnix)(const wchar_t*);
-    ToUnix toUnix = (ToUnix)(void*)GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
-    wchar_t wide[MAX_PATH];
-    if (!toUnix || !MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH)) return std::string();
-    char* unix = toUnix(wide);
-    if (!unix) return std::string();
-    std::string out = unix;
-    HeapFree(GetProcessHeap(), 0, unix);
-    return out;
-}
-
-// Runs a bash script with the system's tools in dir (a Windows path ending in
-// a backslash); true when it exits with 0. Wine starts Unix programs but gives
-// no handle to wait on, so the script writes its exit status into a file last,
-// and that file is waited for.
-bool RunUnixScript(const std::string& dir, const std::string& script) {
-    std::string unixDir = UnixPath(dir);
-    if (unixDir.empty()) return false;
-    WriteFileText(dir + "script.sh", "export LC_ALL=C.UTF-8\ncd '" + unixDir + "'\n(set -e\n" + script +
-                                         "\n) > script.log 2>&1\necho $? > status.part\nmv status.part status\n");
-    std::string command = "/bin/bash \"" + unixDir + "/script.sh\"";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back(0);
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return false;
-    if (process.hProcess) CloseHandle(process.hProcess);
-    if (process.hThread) CloseHandle(process.hThread);
-    for (int i = 0; i < 1200 && !FileExists(dir + "status"); i++) Sleep(50);
-    return ReadFileText(dir + "status") == "0\n";
-}
-
 std::string BigText() {
     std::string s;
     for (int i = 0; i < 20000; i++) s += "line " + std::to_string(i) + " of the big entry\r\n";

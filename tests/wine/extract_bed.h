@@ -128,6 +128,12 @@ bool FileExists(const std::string& path);
 bool DirExists(const std::string& path);
 std::string ReadFileText(const std::string& path);
 void WriteFileText(const std::string& path, const std::string& text);
+
+// The Unix path of a Windows path, by Wine's own conversion; empty when there is none.
+std::string UnixPath(const std::string& windowsPath);
+// Runs a bash script with the system's tools in dir (a Windows path ending in a
+// backslash); true when it exits with 0. Its output goes to dir's script.log.
+bool RunUnixScript(const std::string& dir, const std::string& script);
 // Every file under dir, as paths relative to it, sorted.
 std::vector<std::string> ListFiles(const std::string& dir);
 void RemoveTree(const std::string& dir);

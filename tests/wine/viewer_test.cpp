@@ -210,6 +210,41 @@ TEST(Viewer, SaveAllWritesEveryEntryAndKeepsWhatExists) {
     EXPECT_NE(std::string::npos, second.err.find("30 existing file(s) kept")) << second.err;
 }
 
+// Real archives made by the everyday tools: the viewer's Save All writes the
+// same files as unzip and tar -x, byte for byte.
+TEST(Viewer, SaveAllOfRealArchivesMatchesTheTools) {
+    ScratchDir scratch;
+    ASSERT_TRUE(RunUnixScript(scratch.path(),
+                              "mkdir -p 'tree/sub dir/nested' tree/docs\n"
+                              "printf 'top level\\n' > tree/top.txt\n"
+                              "seq 1 30000 > tree/docs/numbers.txt\n"
+                              "head -c 50000 /dev/urandom > 'tree/sub dir/random.bin'\n"
+                              "printf deep > 'tree/sub dir/nested/deep file.txt'\n"
+                              "zip -q -r made.zip tree\n"
+                              "tar czf made.tgz tree\n"
+                              "mkdir by-unzip by-tar\n"
+                              "unzip -q made.zip -d by-unzip\n"
+                              "tar xzf made.tgz -C by-tar\n"))
+        << ReadFileText(scratch.path() + "script.log");
+    struct Case {
+        const char* archive;
+        const char* reference;
+    } cases[] = {{"made.zip", "by-unzip\\"}, {"made.tgz", "by-tar\\"}};
+    for (const Case& c : cases) {
+        std::string target = scratch.path() + "saved-" + c.archive + "\\";
+        ViewerRun run = RunViewer(Quoted(scratch.path() + c.archive) + " --save-all " + Quoted(target), scratch);
+        EXPECT_EQ(0u, run.exitCode) << c.archive << ": " << run.err;
+        std::string reference = scratch.path() + c.reference;
+        std::vector<std::string> files = ListFiles(reference);
+        ASSERT_GE(files.size(), 4u) << c.archive;
+        ASSERT_EQ(files, ListFiles(target)) << c.archive;
+        for (const std::string& f : files) {
+            if (f.back() == '\\') continue;
+            EXPECT_TRUE(ReadFileText(reference + f) == ReadFileText(target + f)) << c.archive << ": " << f;
+        }
+    }
+}
+
 TEST(Viewer, OpensANamedEntryIntoAFileOfItsData) {
     uint32_t pick = 0;
     while (!Entry(pick).path[0] || DemoContentSize(Entry(pick)) < 100) pick++;
