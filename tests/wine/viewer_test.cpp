@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <string.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -224,13 +225,35 @@ TEST(Viewer, SaveAllOfRealArchivesMatchesTheTools) {
                               "tar czf made.tgz tree\n"
                               "mkdir by-unzip by-tar\n"
                               "unzip -q made.zip -d by-unzip\n"
-                              "tar xzf made.tgz -C by-tar\n"))
+                              "tar xzf made.tgz -C by-tar\n"
+                              // What the tools list of the files: path, a tab, size.
+                              "zipinfo -l made.zip | grep '^-' | awk '{s=$4; for(i=1;i<=9;i++)$i=\"\"; "
+                              "sub(/^ +/,\"\"); print $0 \"\\t\" s}' | sort > made.zip.listed\n"
+                              "tar tvzf made.tgz | grep '^-' | awk '{s=$3; for(i=1;i<=5;i++)$i=\"\"; "
+                              "sub(/^ +/,\"\"); print $0 \"\\t\" s}' | sort > made.tgz.listed\n"))
         << ReadFileText(scratch.path() + "script.log");
     struct Case {
         const char* archive;
         const char* reference;
     } cases[] = {{"made.zip", "by-unzip\\"}, {"made.tgz", "by-tar\\"}};
     for (const Case& c : cases) {
+        // The viewer's list, as path and size, against the tool's.
+        ViewerRun list = RunViewer(Quoted(scratch.path() + c.archive) + " --sort name --list", scratch);
+        EXPECT_EQ(0u, list.exitCode) << c.archive << ": " << list.err;
+        std::vector<std::string> listed;
+        for (const std::string& line : Split(list.out, "\r\n")) {
+            std::vector<std::string> f = Split(line, "\t");
+            if (f.size() < 6) continue;
+            std::string path = f[5] + "/" + f[0];
+            std::replace(path.begin(), path.end(), '\\', '/');
+            std::string size = f[3].substr(0, f[3].find(' '));
+            listed.push_back(path + "\t" + size);
+        }
+        std::sort(listed.begin(), listed.end());
+        std::string expected;
+        for (const std::string& l : listed) expected += l + "\n";
+        EXPECT_EQ(ReadFileText(scratch.path() + c.archive + ".listed"), expected) << c.archive;
+
         std::string target = scratch.path() + "saved-" + c.archive + "\\";
         ViewerRun run = RunViewer(Quoted(scratch.path() + c.archive) + " --save-all " + Quoted(target), scratch);
         EXPECT_EQ(0u, run.exitCode) << c.archive << ": " << run.err;
