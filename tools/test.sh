@@ -99,7 +99,12 @@ run_wine() {
   count_gtest "$name" "$log_dir/$name.txt" $?
 }
 
-run_wine wine wine_tests.exe ${WINE_TEST_FILTER:+--gtest_filter="$WINE_TEST_FILTER"}
+# The tests that show the system's real file dialog run in a program of their
+# own: the dialog leaves work behind in the process that can close a handle
+# after it is gone, and a handle value reused by a later test would go with it.
+main_filter="${WINE_TEST_FILTER:-*}-SaveDialogHook*"
+run_wine wine wine_tests.exe --gtest_filter="$main_filter"
+run_wine wine-dialog wine_tests.exe --gtest_filter="SaveDialogHook*"
 # The same tests that depend on the platform version, run under other versions
 # that Wine reports per program name.
 for version in win95 win30; do
