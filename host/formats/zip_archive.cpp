@@ -52,7 +52,9 @@ bool SignatureAt(SourceWindow* w, uint64_t offset, uint32_t signature) {
 // Applies a bias to an offset read from the archive; false when the result
 // falls outside 64-bit range.
 bool Biased(uint64_t stored, int64_t bias, uint64_t* out) {
-    if (bias < 0 && stored < (uint64_t)(-bias)) return false;
+    // The magnitude of a negative bias, computed unsigned so that the most
+    // negative value has one too.
+    if (bias < 0 && stored < 0 - (uint64_t)bias) return false;
     *out = stored + (uint64_t)bias;
     return true;
 }
