@@ -55,12 +55,15 @@ count_gtest native "$log_dir/native.txt" $?
 
 # --- Fuzzing, bounded in time, each target from its own corpus directory.
 fuzz_seconds=${FUZZ_SECONDS:-20}
+# A fixed seed makes a fresh run repeatable; the corpus kept in the build
+# directory carries the search further from run to run.
+fuzz_seed=${FUZZ_SEED:-1}
 for fuzzer in "$root"/native/fuzz_*; do
   [ -x "$fuzzer" ] || continue
   name=$(basename "$fuzzer")
   corpus="$root/fuzz-corpus/$name"
   mkdir -p "$corpus"
-  if (cd "$log_dir" && "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+  if (cd "$log_dir" && "$fuzzer" -max_total_time="$fuzz_seconds" -seed="$fuzz_seed" -timeout=10 -rss_limit_mb=2048 \
         "$corpus" >"$log_dir/$name.txt" 2>&1); then
     passed=$((passed + 1))
     echo "$name: no finding in ${fuzz_seconds}s"
