@@ -20,26 +20,6 @@ void WriteBytes(const std::string& path, const Bytes& bytes) {
     CloseHandle(f);
 }
 
-// Destroys an archive document after the views on it are gone (declare it
-// before the HostBed).
-struct ArchiveDocument {
-    uint32_t filter = 0;
-    ~ArchiveDocument() {
-        if (filter) CHKitDestroyDocument(filter);
-    }
-    CHKitFilterStatus Status() const {
-        CHKitFilterStatus s;
-        CHKitGetStatus(filter, &s);
-        return s;
-    }
-    // Runs the filter to its end as a host does in idle time; answers the chunks made.
-    uint32_t ProduceAll() {
-        uint32_t made = 0;
-        for (int step = 0; step < 100000 && !Status().complete; step++) made += CHKitProduce(filter, 1);
-        return made;
-    }
-};
-
 uint16_t U16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
 
 // One field of an entry, read from the section store the way the engine reads it.

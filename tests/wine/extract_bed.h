@@ -129,6 +129,26 @@ bool DirExists(const std::string& path);
 std::string ReadFileText(const std::string& path);
 void WriteFileText(const std::string& path, const std::string& text);
 
+// Holds a document of the kit (an archive, an OLE file) and destroys it after the
+// views on it are gone (declare it before the HostBed).
+struct ArchiveDocument {
+    uint32_t filter = 0;
+    ~ArchiveDocument() {
+        if (filter) CHKitDestroyDocument(filter);
+    }
+    CHKitFilterStatus Status() const {
+        CHKitFilterStatus s;
+        CHKitGetStatus(filter, &s);
+        return s;
+    }
+    // Runs the filter to its end as a host does in idle time; answers the chunks made.
+    uint32_t ProduceAll() {
+        uint32_t made = 0;
+        for (int step = 0; step < 100000 && !Status().complete; step++) made += CHKitProduce(filter, 1);
+        return made;
+    }
+};
+
 // The Unix path of a Windows path, by Wine's own conversion; empty when there is none.
 std::string UnixPath(const std::string& windowsPath);
 // Runs a bash script with the system's tools in dir (a Windows path ending in a

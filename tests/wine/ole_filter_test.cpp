@@ -184,17 +184,6 @@ std::string StorageNameOf(uint32_t filter, int16_t entry) {
     return std::string(name, strnlen(name, sizeof name));
 }
 
-struct OleDocument {
-    uint32_t filter = 0;
-    ~OleDocument() {
-        if (filter) CHKitDestroyDocument(filter);
-    }
-    CHKitFilterStatus Status() const {
-        CHKitFilterStatus s;
-        CHKitGetStatus(filter, &s);
-        return s;
-    }
-};
 
 std::string g_archivePath;
 
@@ -213,7 +202,7 @@ TEST(OleFilter, StoragesListedAndCopiedOutByTheEngine) {
     EXPECT_EQ(0u, OpenOleDocument((scratch.path() + "plain.txt").c_str()));
     EXPECT_EQ(0u, OpenOleDocument((scratch.path() + "missing.stg").c_str()));
 
-    OleDocument doc;
+    ArchiveDocument doc;
     doc.filter = OpenOleDocument(path.c_str());
     ASSERT_NE(0u, doc.filter);
     EXPECT_EQ(1805, CHKitFileType(doc.filter));
