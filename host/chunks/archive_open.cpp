@@ -155,6 +155,7 @@ static void FillStatus(void* state, CHKitFilterStatus* out) {
     out->bytesDone = (uint32_t)done;
     out->bytesTotal = (uint32_t)total;
     out->complete = s.finished ? 1 : 0;
+    out->damaged = s.damaged ? 1 : 0;
     std::string message = ListingMessage(s);
     size_t n = message.size() < sizeof out->message - 1 ? message.size() : sizeof out->message - 1;
     memcpy(out->message, message.data(), n);

@@ -43,6 +43,7 @@ struct OleEntry {
 struct OleDocument {
     std::vector<OleEntry> entries;
     uint64_t leftOut;  // sub-storages beyond what 16-bit entry numbers can hold
+    bool damaged = false;  // the store could not take every chunk
     size_t next;       // the next entry to lay out
     ListingWriter writer;
     uint32_t filter;
@@ -218,6 +219,7 @@ uint32_t Produce(void* state, uint32_t filter, uint32_t maxChunks) {
     if (!g_storeFailed && d->next >= d->entries.size() && d->writer.emitted - before < maxChunks)
         ListingFinish(&d->writer);
     // A store out of memory ends the section with what it holds.
+    if (g_storeFailed) d->damaged = true;
     if (g_storeFailed || (d->next >= d->entries.size() && d->writer.chunk.count == 0)) MarkComplete(d);
     (void)filter;
     return d->writer.emitted - before;
@@ -236,6 +238,8 @@ void Status(void* state, CHKitFilterStatus* out) {
     ResetListingStatus(&s, 0);
     s.listed = (uint32_t)d->next;
     s.leftOut = d->leftOut;
+    s.damaged = d->damaged;
+    out->damaged = d->damaged ? 1 : 0;
     std::string message = ListingMessage(s);
     size_t n = message.size() < sizeof out->message - 1 ? message.size() : sizeof out->message - 1;
     memcpy(out->message, message.data(), n);

@@ -74,6 +74,7 @@ struct CHKitFilterStatus {
     uint32_t bytesTotal;
     uint32_t complete;        // 1 when the section is complete
     char message[256];        // what the user should be told (a damaged or truncated archive), or empty
+    uint32_t damaged;         // 1 when the section ends before the archive does: not everything could be listed
 };
 
 // Opens an archive file, identified by its content, as a document whose section 0

@@ -238,9 +238,12 @@ uint32_t __cdecl CHKitProduce(uint32_t filter, uint32_t maxChunks) {
 void __cdecl CHKitGetStatus(uint32_t filter, CHKitFilterStatus* status) {
     memset(status, 0, sizeof *status);
     Document* d = FindDocument(filter);
-    if (!d) return;
-    if (d->producer.status) d->producer.status(d->producer.state, status);
-    else status->complete = 1;
+    // Nothing more comes of a document without a producer, or of none at all.
+    if (!d || !d->producer.status) {
+        status->complete = 1;
+        return;
+    }
+    d->producer.status(d->producer.state, status);
 }
 
 uint16_t __cdecl CHKitFileType(uint32_t filter) {

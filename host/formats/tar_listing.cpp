@@ -39,12 +39,13 @@ uint32_t TarListingStep(TarListing* t, uint32_t maxChunks, const ListingEnvironm
     TarEntryHeader h;
     while (!t->status.finished && t->writer.emitted - emittedBefore < maxChunks) {
         TarNextResult r = TarNext(&t->parser, &h, &budget);
+        // Paused inside a long entry: the listing goes on with the next step.
+        t->status.bytesDone = TarStreamSourcePosition(&t->stream);
         if (r == TAR_NEXT_PAUSED) break;
         if (r == TAR_NEXT_END) {
             Finish(t);
             break;
         }
-        t->status.bytesDone = TarStreamSourcePosition(&t->stream);
         ListingPlacement place = ListingPlace(&t->writer, &t->status, TarEntryKind(h), &passedOver);
         if (place == PLACE_STOP) break;
         if (place == PLACE_NONE) continue;

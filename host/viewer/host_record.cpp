@@ -234,15 +234,13 @@ std::vector<uint8_t> LocaleIntlBlock() {
 uint32_t ProduceChunks(HostView* view, uint32_t maxChunks) {
     uint32_t made = 0;
     if (view->producing) {
-        CHKitFilterStatus before, after;
-        CHKitGetStatus(view->filter, &before);
         made = CHKitProduce(view->filter, maxChunks);
+        // A step may make no chunk and still read on: a filter works a bounded
+        // amount at a time, and a long entry takes many steps. Only the filter
+        // knows that it is done, and it says so in its status.
+        CHKitFilterStatus after;
         CHKitGetStatus(view->filter, &after);
-        // A step may make no chunk and still read on (a filter works a bounded
-        // amount at a time); one that moves nothing at all has stopped.
-        bool moved = made > 0 || after.bytesDone != before.bytesDone || after.entriesListed != before.entriesListed ||
-                     after.entriesLeftOut != before.entriesLeftOut;
-        if (after.complete || !moved) view->producing = false;
+        if (after.complete) view->producing = false;
     }
     bool complete = (SectionFlags(view) & (KIT_SECTION_COMPLETE | KIT_SECTION_END)) != 0;
     if (!complete && !view->producing) {

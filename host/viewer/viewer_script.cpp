@@ -243,6 +243,16 @@ int RunScript(ViewerApp* app, const ViewerOptions& o) {
     }
     ProduceAll(&app->view);
     UpdateStatus(app);
+    // A list that ends before the archive does is not the whole archive: the
+    // run goes on with what could be read, and its exit status says so.
+    CHKitFilterStatus read;
+    CHKitGetStatus(app->view.filter, &read);
+    if (read.damaged) {
+        read.message[sizeof read.message - 1] = 0;
+        WriteStderr(std::string("archive: ") + (read.message[0] ? read.message : "not every entry could be read") +
+                    "\n");
+        failures++;
+    }
 
     if (!o.screenshot.empty()) {
         Settle(app);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/formats/demo_entries.h"
+#include "host/formats/tar_listing.h"
 #include "tests/wine/extract_bed.h"
 
 namespace {
@@ -213,9 +214,20 @@ TEST(Viewer, SaveAllWritesEveryEntryAndKeepsWhatExists) {
 
 // Real archives made by the everyday tools: the viewer's Save All writes the
 // same files as unzip and tar -x, byte for byte.
+// An entry longer than what one production step of the filter reads makes the
+// listing pause inside the entry, several times over; compressed as tightly as
+// zeros are, a step reads on without taking in a new block of the file.
+std::string LongEntryScript() {
+    return "mkdir long\n"
+           "head -c " + std::to_string(2 * TAR_STEP_BUDGET + (1u << 20)) + " /dev/zero > long/big.bin\n"
+           "printf 'after the long one' > long/after.txt\n"
+           "tar czf long.tgz long/big.bin long/after.txt\n";
+}
+
 TEST(Viewer, SaveAllOfRealArchivesMatchesTheTools) {
     ScratchDir scratch;
     ASSERT_TRUE(RunUnixScript(scratch.path(),
+                              LongEntryScript() +
                               "mkdir -p 'tree/sub dir/nested' tree/docs\n"
                               "printf 'top level\\n' > tree/top.txt\n"
                               "seq 1 30000 > tree/docs/numbers.txt\n"
@@ -223,19 +235,22 @@ TEST(Viewer, SaveAllOfRealArchivesMatchesTheTools) {
                               "printf deep > 'tree/sub dir/nested/deep file.txt'\n"
                               "zip -q -r made.zip tree\n"
                               "tar czf made.tgz tree\n"
-                              "mkdir by-unzip by-tar\n"
+                              "mkdir by-unzip by-tar by-tar-long\n"
                               "unzip -q made.zip -d by-unzip\n"
                               "tar xzf made.tgz -C by-tar\n"
+                              "tar xzf long.tgz -C by-tar-long\n"
                               // What the tools list of the files: path, a tab, size.
                               "zipinfo -l made.zip | grep '^-' | awk '{s=$4; for(i=1;i<=9;i++)$i=\"\"; "
                               "sub(/^ +/,\"\"); print $0 \"\\t\" s}' | sort > made.zip.listed\n"
                               "tar tvzf made.tgz | grep '^-' | awk '{s=$3; for(i=1;i<=5;i++)$i=\"\"; "
-                              "sub(/^ +/,\"\"); print $0 \"\\t\" s}' | sort > made.tgz.listed\n"))
+                              "sub(/^ +/,\"\"); print $0 \"\\t\" s}' | sort > made.tgz.listed\n"
+                              "tar tvzf long.tgz | grep '^-' | awk '{s=$3; for(i=1;i<=5;i++)$i=\"\"; "
+                              "sub(/^ +/,\"\"); print $0 \"\\t\" s}' | sort > long.tgz.listed\n"))
         << ReadFileText(scratch.path() + "script.log");
     struct Case {
         const char* archive;
         const char* reference;
-    } cases[] = {{"made.zip", "by-unzip\\"}, {"made.tgz", "by-tar\\"}};
+    } cases[] = {{"made.zip", "by-unzip\\"}, {"made.tgz", "by-tar\\"}, {"long.tgz", "by-tar-long\\"}};
     for (const Case& c : cases) {
         // The viewer's list, as path and size, against the tool's.
         ViewerRun list = RunViewer(Quoted(scratch.path() + c.archive) + " --sort name --list", scratch);
@@ -259,13 +274,29 @@ TEST(Viewer, SaveAllOfRealArchivesMatchesTheTools) {
         EXPECT_EQ(0u, run.exitCode) << c.archive << ": " << run.err;
         std::string reference = scratch.path() + c.reference;
         std::vector<std::string> files = ListFiles(reference);
-        ASSERT_GE(files.size(), 4u) << c.archive;
+        ASSERT_GE(files.size(), 3u) << c.archive;
         ASSERT_EQ(files, ListFiles(target)) << c.archive;
         for (const std::string& f : files) {
             if (f.back() == '\\') continue;
             EXPECT_TRUE(ReadFileText(reference + f) == ReadFileText(target + f)) << c.archive << ": " << f;
         }
     }
+}
+
+// An archive cut short lists what it holds, and the scripted run's status and
+// the message say that the list is not the whole archive.
+TEST(Viewer, AnArchiveCutShortListsWhatItHoldsAndSaysSo) {
+    ScratchDir scratch;
+    ASSERT_TRUE(RunUnixScript(scratch.path(), LongEntryScript() + "head -c $(($(stat -c %s long.tgz) / 2)) long.tgz > cut.tgz\n"))
+        << ReadFileText(scratch.path() + "script.log");
+    ViewerRun whole = RunViewer(Quoted(scratch.path() + "long.tgz") + " --list", scratch);
+    EXPECT_EQ(0u, whole.exitCode) << whole.err;
+    EXPECT_EQ((std::vector<std::string>{"big.bin", "after.txt"}), ListedNames(whole.out));
+
+    ViewerRun cut = RunViewer(Quoted(scratch.path() + "cut.tgz") + " --list", scratch);
+    EXPECT_NE(0u, cut.exitCode);
+    EXPECT_NE(std::string::npos, cut.err.find("damaged")) << cut.err;
+    EXPECT_EQ((std::vector<std::string>{"big.bin"}), ListedNames(cut.out));
 }
 
 TEST(Viewer, OpensANamedEntryIntoAFileOfItsData) {
