@@ -5,7 +5,8 @@
 // and record may be gone.
 #pragma once
 
-#include "engine/operations.h"
+#include "engine/display_record.h"
+#include "model/entry_access.h"
 
 struct CommandGuard {
     ArchiveDisplay* rec;

@@ -3,8 +3,19 @@
 #include <windows.h>
 
 #include "engine/command_guard.h"
-#include "engine/operations.h"
-#include "engine/protocol.h"
+#include "engine/dispatch.h"
+#include "engine/display_record.h"
+#include "engine/lifecycle.h"
+#include "extract/commands.h"
+#include "model/listing.h"
+#include "model/sort_order.h"
+#include "output/printing.h"
+#include "output/text_rendering.h"
+#include "view/item_drawing.h"
+#include "view/layout.h"
+#include "view/list_keys.h"
+#include "view/scrolling.h"
+#include "vovav/protocol.h"
 
 HINSTANCE g_engineInstance;
 
@@ -26,8 +37,8 @@ static LRESULT DefaultProcessing(ArchiveDisplay* rec, UINT msg, WPARAM wParam, L
 static LRESULT OnGetInfo(WPARAM index) {
     switch (index) {
     case 1: return 0x80;
-    case 2: return RECORD_HEADER_SIZE;
-    case 3: return RECORD_SIZE;
+    case GETINFO_HEADER_SIZE: return HOST_HEADER_SIZE;
+    case GETINFO_RECORD_SIZE: return RECORD_SIZE;
     case 4: return STR_CAPTION;
     case 6: return 3;
     case 7: return 0x0C;

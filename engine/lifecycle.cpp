@@ -3,14 +3,20 @@
 #include <string.h>
 
 #include "engine/command_guard.h"
-#include "engine/host_libs.h"
-#include "engine/operations.h"
-#include "engine/protocol.h"
+#include "engine/dispatch.h"
+#include "engine/display_record.h"
+#include "engine/lifecycle.h"
+#include "extract/progress_dialog.h"
+#include "model/entry_access.h"
+#include "model/listing.h"
+#include "view/layout.h"
+#include "view/scrolling.h"
+#include "vovav/host_libs.h"
+#include "vovav/protocol.h"
 
 enum : uint32_t {
     LIST_BOX_STYLE = 0x54000D13,
     ITEM_METRICS_SIZE = 2048,
-    EXTRACT_REQUEST_SIZE = 20,
     MIN_LINE_WIDTH = 600,
 };
 

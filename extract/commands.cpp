@@ -7,11 +7,16 @@
 #include <stddef.h>
 #include <string.h>
 
-#include "engine/host_libs.h"
-#include "engine/operations.h"
-#include "engine/protocol.h"
+#include "engine/dispatch.h"
+#include "engine/display_record.h"
 #include "extract/command_state.h"
+#include "extract/commands.h"
+#include "extract/extraction.h"
 #include "extract/file_name_rules.h"
+#include "extract/progress_dialog.h"
+#include "model/selection_buffer.h"
+#include "vovav/host_libs.h"
+#include "vovav/protocol.h"
 
 enum : uint32_t {
     SAVE_DIALOG_STRUCT_SIZE = 76,    // the structure without the fields added for the Explorer layout

@@ -4,11 +4,15 @@
 #include <windows.h>
 #include <string.h>
 
-#include "engine/host_libs.h"
-#include "engine/operations.h"
-#include "engine/protocol.h"
+#include "engine/display_record.h"
 #include "extract/command_state.h"
+#include "extract/extraction.h"
 #include "extract/file_name_rules.h"
+#include "extract/file_names.h"
+#include "extract/progress_dialog.h"
+#include "model/entry_access.h"
+#include "vovav/host_libs.h"
+#include "vovav/protocol.h"
 
 enum : uint16_t {
     MODE_SAVE = 0,
@@ -18,7 +22,6 @@ enum : uint16_t {
 };
 
 enum : uint32_t {
-    HOST_SERVICE_STORAGE_TEXT = 6,
     // Assumed when a filter returns without writing its result code: the entry
     // does not count as written.
     RESULT_NOT_WRITTEN = 0xFFFF,
@@ -46,8 +49,8 @@ static uint32_t ReadNumberField(const EntryRange& range, uint8_t* buffer, uint8_
 static void FillViewRequest(ArchiveDisplay* rec, const EntryRange& range, uint8_t* buffer, uint16_t mode) {
     ViewFileRequest& v = rec->viewRequest;
     v.size = sizeof(ViewFileRequest);
-    v.specSize = 296;
-    v.specKind = 2;
+    v.pathBlockSize = VIEW_FILE_PATH_BLOCK_SIZE;
+    v.pathBlockKind = VIEW_FILE_PATH_BLOCK_KIND;
     v.path = rec->extractPath;
     v.zero10 = 0;
     v.one14 = 1;
@@ -75,7 +78,7 @@ static bool FillExtractRequest(ArchiveDisplay* rec, HANDLE file, const uint8_t* 
 // may be gone, is not looked at.
 static uint32_t __stdcall GuardedProgress(ArchiveDisplay* rec, uint32_t percent) {
     if (CommandAbandoned(rec)) return 1;
-    ExtractProgressFn progress = rec->progressProc ? rec->progressProc : ExtractProgress;
+    ProgressProcFn progress = rec->progressProc ? rec->progressProc : ExtractProgress;
     return progress(rec, percent);
 }
 
@@ -131,7 +134,7 @@ static int16_t ExtractStorage(ArchiveDisplay* rec, HeldEntry& held, uint16_t mod
 
     char hostText[MAX_PATH] = {0};
     HostHeader* linked = rec->host.linkedRecord;
-    if (linked && linked->hostService) linked->hostService(linked, HOST_SERVICE_STORAGE_TEXT, hostText);
+    if (linked && linked->hostService) linked->hostService(linked, HOST_SERVICE_DOCUMENT_NAME, hostText);
     hostText[sizeof hostText - 1] = 0;
     if (held.Abandoned()) return fail();
 

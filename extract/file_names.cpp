@@ -4,11 +4,13 @@
 #include <windows.h>
 #include <string.h>
 
-#include "engine/host_libs.h"
-#include "engine/operations.h"
-#include "engine/protocol.h"
+#include "engine/display_record.h"
 #include "extract/command_state.h"
 #include "extract/file_name_rules.h"
+#include "extract/file_names.h"
+#include "model/entry_access.h"
+#include "vovav/host_libs.h"
+#include "vovav/protocol.h"
 
 enum : uint32_t {
     CAPTION_SIZE = 40,

@@ -3,11 +3,13 @@
 // progress callback that the filter calls while it writes an entry.
 #include <windows.h>
 
-#include "engine/operations.h"
-#include "engine/protocol.h"
+#include "engine/dispatch.h"
+#include "engine/display_record.h"
 #include "extract/command_state.h"
 #include "extract/progress_bar.h"
+#include "extract/progress_dialog.h"
 #include "resources/resource_ids.h"
+#include "vovav/protocol.h"
 
 // The window that receives DEM_CANCEL when Cancel is pressed: the display window
 // of the most recently created progress dialog.

@@ -2,9 +2,10 @@
 #include <windows.h>
 #include <string.h>
 
-#include "engine/host_libs.h"
-#include "engine/operations.h"
-#include "engine/protocol.h"
+#include "engine/display_record.h"
+#include "model/entry_access.h"
+#include "vovav/host_libs.h"
+#include "vovav/protocol.h"
 
 void ReadSectionInfo(ArchiveDisplay* rec, uint8_t info[SECTION_INFO_SIZE]) {
     const uint8_t* p = (const uint8_t*)CHLockSectionInfo(rec->host.filterHandle, rec->host.sectionNumber);

@@ -7,6 +7,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "vovav/protocol.h"
+
 enum : uint32_t {
     CHUNK_SIZE = 4096,
     CHUNK_ROW_SIZE = 40,
@@ -14,10 +16,6 @@ enum : uint32_t {
     CHUNK_ROW_FIRST = 0x0C,
     CHUNK_ROW_LAST = 0x0E,
     CHUNK_ROW_LISTABLE = 0x08,  // row flag bit 3
-    SECTION_INFO_SIZE = 120,
-    SECTION_INFO_TYPE = 0x00,
-    SECTION_INFO_TABLE = 0x30,
-    SECTION_INFO_FLAGS = 0x42,
     FIELD_HEADER_SIZE = 4,
     FIELD_BUFFER_SIZE = 1280,
 };

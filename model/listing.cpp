@@ -1,9 +1,12 @@
 // Listing the entries of each chunk as the host's filter produces them.
 #include <windows.h>
 
-#include "engine/host_libs.h"
-#include "engine/operations.h"
-#include "engine/protocol.h"
+#include "engine/display_record.h"
+#include "model/entry_access.h"
+#include "model/listing.h"
+#include "view/scrolling.h"
+#include "vovav/host_libs.h"
+#include "vovav/protocol.h"
 
 void UpdateVertEnable(ArchiveDisplay* rec) {
     if (rec->entryCount == 0) return;

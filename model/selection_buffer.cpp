@@ -4,7 +4,8 @@
 #include <windows.h>
 
 #include "engine/command_guard.h"
-#include "engine/operations.h"
+#include "engine/display_record.h"
+#include "model/selection_buffer.h"
 
 uint16_t GrowSelection(ArchiveDisplay* rec, uint32_t count) {
     if (!rec->selectionBuf) return 0;

@@ -3,8 +3,12 @@
 #include <windows.h>
 #include <string.h>
 
-#include "engine/operations.h"
-#include "engine/protocol.h"
+#include "engine/display_record.h"
+#include "model/entry_access.h"
+#include "model/listing.h"
+#include "model/sort_order.h"
+#include "view/scrolling.h"
+#include "vovav/protocol.h"
 
 static int16_t Sign(int32_t d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
 

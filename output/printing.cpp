@@ -4,13 +4,16 @@
 #include <windows.h>
 #include <string.h>
 
-#include "engine/host_libs.h"
-#include "engine/operations.h"
-#include "engine/protocol.h"
+#include "engine/display_record.h"
+#include "model/entry_access.h"
+#include "model/selection_buffer.h"
 #include "output/host_blocks.h"
 #include "output/print_layout.h"
+#include "output/printing.h"
 #include "output/text_line.h"
 #include "view/field_format.h"
+#include "vovav/host_libs.h"
+#include "vovav/protocol.h"
 
 enum : uint32_t { LIBRARY_TEXT_ROOM = 80 };
 enum : UINT {

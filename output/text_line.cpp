@@ -2,8 +2,8 @@
 
 #include <string.h>
 
-#include "engine/protocol.h"
 #include "view/field_format.h"
+#include "vovav/protocol.h"
 
 // Reads a 16- or 32-bit value field; a short field is padded with zeros.
 static bool ReadValueField(const EntryRange& range, uint8_t tag, uint8_t* value) {

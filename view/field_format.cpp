@@ -2,8 +2,8 @@
 // settings, decimal sizes with the library's unit, and the code's library text.
 #include "view/field_format.h"
 
-#include "engine/host_libs.h"
-#include "engine/protocol.h"
+#include "vovav/host_libs.h"
+#include "vovav/protocol.h"
 
 enum : uint32_t {
     CODE_LAST_KNOWN = 5,  // codes 0..5 have the texts STR_CODE_0 + code

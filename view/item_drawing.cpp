@@ -3,11 +3,14 @@
 #include <windows.h>
 #include <string.h>
 
-#include "engine/host_libs.h"
-#include "engine/operations.h"
-#include "engine/protocol.h"
+#include "engine/display_record.h"
+#include "model/entry_access.h"
 #include "view/columns.h"
 #include "view/field_format.h"
+#include "view/item_drawing.h"
+#include "view/scrolling.h"
+#include "vovav/host_libs.h"
+#include "vovav/protocol.h"
 
 enum : uint32_t {
     SHORT_TEXT_SIZE = 80,

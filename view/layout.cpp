@@ -2,7 +2,9 @@
 // that follows from the display's size.
 #include <windows.h>
 
-#include "engine/operations.h"
+#include "engine/display_record.h"
+#include "view/layout.h"
+#include "view/scrolling.h"
 
 uint32_t LayoutDisplay(ArchiveDisplay* rec, uint16_t width, uint16_t height) {
     rec->clientHeight = height;

@@ -3,7 +3,10 @@
 // the recorded top line to the host before the list box acts on them.
 #include <windows.h>
 
-#include "engine/operations.h"
+#include "engine/display_record.h"
+#include "extract/commands.h"
+#include "view/list_keys.h"
+#include "view/scrolling.h"
 
 // Answers to the list box: the key is dealt with, or let it do its own action.
 enum : int16_t { KEY_HANDLED = -2, KEY_DEFAULT = -1 };

@@ -4,9 +4,11 @@
 // bars itself, in one of two ways chosen by the platform version on each call.
 #include <windows.h>
 
-#include "engine/operations.h"
-#include "engine/protocol.h"
+#include "engine/dispatch.h"
+#include "engine/display_record.h"
 #include "view/scroll_limits.h"
+#include "view/scrolling.h"
+#include "vovav/protocol.h"
 
 static bool PageSizeMode() { return UsesPageSizeBars(GetVersion()); }
 

@@ -4,19 +4,16 @@
 // progress callback asked as it goes; second form (no record): the entry's
 // storage name is left in the caller's 256-byte buffer.
 #include <windows.h>
+#include <stddef.h>
 #include <string.h>
 
 #include "host/chunks/qtvch.h"
 #include "host/chunks/section_store.h"
+#include "vovav/host_record.h"
 
 namespace {
 
-enum : uint32_t {
-    REQUEST_SIZE = 20,
-    REQUEST_FILE = 0x00,
-    REQUEST_ENTRY = 0x0E,
-    STORAGE_NAME_SIZE = 256,
-};
+enum : uint32_t { STORAGE_NAME_SIZE = 256 };
 
 enum : uint16_t {
     RESULT_OK = 0,
@@ -49,13 +46,13 @@ struct Request {
 // the block may be freed while the producer works.
 bool ReadRequest(uint32_t handle, Request* out) {
     HGLOBAL block = (HGLOBAL)(uintptr_t)handle;
-    if (!block || GlobalSize(block) < REQUEST_SIZE) return false;
+    if (!block || GlobalSize(block) < sizeof(ExtractRequest)) return false;
     const uint8_t* p = (const uint8_t*)GlobalLock(block);
     if (!p) return false;
     uint32_t file;
     uint16_t entry;
-    memcpy(&file, p + REQUEST_FILE, sizeof file);
-    memcpy(&entry, p + REQUEST_ENTRY, sizeof entry);
+    memcpy(&file, p + offsetof(ExtractRequest, fileHandle), sizeof file);
+    memcpy(&entry, p + offsetof(ExtractRequest, entry), sizeof entry);
     GlobalUnlock(block);
     out->file = (HANDLE)(uintptr_t)file;
     out->entry = (int16_t)entry;

@@ -21,7 +21,6 @@
 namespace {
 
 enum : uint32_t {
-    FILETYPE_OLESTORAGE = 1805,
     NESTING_MAX = 32,        // storages inside storages counted for an entry's size
     VISIT_MAX = 1000000,     // directory elements looked at while sizing, over the whole file
     FIELD_NAME = 1,

@@ -4,26 +4,16 @@
 
 #include <stdint.h>
 
-#if defined(QTVCH_BUILD)
-#define QTVCH_API extern "C" __declspec(dllexport)
-#else
-#define QTVCH_API extern "C" __declspec(dllimport)
-#endif
-
-// --- What the engine imports.
-QTVCH_API void* __cdecl CHLockSectionInfo(uint32_t filter, uint32_t section);
-QTVCH_API uint32_t __cdecl CHUnlockSectionInfo(uint32_t filter, uint32_t section);
-QTVCH_API uint32_t __cdecl CHGetSecData(uint32_t filter, uint32_t section);
-QTVCH_API uint32_t __cdecl CHTotalChunks(uint32_t section, uint32_t filter);
-QTVCH_API void* __cdecl CHGetChunk(uint32_t section, uint32_t chunk, uint32_t filter);
-QTVCH_API uint32_t __cdecl CHDoFilterSpecial(uint32_t request, uint32_t arg2, uint32_t arg3, uint32_t arg4,
-                                              uint32_t arg5, uint32_t filter);
+// What the engine imports (CHLockSectionInfo ... CHDoFilterSpecial) is declared,
+// with its conventions, in the public header.
+#include "vovav/host_libs.h"
+#include "vovav/protocol.h"
 
 // --- The kit's own interface for producers.
 enum : uint32_t {
-    KIT_SECTION_ARCHIVE = 5,
-    KIT_SECTION_COMPLETE = 1,     // section flag bit 0: the filter has produced everything
-    KIT_SECTION_END = 8,          // section flag bit 3: also counts as the end at new data
+    KIT_SECTION_ARCHIVE = SECTION_ARCHIVE,
+    KIT_SECTION_COMPLETE = SECTION_FLAG_COMPLETE,
+    KIT_SECTION_END = SECTION_FLAG_END,
     KIT_ROW_LISTABLE = 8,         // row flag bit 3
 };
 
@@ -46,7 +36,7 @@ QTVCH_API void __cdecl CHKitPatchSectionInfo(uint32_t filter, uint32_t section, 
 QTVCH_API uint32_t __cdecl CHKitPendingChunks(uint32_t filter, uint32_t section);
 
 // Extraction. The progress callback is the engine's: it returns 1 to stop.
-typedef uint32_t(__stdcall* CHKitProgressFn)(void* record, uint32_t percent);
+typedef ExtractProgressFn CHKitProgressFn;
 // Writes entry `entry` into the Win32 file handle `file`; answers the result code
 // (0 success, 2 damaged entry, anything else another failure).
 typedef uint16_t(__cdecl* CHKitExtractFn)(void* context, int16_t entry, void* file, CHKitProgressFn progress,

@@ -13,7 +13,6 @@
 namespace {
 
 enum : uint32_t {
-    INFO_SIZE = 120,
     ROW_SIZE = 40,
     CHUNK_BYTES = 4096,
     FIRST_TABLE_ROWS = 256,
@@ -27,7 +26,7 @@ struct PendingChunk {
 
 struct Section {
     uint32_t number = 0;
-    uint8_t info[INFO_SIZE] = {};
+    uint8_t info[SECTION_INFO_SIZE] = {};
     HGLOBAL table = nullptr;
     uint32_t tableRows = 0;  // capacity of the table block in rows
     std::vector<HGLOBAL> chunks;
@@ -169,9 +168,9 @@ int32_t __cdecl CHKitAddSection(uint32_t filter, uint32_t number, uint32_t type)
         return -1;
     }
     s->tableRows = FIRST_TABLE_ROWS;
-    WriteU16(s->info + 0x00, (uint16_t)type);
+    WriteU16(s->info + SECTION_INFO_TYPE, (uint16_t)type);
     uint32_t handle = (uint32_t)(uintptr_t)s->table;
-    memcpy(s->info + 0x30, &handle, 4);
+    memcpy(s->info + SECTION_INFO_TABLE, &handle, 4);
     d->sections.push_back(s);
     return 0;
 }
@@ -206,13 +205,13 @@ void __cdecl CHKitSetRowFlags(uint32_t filter, uint32_t section, uint32_t chunk,
 
 void __cdecl CHKitSetSectionFlags(uint32_t filter, uint32_t section, uint32_t flags) {
     Section* s = FindSection(filter, section);
-    if (s) WriteU16(s->info + 0x42, (uint16_t)flags);
+    if (s) WriteU16(s->info + SECTION_INFO_FLAGS, (uint16_t)flags);
 }
 
 void __cdecl CHKitPatchSectionInfo(uint32_t filter, uint32_t section, uint32_t offset, const void* bytes,
                                    uint32_t length) {
     Section* s = FindSection(filter, section);
-    if (s && offset <= INFO_SIZE && length <= INFO_SIZE - offset) memcpy(s->info + offset, bytes, length);
+    if (s && offset <= SECTION_INFO_SIZE && length <= SECTION_INFO_SIZE - offset) memcpy(s->info + offset, bytes, length);
 }
 
 uint32_t __cdecl CHKitPendingChunks(uint32_t filter, uint32_t section) {

@@ -9,25 +9,15 @@
 
 #include <vector>
 
-#include "engine/protocol.h"
 #include "host/viewer/resource_ids.h"
 #include "host/viewer/viewer_app.h"
+#include "vovav/protocol.h"
 
 namespace {
 
-// The block that DEM_RENDERTEXT fills: the format asked for and the text's handle.
-struct TextRequestBlock {
-    uint32_t unused00;
-    uint32_t format;  // 0x04
-    HGLOBAL handle;   // 0x08
-    uint32_t unused0C;
-};
-static_assert(offsetof(TextRequestBlock, format) == 0x04, "text request layout");
-static_assert(offsetof(TextRequestBlock, handle) == 0x08, "text request layout");
-
 // The engine's text block, or 0 when it rendered nothing.
 HGLOBAL RenderSelectionBlock(ViewerApp* app) {
-    TextRequestBlock request = {};
+    TextRequest request = {};
     request.format = CF_TEXT;
     SendEngine(&app->view, DEM_RENDERTEXT, 0, (LPARAM)&request);
     return request.handle;

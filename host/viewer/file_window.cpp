@@ -3,6 +3,7 @@
 // is handed to the program the system has for it.
 #include <windows.h>
 #include <shellapi.h>
+#include <stddef.h>
 #include <string.h>
 
 #include <string>
@@ -25,11 +26,11 @@ struct ViewedFile {
 ViewedFile ReadDescription(const uint8_t* request) {
     ViewedFile f;
     const char* path;
-    memcpy(&path, request + 0x0C, sizeof path);
+    memcpy(&path, request + offsetof(ViewFileRequest, path), sizeof path);
     if (path) f.path.assign(path, strnlen(path, MAX_PATH));
-    const char* name = (const char*)request + 0x18;
-    f.name.assign(name, strnlen(name, 260));
-    memcpy(&f.size, request + 0x130, 4);
+    const char* name = (const char*)request + offsetof(ViewFileRequest, name);
+    f.name.assign(name, strnlen(name, sizeof ViewFileRequest::name));
+    memcpy(&f.size, request + offsetof(ViewFileRequest, entrySize), sizeof f.size);
     return f;
 }
 
@@ -127,7 +128,7 @@ bool ShowTextWindow(ViewerApp* app, const ViewedFile& file, const std::string& t
 void OnViewFile(ViewerApp* app, const uint8_t* request) {
     uint32_t structSize;
     memcpy(&structSize, request, 4);
-    if (structSize < 0x134) return;
+    if (structSize < sizeof(ViewFileRequest)) return;
     ViewedFile file = ReadDescription(request);
     app->viewFileNotes++;
     app->lastViewedPath = file.path;

@@ -4,12 +4,12 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "engine/protocol.h"
+#include "vovav/protocol.h"
 
 namespace {
 
-std::map<ViewerHeader*, HostView*>& Views() {
-    static std::map<ViewerHeader*, HostView*> views;
+std::map<HostHeader*, HostView*>& Views() {
+    static std::map<HostHeader*, HostView*> views;
     return views;
 }
 
@@ -25,7 +25,7 @@ size_t OptionSize(uint32_t id) {
     }
 }
 
-uint32_t __cdecl GetOptionCallback(ViewerHeader* h, uint32_t id, uint32_t, void* buffer) {
+uint32_t __cdecl GetOptionCallback(HostHeader* h, uint32_t id, uint32_t, void* buffer) {
     HostView* view = ViewOfRecord(h);
     size_t size = OptionSize(id);
     if (!view || !buffer || size == 0) return 0;
@@ -36,7 +36,7 @@ uint32_t __cdecl GetOptionCallback(ViewerHeader* h, uint32_t id, uint32_t, void*
     return 0;
 }
 
-uint32_t __cdecl SetOptionCallback(ViewerHeader* h, uint32_t id, uint32_t, void* buffer) {
+uint32_t __cdecl SetOptionCallback(HostHeader* h, uint32_t id, uint32_t, void* buffer) {
     HostView* view = ViewOfRecord(h);
     size_t size = OptionSize(id);
     if (!view || !buffer || size == 0) return 0;
@@ -44,7 +44,7 @@ uint32_t __cdecl SetOptionCallback(ViewerHeader* h, uint32_t id, uint32_t, void*
     return 0;
 }
 
-uint32_t __cdecl ReadAheadCallback(ViewerHeader* h) {
+uint32_t __cdecl ReadAheadCallback(HostHeader* h) {
     HostView* view = ViewOfRecord(h);
     if (view) ProduceChunks(view, 4);
     return 0;
@@ -53,10 +53,10 @@ uint32_t __cdecl ReadAheadCallback(ViewerHeader* h) {
 // Code 2: the print font for the page being printed, made from the option's
 // value for that page's device. Code 6: the host's name of the document, for
 // copying OLE storages.
-uint32_t __cdecl HostServiceCallback(ViewerHeader* h, uint32_t code, void* buffer) {
+uint32_t __cdecl HostServiceCallback(HostHeader* h, uint32_t code, void* buffer) {
     HostView* view = ViewOfRecord(h);
     if (!view || !buffer) return 0;
-    if (code == 2) {
+    if (code == HOST_SERVICE_PRINT_FONT) {
         PrintFontValue value;
         memcpy(&value, buffer, sizeof value);
         value.face[sizeof value.face - 1] = 0;
@@ -68,7 +68,7 @@ uint32_t __cdecl HostServiceCallback(ViewerHeader* h, uint32_t code, void* buffe
                                  PROOF_QUALITY, VARIABLE_PITCH | FF_SWISS, value.face[0] ? value.face : "Arial");
         return (uint32_t)(uintptr_t)font;
     }
-    if (code == 6) {
+    if (code == HOST_SERVICE_DOCUMENT_NAME) {
         char* out = (char*)buffer;
         size_t n = view->archivePath.size();
         if (n > 259) n = 259;
@@ -84,14 +84,14 @@ std::map<uint32_t, HGDIOBJ>& ReplacedFonts() {
     return fonts;
 }
 
-uint32_t __cdecl UseObjectCallback(ViewerHeader* h, uint32_t object) {
+uint32_t __cdecl UseObjectCallback(HostHeader* h, uint32_t object) {
     HostView* view = ViewOfRecord(h);
     if (!view || !object || !view->printing || !view->printing->dc) return 0;
     ReplacedFonts()[object] = SelectObject(view->printing->dc, (HGDIOBJ)(uintptr_t)object);
     return 0;
 }
 
-uint32_t __cdecl ReleaseObjectCallback(ViewerHeader* h, uint32_t object) {
+uint32_t __cdecl ReleaseObjectCallback(HostHeader* h, uint32_t object) {
     HostView* view = ViewOfRecord(h);
     if (!object) return 0;
     auto it = ReplacedFonts().find(object);
@@ -111,14 +111,14 @@ void CopyCut(uint8_t* dest, const char* text, size_t max) {
 
 uint16_t SectionFlags(const HostView* view) {
     const uint8_t* info = (const uint8_t*)CHLockSectionInfo(view->filter, 0);
-    uint16_t flags = info ? (uint16_t)(info[0x42] | (info[0x43] << 8)) : 0;
+    uint16_t flags = info ? (uint16_t)(info[SECTION_INFO_FLAGS] | (info[SECTION_INFO_FLAGS + 1] << 8)) : 0;
     CHUnlockSectionInfo(view->filter, 0);
     return flags;
 }
 
 }  // namespace
 
-HostView* ViewOfRecord(ViewerHeader* header) {
+HostView* ViewOfRecord(HostHeader* header) {
     auto it = Views().find(header);
     return it == Views().end() ? nullptr : it->second;
 }
@@ -129,7 +129,7 @@ bool LoadEngine(HostView* view, std::string* error) {
         *error = "VOVAV.dll could not be loaded.";
         return false;
     }
-    view->proc = (EngineProcFn)(void*)GetProcAddress(view->engine, "DEProc");
+    view->proc = (DisplayEngineProc)(void*)GetProcAddress(view->engine, VOVAV_ENTRY_POINT);
     if (!view->proc) {
         *error = "VOVAV.dll has no DEProc export.";
         return false;
@@ -138,9 +138,9 @@ bool LoadEngine(HostView* view, std::string* error) {
 }
 
 bool CreateRecord(HostView* view, std::string* error) {
-    LRESULT size = view->proc(DEM_GETINFO, 3, 0, nullptr);
-    LRESULT headerSize = view->proc(DEM_GETINFO, 2, 0, nullptr);
-    if (headerSize != (LRESULT)sizeof(ViewerHeader) || size < headerSize || size > 0x100000) {
+    LRESULT size = view->proc(DEM_GETINFO, GETINFO_RECORD_SIZE, 0, nullptr);
+    LRESULT headerSize = view->proc(DEM_GETINFO, GETINFO_HEADER_SIZE, 0, nullptr);
+    if (headerSize != (LRESULT)HOST_HEADER_SIZE || size < headerSize || size > 0x100000) {
         *error = "The engine asks for a view record this viewer does not know.";
         return false;
     }
@@ -151,7 +151,7 @@ bool CreateRecord(HostView* view, std::string* error) {
     }
     Views()[view->header()] = view;
 
-    ViewerHeader* h = view->header();
+    HostHeader* h = view->header();
     h->filterHandle = view->filter;
     h->sectionNumber = 0;
     h->fileType = CHKitFileType(view->filter);

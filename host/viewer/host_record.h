@@ -12,57 +12,7 @@
 #include <vector>
 
 #include "host/chunks/qtvch.h"
-
-typedef LRESULT(__stdcall* EngineProcFn)(UINT msg, WPARAM wParam, LPARAM lParam, void* record);
-
-// The first 224 bytes of the view record, written by the host before the open.
-struct ViewerHeader;
-typedef uint32_t(__cdecl* ServiceFn)(ViewerHeader* record, uint32_t code, void* buffer);
-typedef uint32_t(__cdecl* ObjectFn)(ViewerHeader* record, uint32_t object);
-typedef uint32_t(__cdecl* ReadAheadFn)(ViewerHeader* record);
-typedef uint32_t(__cdecl* OptionFn)(ViewerHeader* record, uint32_t option, uint32_t zero, void* buffer);
-
-struct ViewerHeader {
-    uint32_t filterHandle;          // 0x00
-    uint16_t sectionNumber;         // 0x04
-    uint16_t fileType;              // 0x06
-    uint8_t unused08[0x0C];
-    ServiceFn hostService;          // 0x14
-    ObjectFn hostReleaseObject;     // 0x18
-    ObjectFn hostUseObject;         // 0x1C
-    uint8_t unused20[0x08];
-    ReadAheadFn readAhead;          // 0x28
-    OptionFn getOption;             // 0x2C
-    OptionFn setOption;             // 0x30
-    uint8_t unused34[0x14];
-    ViewerHeader* linkedRecord;     // 0x48
-    uint8_t unused4C[0x04];
-    void* outputContext;            // 0x50
-    uint8_t unused54[0x04];
-    uint32_t oleCopyContext;        // 0x58
-    HWND displayWindow;             // 0x5C
-    HWND horzScrollWindow;          // 0x60
-    HWND vertScrollWindow;          // 0x64
-    uint8_t unused68[0xE0 - 0x68];
-};
-static_assert(offsetof(ViewerHeader, hostService) == 0x14, "host header layout");
-static_assert(offsetof(ViewerHeader, readAhead) == 0x28, "host header layout");
-static_assert(offsetof(ViewerHeader, linkedRecord) == 0x48, "host header layout");
-static_assert(offsetof(ViewerHeader, outputContext) == 0x50, "host header layout");
-static_assert(offsetof(ViewerHeader, displayWindow) == 0x5C, "host header layout");
-static_assert(offsetof(ViewerHeader, vertScrollWindow) == 0x64, "host header layout");
-static_assert(sizeof(ViewerHeader) == 0xE0, "host header is 224 bytes");
-
-// The device that the engine prints a page on.
-struct OutputContextBlock {
-    uint8_t unused00[0x18];
-    int32_t left, top, right, bottom;  // 0x18: printable rectangle, device units
-    uint8_t unused28[0x04];
-    HDC dc;                            // 0x2C
-    uint8_t unused30[0x10];
-};
-static_assert(offsetof(OutputContextBlock, left) == 0x18, "output record layout");
-static_assert(offsetof(OutputContextBlock, dc) == 0x2C, "output record layout");
+#include "vovav/vovav.h"
 
 // The value of the print font option: the host's own layout, 48 bytes.
 struct PrintFontValue {
@@ -71,16 +21,16 @@ struct PrintFontValue {
     char face[32];
     uint32_t reserved[2];
 };
-static_assert(sizeof(PrintFontValue) == 48, "the engine reads the print font into 48 bytes");
+static_assert(sizeof(PrintFontValue) == PRINT_FONT_VALUE_SIZE, "the engine reads the print font into 48 bytes");
 
 struct HostView {
     // The engine, loaded as a host loads it.
     HMODULE engine = nullptr;
-    EngineProcFn proc = nullptr;
+    DisplayEngineProc proc = nullptr;
 
     // The record: zero-filled, as large as the engine asks, header first.
     uint8_t* record = nullptr;
-    ViewerHeader* header() const { return (ViewerHeader*)record; }
+    HostHeader* header() const { return (HostHeader*)record; }
 
     uint32_t filter = 0;         // the document (chunk library filter handle)
     std::string archivePath;     // empty for the demo
@@ -92,7 +42,7 @@ struct HostView {
     std::map<uint32_t, std::vector<uint8_t>> options;
 
     // The printer page being printed, for the print font object.
-    OutputContextBlock* printing = nullptr;
+    OutputRecord* printing = nullptr;
 
     HWND frame = nullptr, display = nullptr, horzScroll = nullptr, vertScroll = nullptr;
 
@@ -131,4 +81,4 @@ bool ProductionPending(const HostView* view);
 void ProduceAll(HostView* view);
 
 // The view record a callback was called with.
-HostView* ViewOfRecord(ViewerHeader* header);
+HostView* ViewOfRecord(HostHeader* header);

@@ -7,37 +7,10 @@
 
 #include <vector>
 
-#include "engine/protocol.h"
 #include "host/viewer/viewer_app.h"
+#include "vovav/protocol.h"
 
 namespace {
-
-// The job's place in the list, kept by the engine between pages.
-struct PrintRangeBlock {
-    uint16_t started;
-    uint16_t current;
-    uint16_t first;
-    uint16_t last;
-    uint16_t count;
-};
-static_assert(sizeof(PrintRangeBlock) == 10, "print range is ten bytes");
-
-// The print request of DEM_PRINTRANGE and DEM_PRINTPAGE; DEM_PRINTFLAGS gets the
-// same block and marks its offset 0x48.
-struct PrintRequestBlock {
-    uint32_t unused00;
-    uint32_t scope;             // 0x04: 0 the selection, else every entry
-    uint16_t top;               // 0x08: where the page's first entry starts
-    uint8_t unused0A[0x22];
-    PrintRangeBlock* range;     // 0x2C
-    uint8_t unused30[0x18];
-    uint32_t printFlag;         // 0x48
-    uint32_t unused4C;
-};
-static_assert(offsetof(PrintRequestBlock, scope) == 0x04, "print request layout");
-static_assert(offsetof(PrintRequestBlock, top) == 0x08, "print request layout");
-static_assert(offsetof(PrintRequestBlock, range) == 0x2C, "print request layout");
-static_assert(offsetof(PrintRequestBlock, printFlag) == 0x48, "print request layout");
 
 // Page size of the preview: US Letter in landscape at the screen's 96 pixels per
 // inch, with half an inch of margin. Landscape, because the engine places the
@@ -72,14 +45,14 @@ struct PreviewSink : PageSink {
 
 int PrintPages(ViewerApp* app, HDC dc, const RECT& printable, bool selectionOnly, PageSink* sink) {
     HostView& v = app->view;
-    OutputContextBlock output = {};
+    OutputRecord output = {};
     output.left = printable.left;
     output.top = printable.top;
     output.right = printable.right;
     output.bottom = printable.bottom;
     output.dc = dc;
-    PrintRangeBlock range = {};
-    PrintRequestBlock request = {};
+    PrintRange range = {};
+    PrintRequest request = {};
     request.scope = selectionOnly ? 0 : 1;
     request.range = &range;
 

@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "engine/protocol.h"
 #include "host/viewer/resource_ids.h"
 #include "host/viewer/viewer_app.h"
 #include "host/viewer/viewer_script.h"
+#include "vovav/protocol.h"
 
 namespace {
 

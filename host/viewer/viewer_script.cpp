@@ -4,8 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "engine/protocol.h"
 #include "host/viewer/viewer_app.h"
+#include "vovav/protocol.h"
 
 namespace {
 

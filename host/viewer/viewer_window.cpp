@@ -5,10 +5,10 @@
 #include <commctrl.h>
 #include <stdio.h>
 
-#include "engine/protocol.h"
 #include "host/viewer/resource_ids.h"
 #include "host/viewer/viewer_app.h"
 #include "host/viewer/viewer_script.h"
+#include "vovav/protocol.h"
 
 namespace {
 
@@ -290,7 +290,7 @@ bool CreateViewerWindows(ViewerApp* app, std::string* error) {
                                    nullptr, app->instance, nullptr);
     SetScrollEnabled(v.horzScroll, SB_HORZ, false);
     SetScrollEnabled(v.vertScroll, SB_VERT, false);
-    ViewerHeader* h = v.header();
+    HostHeader* h = v.header();
     h->horzScrollWindow = v.horzScroll;
     h->vertScrollWindow = v.vertScroll;
     CreateWindowExA(0, kDisplayClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 10, 10, v.frame, nullptr,

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/ole/storage_names.h"
+#include "vovav/host_libs.h"
 
 namespace {
 
@@ -70,9 +71,8 @@ bool CopyInto(IStorage* source, const std::wstring& outPath) {
 
 // hostText: the compound file's path; filterText: the name of one storage in
 // its root; outPath: the compound file to write. Non-zero when it was written.
-extern "C" __declspec(dllexport) uint32_t __cdecl VWOLECopyStorageForArchive(uint32_t context, const char* hostText,
-                                                                             const char* filterText,
-                                                                             const char* outPath) {
+uint32_t __cdecl VWOLECopyStorageForArchive(uint32_t context, const char* hostText, const char* filterText,
+                                            const char* outPath) {
     (void)context;
     if (!hostText || !filterText || !outPath || !hostText[0] || !filterText[0] || !outPath[0]) return 0;
     std::wstring archive = WideFromAnsi(hostText), output = WideFromAnsi(outPath);

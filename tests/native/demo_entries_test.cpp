@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/protocol.h"
 #include "host/formats/demo_entries.h"
 #include "model/entry_record.h"
+#include "vovav/protocol.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/protocol.h"
 #include "host/formats/chunk_builder.h"
 #include "model/entry_record.h"
+#include "vovav/protocol.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/protocol.h"
 #include "host/formats/chunk_builder.h"
 #include "host/strings/string_table.h"
 #include "output/text_line.h"
+#include "vovav/protocol.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include "extract/progress_dialog.h"
 #include "tests/wine/extract_bed.h"
 
 namespace {
@@ -216,8 +217,8 @@ TEST_F(Extraction, OpenDescribesTheFileToTheFilterAndTheHost) {
         ASSERT_EQ((LPARAM)&rec->viewRequest, views[0].lParam);
         const ViewFileRequest& v = rec->viewRequest;
         EXPECT_EQ(308u, v.size);
-        EXPECT_EQ(296u, v.specSize);
-        EXPECT_EQ(2u, v.specKind);
+        EXPECT_EQ(296u, v.pathBlockSize);
+        EXPECT_EQ(2u, v.pathBlockKind);
         EXPECT_EQ(rec->extractPath, v.path);
         EXPECT_EQ(0u, v.zero10);
         EXPECT_EQ(1u, v.one14);
@@ -409,7 +410,7 @@ int g_optionWritesAtClose;
 
 void CloseAndPoison(HostBed& bed) {
     SendMessageA(bed.display(), DEM_CLOSEDISPLAY, 0, 0);
-    memset((uint8_t*)bed.rec() + RECORD_HEADER_SIZE, 0xCC, sizeof(ArchiveDisplay) - RECORD_HEADER_SIZE);
+    memset((uint8_t*)bed.rec() + HOST_HEADER_SIZE, 0xCC, sizeof(ArchiveDisplay) - HOST_HEADER_SIZE);
     g_optionWritesAtClose = bed.setOptionCalls;
 }
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/display_record.h"
-#include "engine/protocol.h"
+#include "vovav/protocol.h"
 
 typedef LRESULT(__stdcall* DEProcFn)(UINT, WPARAM, LPARAM, ArchiveDisplay*);
 

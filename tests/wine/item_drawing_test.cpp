@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/host_libs.h"
 #include "tests/wine/host_bed.h"
 #include "tests/wine/iat_patch.h"
+#include "vovav/host_libs.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "extract/progress_dialog.h"
 #include "tests/wine/extract_bed.h"
 #include "tests/wine/host_bed.h"
 #include "tests/wine/iat_patch.h"
@@ -140,7 +141,7 @@ struct Inside {
     HWND dialog;
     bool dialogVisible;
     uint16_t busy;
-    ExtractProgressFn progress;
+    ProgressProcFn progress;
 };
 Inside g_inside;
 ArchiveDisplay* g_commandRecord;
@@ -178,7 +179,7 @@ void RunOpenCommand(HostBed& bed, bool refuseDialog, bool cancelInside) {
 
 struct EngineProgressParts {
     DLGPROC dialogProc = nullptr;
-    ExtractProgressFn progress = nullptr;
+    ProgressProcFn progress = nullptr;
 };
 
 const EngineProgressParts& EngineParts() {
