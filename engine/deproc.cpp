@@ -48,12 +48,8 @@ static LRESULT OnGetInfo(WPARAM index) {
     }
 }
 
-// Whether the view has been opened and not yet closed: messages that reach a
-// display window before the open or after the close get default processing.
-static bool IsLive(const ArchiveDisplay* rec) { return rec && rec->extra.openMark == VIEW_OPEN_MARK; }
-
 static LRESULT OnSetFocus(ArchiveDisplay* rec, WPARAM wParam, LPARAM lParam) {
-    if (IsLive(rec)) {
+    if (ViewIsOpen(rec)) {
         if ((HWND)wParam == rec->listBox) SetFocus(GetParent(rec->host.displayWindow));
         else SetFocus(rec->listBox);
     }
@@ -61,7 +57,7 @@ static LRESULT OnSetFocus(ArchiveDisplay* rec, WPARAM wParam, LPARAM lParam) {
 }
 
 static LRESULT OnKillFocus(ArchiveDisplay* rec, WPARAM wParam, LPARAM lParam) {
-    if (IsLive(rec)) SendMessageA(rec->listBox, WM_KILLFOCUS, wParam, lParam);
+    if (ViewIsOpen(rec)) SendMessageA(rec->listBox, WM_KILLFOCUS, wParam, lParam);
     return DefaultProcessing(rec, WM_KILLFOCUS, wParam, lParam);
 }
 
@@ -93,18 +89,18 @@ static void OnOptionChanged(ArchiveDisplay* rec, LPARAM option) {
     if ((uint32_t)option == OPT_ARCACTION) {
         uint32_t value = 0;
         rec->host.getOption(&rec->host, OPT_ARCACTION, 0, &value);
-        if (value != 1 && value != 2) return;
+        if (value != ARCACTION_SAVE_SELECTION && value != ARCACTION_SAVE_ALL) return;
         // A close from one of the command's nested message loops may have let
         // the host free the record: then nothing is written back through it.
         CommandGuard guard;
         BeginCommand(rec, &guard);
-        if (value == 1) SaveSelection(rec);
+        if (value == ARCACTION_SAVE_SELECTION) SaveSelection(rec);
         else SaveAll(rec);
         const bool closed = guard.abandoned;
         EndCommand(&guard);
         if (closed) return;
-        uint32_t zero = 0;
-        rec->host.setOption(&rec->host, OPT_ARCACTION, 0, &zero);
+        uint32_t none = ARCACTION_NONE;
+        rec->host.setOption(&rec->host, OPT_ARCACTION, 0, &none);
     } else if ((uint32_t)option == OPT_ARCSORT) {
         ResortList(rec);
     }
@@ -115,26 +111,15 @@ static void SelectAllEntries(ArchiveDisplay* rec) {
 }
 
 // Messages that need the open view's state; before the open and after the close
-// they get default processing instead.
-static bool NeedsOpenView(UINT msg) {
-    switch (msg) {
-    case WM_SETFOCUS: case WM_KILLFOCUS:
-    case DEM_OPENDISPLAY: case DEM_GETINFO: case DEM_GETEXTRACTNAME:
-    case DEM_ACCEPTED_0534: case DEM_ACCEPTED_053B: case DEM_ACCEPTED_053C: case DEM_ACCEPTED_0562:
-    case WM_CHARTOITEM:
-        return false;
-    default:
-        return true;
-    }
-}
-
+// they get default processing instead. DEM_PRINTFLAGS is not among them: it may
+// come at any time and reads nothing of the view.
 static bool IsEngineMessage(UINT msg) {
     switch (msg) {
     case WM_DRAWITEM: case WM_MEASUREITEM: case WM_VKEYTOITEM: case WM_COMPAREITEM:
     case WM_COMMAND: case WM_HSCROLL: case WM_VSCROLL: case WM_PARENTNOTIFY:
     case DEM_OPENENTRY: case DEM_CANCEL: case DEM_CLOSEDISPLAY: case DEM_CLOSEDISPLAY_ALT:
     case DEM_NEWDATA: case DEM_SIZE: case DEM_RENDERTEXT: case DEM_PRINTRANGE:
-    case DEM_PRINTFLAGS: case DEM_PRINTPAGE: case DEM_OPTIONCHANGED: case DEM_SELECTALL:
+    case DEM_PRINTPAGE: case DEM_OPTIONCHANGED: case DEM_SELECTALL:
         return true;
     default:
         return false;
@@ -145,7 +130,7 @@ extern "C" __declspec(dllexport) LRESULT __stdcall DEProc(UINT msg, WPARAM wPara
                                                           ArchiveDisplay* rec) {
     if (msg == DEM_GETINFO) return OnGetInfo(wParam);
     if (!rec) return 0;
-    if (NeedsOpenView(msg) && IsEngineMessage(msg) && !IsLive(rec)) {
+    if (IsEngineMessage(msg) && !ViewIsOpen(rec)) {
         // A view that is not open: protocol messages are answered as "nothing
         // done", window messages get the default window procedure.
         if (msg >= WM_USER) return 0;

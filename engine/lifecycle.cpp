@@ -15,10 +15,15 @@
 #include "vovav/protocol.h"
 
 enum : uint32_t {
-    LIST_BOX_STYLE = 0x54000D13,
+    // A sorted, owner-drawn list of fixed-height lines with extended selection,
+    // whose keys come to the engine (WM_VKEYTOITEM).
+    LIST_BOX_STYLE = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | LBS_NOTIFY | LBS_SORT | LBS_OWNERDRAWFIXED |
+                     LBS_NOINTEGRALHEIGHT | LBS_WANTKEYBOARDINPUT | LBS_EXTENDEDSEL,
     ITEM_METRICS_SIZE = 2048,
+    SELECTION_START_SIZE = 1280,
     MIN_LINE_WIDTH = 600,
 };
+static_assert(LIST_BOX_STYLE == 0x54000D13, "the list box style");
 
 // The face name of the list fonts: the old system face on version 3.0 only.
 static const char* ListFontFace() {
@@ -59,8 +64,8 @@ int32_t CreateListWindow(HWND displayWindow, ArchiveDisplay* rec) {
 
     const UINT flags = GMEM_MOVEABLE | GMEM_ZEROINIT;
     rec->fieldBuffer = GlobalAlloc(flags, FIELD_BUFFER_SIZE);
-    rec->selectionBuf = rec->fieldBuffer ? GlobalAlloc(flags, 1280) : nullptr;
-    rec->selectionCap = 1280;
+    rec->selectionBuf = rec->fieldBuffer ? GlobalAlloc(flags, SELECTION_START_SIZE) : nullptr;
+    rec->selectionCap = SELECTION_START_SIZE;
     rec->itemMetrics = rec->selectionBuf ? GlobalAlloc(flags, ITEM_METRICS_SIZE) : nullptr;
     rec->extractRequest = rec->itemMetrics ? GlobalAlloc(flags, EXTRACT_REQUEST_SIZE) : nullptr;
     if (!rec->extractRequest) {
@@ -104,15 +109,13 @@ void OpenDisplay(ArchiveDisplay* rec) {
         return;
     }
 
-    rec->flags = 0;
-    rec->lastChunk = -1;
     uint8_t info[SECTION_INFO_SIZE];
     ReadSectionInfo(rec, info);
     rec->chunkSection = rec->host.sectionNumber;
     rec->chunkFilter = rec->host.filterHandle;
     rec->chunkTable = (HGLOBAL)(uintptr_t)ReadU32(info + SECTION_INFO_TABLE);
     if (ReadU16(info + SECTION_INFO_TYPE) != SECTION_ARCHIVE) return;
-    if (ReadU16(info + SECTION_INFO_FLAGS) & 1) rec->flags |= FLAG_SECTION_COMPLETE;
+    if (ReadU16(info + SECTION_INFO_FLAGS) & SECTION_FLAG_COMPLETE) rec->flags |= FLAG_SECTION_COMPLETE;
 
     CHGetSecData(rec->host.filterHandle, rec->host.sectionNumber);
     rec->chunkCount = (int16_t)CHTotalChunks(rec->host.sectionNumber, rec->host.filterHandle);
@@ -129,8 +132,6 @@ void OpenDisplay(ArchiveDisplay* rec) {
     rec->itemHeight = metrics[0];
     GlobalUnlock(rec->itemMetrics);
 
-    rec->horzOffset = 0;
-    rec->widestLine = 0;
     rec->horzScrollCopy = rec->host.horzScrollWindow;
     rec->vertScrollCopy = rec->host.vertScrollWindow;
     EnableWindow(rec->host.horzScrollWindow, FALSE);
@@ -139,7 +140,6 @@ void OpenDisplay(ArchiveDisplay* rec) {
     LayoutDisplay(rec, rec->clientWidth, rec->clientHeight);
 
     SendMessageA(rec->listBox, LB_RESETCONTENT, 0, 0);
-    rec->entryCount = 0;
     for (int16_t c = 0; c < rec->chunkCount; c++) ListChunk(rec, c);
 
     SetHorzRange(rec);
@@ -150,10 +150,12 @@ void OpenDisplay(ArchiveDisplay* rec) {
     rec->waitCursor = LoadCursorA(nullptr, (LPCSTR)IDC_WAIT);
     rec->arrowCursor = LoadCursorA(nullptr, (LPCSTR)IDC_ARROW);
     rec->targetDir[0] = 0;
-    uint32_t zero = 0;
-    rec->host.setOption(&rec->host, OPT_ARCACTION, 0, &zero);
+    uint32_t none = ARCACTION_NONE;
+    rec->host.setOption(&rec->host, OPT_ARCACTION, 0, &none);
     NotifyHost(rec, DEN_SELECTION, 0, 0);
 }
+
+bool ViewIsOpen(const ArchiveDisplay* rec) { return rec && rec->extra.openMark == VIEW_OPEN_MARK; }
 
 int32_t CloseDisplay(ArchiveDisplay* rec) {
     if (rec->busy) SendMessageA(rec->host.displayWindow, DEM_CANCEL, 0, 0);

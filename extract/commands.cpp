@@ -108,14 +108,14 @@ uint16_t ChooseTargetDir(ArchiveDisplay* rec) {
 
 // Saves the entries of the given list positions in order, stopping at the first
 // entry that ends the command. False when the view was closed meanwhile.
-static bool SavePositions(ArchiveDisplay* rec, CommandGuard& guard, const int32_t* positions, int32_t count) {
+static bool SavePositions(ArchiveDisplay* rec, CommandGuard& guard, const uint32_t* positions, int32_t count) {
     CreateProgressDialog(rec);
     for (int32_t i = 0; i < count; i++) {
-        int32_t position = positions ? positions[i] : i;
+        uint32_t position = positions ? positions[i] : (uint32_t)i;
         rec->curEntry = (uint16_t)SendMessageA(rec->listBox, LB_GETITEMDATA, (WPARAM)position, 0);
-        int16_t result = ExtractEntry(rec, 0);
+        ExtractResult result = ExtractEntry(rec, EXTRACT_SAVE);
         if (guard.abandoned) return false;
-        if (result < 0) break;
+        if (result != EXTRACT_DONE) break;
     }
     return true;
 }
@@ -133,20 +133,15 @@ uint16_t SaveAll(ArchiveDisplay* rec) {
 
 void SaveSelection(ArchiveDisplay* rec) {
     if (rec->busy) return;
-    uint16_t n = (uint16_t)SendMessageA(rec->listBox, LB_GETSELCOUNT, 0, 0);
-    if (n == 0) return;
-    if (!GrowSelection(rec, n)) return;
+    // Filled before the command starts: a command that runs already and holds
+    // the buffer locked keeps it.
+    uint16_t count = 0;
+    const uint32_t* positions = LockSelectedPositions(rec, &count);
+    if (!positions) return;
 
     CommandGuard guard;
     BeginCommand(rec, &guard);
-    int32_t* positions = rec->selectionBuf ? (int32_t*)GlobalLock(rec->selectionBuf) : nullptr;
-    if (!positions) {
-        EndCommand(&guard);
-        return;
-    }
     guard.lockedSelection = rec->selectionBuf;
-    LRESULT got = SendMessageA(rec->listBox, LB_GETSELITEMS, n, (LPARAM)positions);
-    int32_t count = got < 0 ? 0 : (got < n ? (int32_t)got : (int32_t)n);
 
     bool finished = false;
     if (ChooseTargetDir(rec) && !guard.abandoned) finished = SavePositions(rec, guard, positions, count);
@@ -168,8 +163,8 @@ void OpenEntry(ArchiveDisplay* rec) {
     CommandGuard guard;
     BeginCommand(rec, &guard);
     CreateProgressDialog(rec);
-    int16_t result = ExtractEntry(rec, 1);
-    if (!guard.abandoned && result >= 0) NotifyHost(rec, DEN_VIEWFILE, 0, (LPARAM)&rec->viewRequest);
+    ExtractResult result = ExtractEntry(rec, EXTRACT_OPEN);
+    if (!guard.abandoned && result == EXTRACT_DONE) NotifyHost(rec, DEN_VIEWFILE, 0, (LPARAM)&rec->viewRequest);
     if (!guard.abandoned) DestroyProgressDialog(rec);
     EndCommand(&guard);
 }

@@ -14,27 +14,31 @@
 #include "vovav/host_libs.h"
 #include "vovav/protocol.h"
 
+// Result codes of the filter's extraction.
 enum : uint16_t {
-    MODE_SAVE = 0,
-    MODE_OPEN = 1,
-    MB_STOP = 0x10,
-    MB_WARNING = 0x30,
-};
-
-enum : uint32_t {
+    FILTER_RESULT_OK = 0,
+    FILTER_RESULT_DAMAGED = 2,
     // Assumed when a filter returns without writing its result code: the entry
     // does not count as written.
-    RESULT_NOT_WRITTEN = 0xFFFF,
+    FILTER_RESULT_NOT_WRITTEN = 0xFFFF,
+};
+
+// Places of the letters of an entry's flags text; 'T' there says yes.
+enum : size_t {
+    FLAG_NOT_EXTRACTABLE = 0,
+    FLAG_METHOD_UNSUPPORTED = 1,
+    FLAG_NOT_A_FILE = 2,
+    FLAG_ENCRYPTED = 3,
 };
 
 // The message for an entry whose flags say it cannot be extracted, 0 when it can.
 static uint32_t FlagsMessage(const char* flags) {
     size_t length = strlen(flags);
-    if (length == 0 || flags[0] != 'T') return 0;
-    if (length > 3 && flags[3] == 'T') return STR_FLAGS_4;
-    if (length > 1 && flags[1] == 'T') return STR_FLAGS_2;
-    if (length > 2 && flags[2] == 'T') return STR_FLAGS_3;
-    return STR_FLAGS_1;
+    if (length == 0 || flags[FLAG_NOT_EXTRACTABLE] != 'T') return 0;
+    if (length > FLAG_ENCRYPTED && flags[FLAG_ENCRYPTED] == 'T') return STR_ENTRY_ENCRYPTED;
+    if (length > FLAG_METHOD_UNSUPPORTED && flags[FLAG_METHOD_UNSUPPORTED] == 'T') return STR_ENTRY_METHOD_UNSUPPORTED;
+    if (length > FLAG_NOT_A_FILE && flags[FLAG_NOT_A_FILE] == 'T') return STR_ENTRY_NOT_A_FILE;
+    return STR_ENTRY_NOT_EXTRACTABLE;
 }
 
 // The first bytes of a numeric field, little-endian; 0 for bytes it lacks.
@@ -46,7 +50,7 @@ static uint32_t ReadNumberField(const EntryRange& range, uint8_t* buffer, uint8_
     return value;
 }
 
-static void FillViewRequest(ArchiveDisplay* rec, const EntryRange& range, uint8_t* buffer, uint16_t mode) {
+static void FillViewRequest(ArchiveDisplay* rec, const EntryRange& range, uint8_t* buffer, ExtractMode mode) {
     ViewFileRequest& v = rec->viewRequest;
     v.size = sizeof(ViewFileRequest);
     v.pathBlockSize = VIEW_FILE_PATH_BLOCK_SIZE;
@@ -58,7 +62,7 @@ static void FillViewRequest(ArchiveDisplay* rec, const EntryRange& range, uint8_
     v.date = (uint16_t)ReadNumberField(range, buffer, ARCF_DATE, 0, 2);
     uint32_t size = ReadNumberField(range, buffer, ARCF_SIZE, 1, 4);
     v.entrySize = size == SIZE_RESERVED ? 0 : size;
-    v.forViewing = mode == MODE_OPEN ? 1 : 0;
+    v.forViewing = mode == EXTRACT_OPEN ? 1 : 0;
     v.zero120 = v.zero124 = v.zero128 = 0;
 }
 
@@ -115,14 +119,14 @@ struct HeldEntry {
     }
 };
 
-static int16_t ExtractStorage(ArchiveDisplay* rec, HeldEntry& held, uint16_t mode, HGLOBAL requestBlock) {
+static ExtractResult ExtractStorage(ArchiveDisplay* rec, HeldEntry& held, ExtractMode mode, HGLOBAL requestBlock) {
     char outPath[sizeof rec->extractPath];
     CopyBoundedText(outPath, sizeof outPath, rec->extractPath);
     // The temporary name reserved for opening is the engine's own and goes when
     // nothing was copied to it; a saved file that was not copied stays as it was.
-    auto fail = [&]() -> int16_t {
-        if (mode == MODE_OPEN) DeleteFileA(outPath);
-        return -1;
+    auto fail = [&]() -> ExtractResult {
+        if (mode == EXTRACT_OPEN) DeleteFileA(outPath);
+        return EXTRACT_ENDED;
     };
 
     ShowExtractName(rec);
@@ -140,105 +144,116 @@ static int16_t ExtractStorage(ArchiveDisplay* rec, HeldEntry& held, uint16_t mod
 
     SendMessageA(rec->progressDlg, PDM_SETPERCENT, 100, 0);
     uint32_t copied = VWOLECopyStorageForArchive(rec->host.oleCopyContext, hostText, storageName, outPath);
-    if (held.Abandoned()) return copied ? -1 : fail();
+    if (held.Abandoned()) return copied ? EXTRACT_ENDED : fail();
     held.Release(rec);
-    if (copied) return 0;
+    if (copied) return EXTRACT_DONE;
     fail();
-    ShowMessage(rec, STR_FLAGS_1, nullptr, MB_STOP);
-    return -1;
+    ShowMessage(rec, STR_ENTRY_NOT_EXTRACTABLE, nullptr, MESSAGE_STOP);
+    return EXTRACT_ENDED;
 }
 
-static int16_t ExtractData(ArchiveDisplay* rec, HeldEntry& held, uint16_t mode, HGLOBAL requestBlock,
-                           HANDLE file) {
+static ExtractResult ExtractData(ArchiveDisplay* rec, HeldEntry& held, ExtractMode mode, HGLOBAL requestBlock,
+                                 HANDLE file) {
     // Everything needed after the filter returns is kept here: a close during
     // the filter's work frees the record's blocks.
     char outPath[sizeof rec->extractPath];
     CopyBoundedText(outPath, sizeof outPath, rec->extractPath);
 
     ShowExtractName(rec);
-    uint16_t resultCode = RESULT_NOT_WRITTEN;
+    uint16_t resultCode = FILTER_RESULT_NOT_WRITTEN;
     CHDoFilterSpecial((uint32_t)(uintptr_t)requestBlock, (uint32_t)(uintptr_t)GuardedProgress,
                       (uint32_t)(uintptr_t)rec, (uint32_t)(uintptr_t)&resultCode, 0, rec->chunkFilter);
     CloseHandle(file);
     if (held.Abandoned()) {
         DeleteFileA(outPath);
-        return -1;
+        return EXTRACT_ENDED;
     }
     held.Release(rec);
 
     if (rec->cancelRequested) {
         DeleteFileA(outPath);
-        return -1;
+        return EXTRACT_ENDED;
     }
-    if (resultCode == 0) return 0;
+    if (resultCode == FILTER_RESULT_OK) return EXTRACT_DONE;
     DeleteFileA(outPath);
-    uint32_t text = resultCode == 2 ? STR_DAMAGED : mode == MODE_OPEN ? STR_OPEN_FAILED : STR_SAVE_FAILED;
-    ShowMessage(rec, text, nullptr, MB_STOP);
-    return -2;
+    uint32_t text = resultCode == FILTER_RESULT_DAMAGED ? STR_DAMAGED : mode == EXTRACT_OPEN ? STR_OPEN_FAILED : STR_SAVE_FAILED;
+    ShowMessage(rec, text, nullptr, MESSAGE_STOP);
+    return EXTRACT_FILTER_FAILED;
 }
 
-int16_t ExtractEntry(ArchiveDisplay* rec, uint16_t mode) {
+// The entry's flags: false, with the reason shown, when it cannot be extracted.
+static bool CheckExtractable(ArchiveDisplay* rec, HeldEntry& held) {
+    char* field = (char*)held.lookup.fieldBuffer;
+    field[0] = 0;
+    GetEntryField(held.lookup.range, field, ARCF_FLAGS, 1);
+    uint32_t message = FlagsMessage(field);
+    if (!message) return true;
+    held.Release(rec);
+    ShowMessage(rec, message, nullptr, MESSAGE_STOP);
+    return false;
+}
+
+// The entry's name, adapted to the volume, into the file description and the
+// progress dialog's text; for opening, the reserved temporary path, which then
+// stays in the field buffer and in tempPath. False, with the reason shown, when
+// no temporary file could be reserved.
+static bool NameOutput(ArchiveDisplay* rec, HeldEntry& held, ExtractMode mode, char tempPath[MAX_PATH]) {
+    char* field = (char*)held.lookup.fieldBuffer;
+    field[0] = 0;
+    GetEntryField(held.lookup.range, field, ARCF_NAME, 1);
+    AdjustFileName(field);
+    CopyBoundedText(rec->viewRequest.name, sizeof rec->viewRequest.name, field);
+    CopyBoundedText(rec->extractName, sizeof rec->extractName, field);
+    if (mode != EXTRACT_OPEN) return true;
+    if (!MakeTempPath(rec, field)) {
+        held.Release(rec);
+        ShowMessage(rec, STR_FILE_CREATE_FAILED, nullptr, MESSAGE_WARNING);
+        return false;
+    }
+    CopyBoundedText(tempPath, MAX_PATH, field);
+    return true;
+}
+
+// Names, makes and opens the output and hands the entry to the filter or to the
+// storage copy.
+static ExtractResult ExtractHeldEntry(ArchiveDisplay* rec, HeldEntry& held, ExtractMode mode) {
+    const EntryRange range = held.lookup.range;
+    // An entry that cannot be found ends the command quietly.
+    if (range.start == range.end) return EXTRACT_ENDED;
+    if (!CheckExtractable(rec, held)) return EXTRACT_ENDED;
+
+    char tempPath[MAX_PATH] = {0};
+    if (!NameOutput(rec, held, mode, tempPath)) return EXTRACT_ENDED;
+
+    const bool storage = rec->host.fileType == FILETYPE_OLESTORAGE;
+    HANDLE file = nullptr;
+    ExtractResult target = BuildTargetPath(rec, (char*)held.lookup.fieldBuffer, mode, range, rec->extractPath,
+                                           storage ? 1 : 0, &file);
+    if (held.Abandoned() || target != EXTRACT_DONE) {
+        // An open that could not use its reserved temporary file removes it.
+        if (tempPath[0]) DeleteFileA(tempPath);
+        return target == EXTRACT_KEPT_EXISTING && !held.Abandoned() ? EXTRACT_DONE : EXTRACT_ENDED;
+    }
+
+    HGLOBAL requestBlock = rec->extractRequest;
+    if (!FillExtractRequest(rec, file, held.lookup.fieldBuffer)) {
+        if (file) {
+            CloseHandle(file);
+            DeleteFileA(rec->extractPath);
+        } else if (tempPath[0]) {
+            DeleteFileA(tempPath);
+        }
+        return EXTRACT_ENDED;
+    }
+    FillViewRequest(rec, range, held.lookup.fieldBuffer, mode);
+    return storage ? ExtractStorage(rec, held, mode, requestBlock) : ExtractData(rec, held, mode, requestBlock, file);
+}
+
+ExtractResult ExtractEntry(ArchiveDisplay* rec, ExtractMode mode) {
     rec->busy = 1;
     HeldEntry held;
     held.Hold(rec);
-    int16_t result = -1;
-    const EntryRange range = held.lookup.range;
-    char* field = (char*)held.lookup.fieldBuffer;
-
-    do {
-        // An entry that cannot be found ends the command quietly.
-        if (range.start == range.end) break;
-
-        field[0] = 0;
-        GetEntryField(range, field, ARCF_FLAGS, 1);
-        if (uint32_t message = FlagsMessage(field)) {
-            held.Release(rec);
-            ShowMessage(rec, message, nullptr, MB_STOP);
-            break;
-        }
-
-        field[0] = 0;
-        GetEntryField(range, field, ARCF_NAME, 1);
-        AdjustFileName(field);
-        CopyBoundedText(rec->viewRequest.name, sizeof rec->viewRequest.name, field);
-        CopyBoundedText(rec->extractName, sizeof rec->extractName, field);
-
-        char tempPath[MAX_PATH] = {0};
-        if (mode == MODE_OPEN) {
-            if (!MakeTempPath(rec, field)) {
-                held.Release(rec);
-                ShowMessage(rec, STR_FILE_CREATE_FAILED, nullptr, MB_WARNING);
-                break;
-            }
-            CopyBoundedText(tempPath, sizeof tempPath, field);
-        }
-
-        const bool storage = rec->host.fileType == FILETYPE_OLESTORAGE;
-        int32_t opened = BuildTargetPath(rec, field, mode, range, rec->extractPath, storage ? 1 : 0);
-        if (held.Abandoned() || opened == -1 || opened == -2) {
-            // An open that could not use its reserved temporary file removes it.
-            if (tempPath[0]) DeleteFileA(tempPath);
-            result = opened == -2 && !held.Abandoned() ? 0 : -1;
-            break;
-        }
-        HANDLE file = (HANDLE)(intptr_t)opened;
-
-        HGLOBAL requestBlock = rec->extractRequest;
-        if (!FillExtractRequest(rec, file, held.lookup.fieldBuffer)) {
-            if (file) {
-                CloseHandle(file);
-                DeleteFileA(rec->extractPath);
-            } else if (tempPath[0]) {
-                DeleteFileA(tempPath);
-            }
-            break;
-        }
-        FillViewRequest(rec, range, held.lookup.fieldBuffer, mode);
-
-        result = storage ? ExtractStorage(rec, held, mode, requestBlock)
-                         : ExtractData(rec, held, mode, requestBlock, file);
-    } while (false);
-
+    ExtractResult result = ExtractHeldEntry(rec, held, mode);
     held.End(rec);
     return result;
 }

@@ -6,4 +6,20 @@
 
 struct ArchiveDisplay;
 
-int16_t ExtractEntry(ArchiveDisplay* rec, uint16_t mode);
+// What an extraction is for.
+enum ExtractMode : uint16_t {
+    EXTRACT_SAVE = 0,  // into the target directory, under the entry's path and name
+    EXTRACT_OPEN = 1,  // into a temporary file, for the host to view
+};
+
+// How an extraction, or one of its steps, ended.
+enum ExtractResult : int16_t {
+    EXTRACT_DONE = 0,            // the entry was written (a step: it may go on)
+    EXTRACT_ENDED = -1,          // nothing written: a reason was shown, or the view closed
+    EXTRACT_FILTER_FAILED = -2,  // the filter could not write the entry; its message was shown
+    EXTRACT_KEPT_EXISTING = -3,  // a step: the user kept the file already there; not written
+};
+
+// Extracts the entry curEntry; EXTRACT_DONE also when the user chose to keep an
+// existing file. Anything below EXTRACT_DONE ends a save command.
+ExtractResult ExtractEntry(ArchiveDisplay* rec, ExtractMode mode);

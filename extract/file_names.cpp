@@ -19,12 +19,6 @@ enum : uint32_t {
     TEMP_NAME_ATTEMPTS = 16,
 };
 
-enum : uint16_t {
-    MB_DIRECTORY_FAILED = 0x1010,
-    MB_OVERWRITE = 0x23,
-    MB_CREATE_FAILED = 0x30,
-};
-
 static bool IsLeadByte(uint8_t b) { return IsDBCSLeadByte(b) != 0; }
 
 // The file-system rules of the volume that holds the current directory.
@@ -38,7 +32,7 @@ static FileNameRules CurrentVolumeRules() {
 
 void AdjustFileName(char* name) { ApplyFileNameRules(name, CurrentVolumeRules()); }
 
-int32_t ShowMessage(ArchiveDisplay* rec, uint32_t textNumber, const char* appended, uint16_t flags) {
+int32_t ShowMessage(ArchiveDisplay* rec, uint32_t textNumber, const char* appended, uint16_t style) {
     char caption[CAPTION_SIZE] = {0};
     LOGetString(STR_CAPTION, caption, sizeof caption, 0);
     caption[CharBoundaryPrefix(caption, sizeof caption - 1, IsLeadByte)] = 0;
@@ -48,7 +42,7 @@ int32_t ShowMessage(ArchiveDisplay* rec, uint32_t textNumber, const char* append
     LOGetString(textNumber, text, MESSAGE_TEXT_SIZE, 0);
     text[CharBoundaryPrefix(text, MESSAGE_TEXT_SIZE - 1, IsLeadByte)] = 0;
     if (appended) AppendWithinCapacity(text, sizeof text, appended, IsLeadByte);
-    return MessageBoxA(rec->host.displayWindow, text, caption, flags);
+    return MessageBoxA(rec->host.displayWindow, text, caption, style);
 }
 
 // Reserves a temporary name that carries the entry's extension by creating the
@@ -107,26 +101,27 @@ static bool MakeDirectories(ArchiveDisplay* rec, const OutputPathPlan& plan) {
         DWORD attributes = GetFileAttributesA(dir);
         if (attributes == INVALID_FILE_ATTRIBUTES) {
             if (CreateDirectoryA(dir, nullptr)) continue;
-            ShowMessage(rec, STR_DIR_CREATE_FAILED, dir, MB_DIRECTORY_FAILED);
+            ShowMessage(rec, STR_DIR_CREATE_FAILED, dir, MESSAGE_SYSTEM_STOP);
             return false;
         }
         if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            ShowMessage(rec, STR_FILE_IN_WAY, dir, MB_DIRECTORY_FAILED);
+            ShowMessage(rec, STR_FILE_IN_WAY, dir, MESSAGE_SYSTEM_STOP);
             return false;
         }
     }
     return true;
 }
 
-int32_t BuildTargetPath(ArchiveDisplay* rec, char* name, uint16_t mode, const EntryRange& range,
-                        char* pathBuffer, uint32_t storageCopy) {
+ExtractResult BuildTargetPath(ArchiveDisplay* rec, char* name, ExtractMode mode, const EntryRange& range,
+                              char* pathBuffer, uint32_t storageCopy, HANDLE* file) {
+    *file = nullptr;
     // The output path is composed apart, so targetDir itself never changes.
     char output[MAX_PATH];
     char entryName[MAX_PATH] = {0};
-    if (mode == 1) {
+    if (mode == EXTRACT_OPEN) {
         if (strnlen(name, MAX_PATH) > MAX_OUTPUT_PATH) {
-            ShowMessage(rec, STR_FILE_CREATE_FAILED, nullptr, MB_CREATE_FAILED);
-            return -1;
+            ShowMessage(rec, STR_FILE_CREATE_FAILED, nullptr, MESSAGE_WARNING);
+            return EXTRACT_ENDED;
         }
         strcpy(output, name);
     } else {
@@ -139,28 +134,29 @@ int32_t BuildTargetPath(ArchiveDisplay* rec, char* name, uint16_t mode, const En
 
         OutputPathPlan plan;
         if (PlanOutputPath(rec->targetDir, dirText, nameCopy, CurrentVolumeRules(), &plan) != PLAN_OK) {
-            ShowMessage(rec, STR_FILE_CREATE_FAILED, nullptr, MB_CREATE_FAILED);
-            return -1;
+            ShowMessage(rec, STR_FILE_CREATE_FAILED, nullptr, MESSAGE_WARNING);
+            return EXTRACT_ENDED;
         }
-        if (!MakeDirectories(rec, plan)) return -1;
+        if (!MakeDirectories(rec, plan)) return EXTRACT_ENDED;
         strcpy(output, plan.path);
         strcpy(entryName, plan.path + plan.nameStart);
     }
 
-    if (mode == 0 && GetFileAttributesA(output) != INVALID_FILE_ATTRIBUTES) {
-        int32_t answer = ShowMessage(rec, STR_OVERWRITE, entryName, MB_OVERWRITE);
-        if (CommandAbandoned(rec)) return -1;
-        if (answer == IDNO) return -2;
-        if (answer != IDYES) return -1;
+    if (mode == EXTRACT_SAVE && GetFileAttributesA(output) != INVALID_FILE_ATTRIBUTES) {
+        int32_t answer = ShowMessage(rec, STR_OVERWRITE, entryName, MESSAGE_ASK_OVERWRITE);
+        if (CommandAbandoned(rec)) return EXTRACT_ENDED;
+        if (answer == IDNO) return EXTRACT_KEPT_EXISTING;
+        if (answer != IDYES) return EXTRACT_ENDED;
     }
 
     strcpy(pathBuffer, output);
-    if (storageCopy) return 0;
+    if (storageCopy) return EXTRACT_DONE;
 
-    HANDLE file = CreateFileA(output, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        ShowMessage(rec, STR_FILE_CREATE_FAILED, nullptr, MB_CREATE_FAILED);
-        return -1;
+    HANDLE created = CreateFileA(output, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created == INVALID_HANDLE_VALUE) {
+        ShowMessage(rec, STR_FILE_CREATE_FAILED, nullptr, MESSAGE_WARNING);
+        return EXTRACT_ENDED;
     }
-    return (int32_t)(intptr_t)file;
+    *file = created;
+    return EXTRACT_DONE;
 }

@@ -4,12 +4,31 @@
 #include <windows.h>
 #include <stdint.h>
 
+#include "extract/extraction.h"
 #include "model/entry_record.h"
 
 struct ArchiveDisplay;
 
 void AdjustFileName(char* name);
 uint32_t MakeTempPath(ArchiveDisplay* rec, char* out);
-int32_t BuildTargetPath(ArchiveDisplay* rec, char* name, uint16_t mode, const EntryRange& range,
-                        char* pathBuffer, uint32_t storageCopy);
-int32_t ShowMessage(ArchiveDisplay* rec, uint32_t textNumber, const char* appended, uint16_t flags);
+// Forms the output path of the entry named name (for EXTRACT_OPEN: the temporary
+// path in name) into pathBuffer, making the directories of a saved entry and
+// asking before an existing file is replaced. Unless storageCopy, creates the
+// file and leaves its handle in *file. Answers EXTRACT_DONE, EXTRACT_ENDED (the
+// reason shown) or EXTRACT_KEPT_EXISTING.
+ExtractResult BuildTargetPath(ArchiveDisplay* rec, char* name, ExtractMode mode, const EntryRange& range,
+                              char* pathBuffer, uint32_t storageCopy, HANDLE* file);
+
+// Styles of the engine's message boxes.
+enum : uint16_t {
+    MESSAGE_STOP = MB_OK | MB_ICONHAND,
+    MESSAGE_WARNING = MB_OK | MB_ICONEXCLAMATION,
+    MESSAGE_SYSTEM_STOP = MB_OK | MB_ICONHAND | MB_SYSTEMMODAL,
+    MESSAGE_ASK_OVERWRITE = MB_YESNOCANCEL | MB_ICONQUESTION,
+};
+static_assert(MESSAGE_STOP == 0x10 && MESSAGE_WARNING == 0x30, "message box styles");
+static_assert(MESSAGE_SYSTEM_STOP == 0x1010 && MESSAGE_ASK_OVERWRITE == 0x23, "message box styles");
+
+// The engine's message box: the library's caption, the text of textNumber with
+// appended behind it; answers the button pressed.
+int32_t ShowMessage(ArchiveDisplay* rec, uint32_t textNumber, const char* appended, uint16_t style);

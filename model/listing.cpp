@@ -90,7 +90,7 @@ uint32_t AddNewChunks(ArchiveDisplay* rec) {
     SetVertRange(rec);
     ReportVertPos(rec);
     rec->chunkCount = n;
-    if (ReadU16(info + SECTION_INFO_FLAGS) & 9) {
+    if (ReadU16(info + SECTION_INFO_FLAGS) & (SECTION_FLAG_COMPLETE | SECTION_FLAG_END)) {
         rec->flags |= FLAG_SECTION_COMPLETE;
         return 1;
     }

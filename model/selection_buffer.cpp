@@ -21,3 +21,15 @@ uint16_t GrowSelection(ArchiveDisplay* rec, uint32_t count) {
     rec->selectionCap = 4 * count;
     return 1;
 }
+
+uint32_t* LockSelectedPositions(ArchiveDisplay* rec, uint16_t* count) {
+    *count = 0;
+    LRESULT selected = SendMessageA(rec->listBox, LB_GETSELCOUNT, 0, 0);
+    uint16_t wanted = selected > 0 ? (uint16_t)selected : 0;
+    if (wanted == 0 || !GrowSelection(rec, wanted)) return nullptr;
+    uint32_t* positions = (uint32_t*)GlobalLock(rec->selectionBuf);
+    if (!positions) return nullptr;
+    LRESULT got = SendMessageA(rec->listBox, LB_GETSELITEMS, wanted, (LPARAM)positions);
+    *count = got < 0 ? 0 : (got < wanted ? (uint16_t)got : wanted);
+    return positions;
+}

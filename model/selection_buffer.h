@@ -12,3 +12,9 @@ struct ArchiveDisplay;
 // reallocation failed, or a running command holds the block locked (its
 // address must not move under it).
 uint16_t GrowSelection(ArchiveDisplay* rec, uint32_t count);
+
+// Fills selectionBuf with the list box's selected positions, in list order, and
+// answers it locked, *count holding how many the list box filled in; the caller
+// unlocks selectionBuf. Null, with *count 0, when nothing is selected or the
+// buffer cannot take the selection.
+uint32_t* LockSelectedPositions(ArchiveDisplay* rec, uint16_t* count);

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "engine/display_record.h"
+#include "engine/lifecycle.h"
 #include "model/entry_access.h"
 #include "model/selection_buffer.h"
 #include "output/host_blocks.h"
@@ -26,18 +27,11 @@ static uint8_t* RangeOf(uint8_t* request) { return (uint8_t*)GetBlockPointer(req
 
 static bool EveryEntry(const uint8_t* request) { return GetBlockU32(request, PRINT_REQUEST_SCOPE) != 0; }
 
-static bool ViewIsOpen(const ArchiveDisplay* rec) { return rec->extra.openMark == VIEW_OPEN_MARK; }
-
 uint16_t SetSelectionRange(ArchiveDisplay* rec, uint8_t* request, uint8_t* range) {
     PutBlockU16(range, PRINT_RANGE_COUNT, 0);
-    LRESULT selected = SendMessageA(rec->listBox, LB_GETSELCOUNT, 0, 0);
-    uint16_t count = selected > 0 ? (uint16_t)selected : 0;
-    if (count == 0 || !GrowSelection(rec, count)) return 0;
-    uint32_t* positions = (uint32_t*)GlobalLock(rec->selectionBuf);
+    uint16_t count = 0;
+    uint32_t* positions = LockSelectedPositions(rec, &count);
     if (!positions) return 0;
-    LRESULT got = SendMessageA(rec->listBox, LB_GETSELITEMS, count, (LPARAM)positions);
-    if (got < 0) got = 0;
-    if (got < count) count = (uint16_t)got;
     uint16_t first, last;
     SelectionBounds(positions, count, rec->entryCount, &first, &last);
     GlobalUnlock(rec->selectionBuf);

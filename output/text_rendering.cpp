@@ -21,18 +21,6 @@ uint32_t RenderEntryLine(ArchiveDisplay* rec, char* line) {
     return ComposeEntryLine(rec->intlSettings, fields, line);
 }
 
-// The selected positions, locked in selectionBuf; null when the buffer cannot
-// take them. *count becomes the number the list box filled in.
-static uint32_t* LockSelectedPositions(ArchiveDisplay* rec, uint16_t* count) {
-    if (!GrowSelection(rec, *count)) return nullptr;
-    uint32_t* positions = (uint32_t*)GlobalLock(rec->selectionBuf);
-    if (!positions) return nullptr;
-    LRESULT got = SendMessageA(rec->listBox, LB_GETSELITEMS, *count, (LPARAM)positions);
-    if (got < 0) got = 0;
-    if (got < *count) *count = (uint16_t)got;
-    return positions;
-}
-
 // Appends every selected entry's line; false when the block could not grow
 // (it has then been freed). *block follows the block when it moves.
 static bool AppendSelectedLines(ArchiveDisplay* rec, HGLOBAL* block, const uint32_t* positions, uint16_t count) {
@@ -79,9 +67,8 @@ void RenderSelection(ArchiveDisplay* rec, HGLOBAL* handle) {
         *handle = block;
         return;
     }
-    LRESULT selected = SendMessageA(rec->listBox, LB_GETSELCOUNT, 0, 0);
-    uint16_t count = selected > 0 ? (uint16_t)selected : 0;
-    uint32_t* positions = count ? LockSelectedPositions(rec, &count) : nullptr;
+    uint16_t count = 0;
+    uint32_t* positions = LockSelectedPositions(rec, &count);
     if (!positions) {
         GlobalFree(block);
         return;

@@ -261,14 +261,19 @@ TEST(Printing, EmptyRangesPrintNothing) {
     }
 }
 
+// DEM_PRINTFLAGS may come at any time: before the open and after the close too.
 TEST(Printing, PrintFlagsSetsOneFieldOnly) {
     HostBed bed;
-    bed.Open();
-    std::vector<uint8_t> block(0x60, 0xCC);
-    EXPECT_EQ(1, bed.Send(DEM_PRINTFLAGS, 0, (LPARAM)block.data()));
-    for (size_t i = 0; i < block.size(); i++) {
-        uint8_t want = i >= 0x48 && i < 0x4C ? (i == 0x48 ? 1 : 0) : 0xCC;
-        EXPECT_EQ(want, block[i]) << i;
+    const char* stages[] = {"before the open", "while open", "after the close"};
+    for (int stage = 0; stage < 3; stage++) {
+        if (stage == 1) bed.Open();
+        if (stage == 2) bed.Close();
+        std::vector<uint8_t> block(0x60, 0xCC);
+        EXPECT_EQ(1, bed.Send(DEM_PRINTFLAGS, 0, (LPARAM)block.data())) << stages[stage];
+        for (size_t i = 0; i < block.size(); i++) {
+            uint8_t want = i >= 0x48 && i < 0x4C ? (i == 0x48 ? 1 : 0) : 0xCC;
+            EXPECT_EQ(want, block[i]) << stages[stage] << " byte " << i;
+        }
     }
 }
 
