@@ -68,16 +68,54 @@ bool IsNavigationComponent(const char* component) {
 
 static char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c; }
 
-bool IsReservedDeviceName(const char* component) {
+// The length of a superscript digit ¹, ² or ³ at text in the code page, 0 if none.
+static size_t SuperscriptDigitAt(const char* text, const CodePage& cp) {
+    const uint8_t* s = (const uint8_t*)text;
+    bool digit = s[0] == 0xB9 || s[0] == 0xB2 || s[0] == 0xB3;
+    if (cp.utf8) return s[0] == 0xC2 && (s[1] == 0xB9 || s[1] == 0xB2 || s[1] == 0xB3) ? 2 : 0;
+    return cp.latinSuperscripts && digit ? 1 : 0;
+}
+
+bool IsReservedDeviceName(const char* component, const CodePage& cp) {
     size_t base = 0;
     while (component[base] && component[base] != '.' && component[base] != ':') base++;
     while (base > 0 && component[base - 1] == ' ') base--;
-    char upper[5] = {0};
-    if (base < 3 || base > 4) return false;
+    char upper[8] = {0};
+    if (base < 3 || base >= sizeof upper) return false;
     for (size_t i = 0; i < base; i++) upper[i] = AsciiUpper(component[i]);
     if (base == 3)
         return !strcmp(upper, "CON") || !strcmp(upper, "PRN") || !strcmp(upper, "AUX") || !strcmp(upper, "NUL");
-    return (!strncmp(upper, "COM", 3) || !strncmp(upper, "LPT", 3)) && upper[3] >= '1' && upper[3] <= '9';
+    if (!strcmp(upper, "CONIN$") || !strcmp(upper, "CONOUT$")) return true;
+    if (strncmp(upper, "COM", 3) && strncmp(upper, "LPT", 3)) return false;
+    if (base == 4 && upper[3] >= '1' && upper[3] <= '9') return true;
+    size_t super = SuperscriptDigitAt(component + 3, cp);
+    return super && base == 3 + super;
+}
+
+void ReplaceHiddenCharacters(char* name, const CodePage& cp) {
+    char* out = name;
+    for (const char* p = name; *p;) {
+        uint32_t value;
+        size_t hidden = HiddenCharAt(cp, p, &value);
+        if (hidden) {
+            *out++ = '_';
+            p += hidden;
+            continue;
+        }
+        for (size_t n = CharLengthAt(cp, p); n > 0; n--) *out++ = *p++;
+    }
+    *out = 0;
+}
+
+void TrimTrailingDotsAndSpaces(char* name) {
+    size_t length = strlen(name);
+    while (length > 0 && (name[length - 1] == '.' || name[length - 1] == ' ')) length--;
+    name[length] = 0;
+}
+
+void AdjustOutputName(char* name, FileNameRules rules, const CodePage& cp) {
+    ReplaceHiddenCharacters(name, cp);
+    ApplyFileNameRules(name, rules);
 }
 
 void NeutraliseSeparators(char* name) {
@@ -87,8 +125,8 @@ void NeutraliseSeparators(char* name) {
     }
 }
 
-bool GuardReservedName(char* name, size_t capacity) {
-    if (!IsReservedDeviceName(name)) return true;
+bool GuardReservedName(char* name, size_t capacity, const CodePage& cp) {
+    if (!IsReservedDeviceName(name, cp)) return true;
     size_t length = strlen(name);
     if (length + 2 > capacity) return false;
     memmove(name + 1, name, length + 1);
@@ -139,7 +177,7 @@ struct NamePart {
 }  // namespace
 
 PlanResult PlanOutputPath(const char* targetDir, const char* dirText, const char* name, FileNameRules rules,
-                          OutputPathPlan* plan) {
+                          const CodePage& cp, OutputPathPlan* plan) {
     PathWriter w = {plan, 0};
     plan->path[0] = 0;
     plan->dirCount = 0;
@@ -148,8 +186,10 @@ PlanResult PlanOutputPath(const char* targetDir, const char* dirText, const char
     NamePart file;
     file.Set(name, strlen(name));
     NeutraliseSeparators(file.text);
+    ReplaceHiddenCharacters(file.text, cp);
     if (IsNavigationComponent(file.text)) return PLAN_BAD_NAME;
-    GuardReservedName(file.text, sizeof file.text);
+    TrimTrailingDotsAndSpaces(file.text);
+    GuardReservedName(file.text, sizeof file.text, cp);
 
     if (!w.Append(targetDir, strlen(targetDir))) return PLAN_TOO_LONG;
 
@@ -162,13 +202,15 @@ PlanResult PlanOutputPath(const char* targetDir, const char* dirText, const char
             c.Set(p, (size_t)(end - p));
             if (!w.Separate()) return PLAN_TOO_LONG;
             NeutraliseSeparators(c.text);
+            ReplaceHiddenCharacters(c.text, cp);
             bool follow = !IsNavigationComponent(c.text);
             if (follow) {
                 ApplyFileNameRules(c.text, rules);
+                TrimTrailingDotsAndSpaces(c.text);
                 follow = !IsNavigationComponent(c.text);
             }
             if (follow) {
-                GuardReservedName(c.text, sizeof c.text);
+                GuardReservedName(c.text, sizeof c.text, cp);
                 if (!w.Append(c.text, strlen(c.text))) return PLAN_TOO_LONG;
             }
             // A component not followed checks the directory reached so far again.

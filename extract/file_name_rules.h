@@ -1,11 +1,14 @@
 // Byte-level rules for the names of extracted files: the name rules of the three
 // file-system families, the safety of every part of an output path, the target
 // path composed under the chosen directory, and bounded text helpers for the
-// message boxes. Nothing here calls the system.
+// message boxes. Nothing here calls the system; the process's code page comes
+// in as a parameter.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
+
+#include "engine/code_page.h"
 
 enum FileNameRules {
     RULES_NONE,   // the volume could not be asked: names stay as they are
@@ -32,8 +35,20 @@ void ApplyFileNameRules(char* name, FileNameRules rules);
 bool IsNavigationComponent(const char* component);
 
 // A component whose base name (before the first dot, trailing spaces dropped) is
-// a device of the system: CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, any case.
-bool IsReservedDeviceName(const char* component);
+// a device of the system, any case: CON, PRN, AUX, NUL, CONIN$, CONOUT$,
+// COM1-COM9 and LPT1-LPT9, and COM or LPT followed by a superscript digit ¹, ²
+// or ³ (which the system reads as digits), in UTF-8 or in a code page that has
+// them as single bytes.
+bool IsReservedDeviceName(const char* component, const CodePage& cp);
+
+// Each character that the system cannot hold in a name (0x01 to 0x1F) or that
+// would hide what the name is (HiddenCharAt: 0x7F, and in UTF-8 the
+// bidirectional, zero-width and other invisible characters) becomes one '_'.
+void ReplaceHiddenCharacters(char* name, const CodePage& cp);
+
+// Drops the spaces and dots at the end of a name part: the system drops them
+// when it creates a file or directory, so the path used must not hold them.
+void TrimTrailingDotsAndSpaces(char* name);
 
 // Separators and drive colons inside one name part would lead elsewhere: each
 // '/' and '\' becomes '_', each ':' becomes '~'.
@@ -41,7 +56,11 @@ void NeutraliseSeparators(char* name);
 
 // Puts '_' in front of a reserved device name; capacity counts the terminator.
 // False when there is no room for it.
-bool GuardReservedName(char* name, size_t capacity);
+bool GuardReservedName(char* name, size_t capacity, const CodePage& cp);
+
+// The name of an extracted file as the current volume takes it: hidden
+// characters replaced, then the volume's rules applied.
+void AdjustOutputName(char* name, FileNameRules rules, const CodePage& cp);
 
 // The extension of a name with its dot: the text from the last dot of the last
 // part (after the last '/', '\' or ':'); "" when that part has no dot.
@@ -63,12 +82,15 @@ enum PlanResult {
 };
 
 // Composes targetDir + the entry's directories (dirText, components split at '/'
-// and '\') + name. Each directory component has its separators neutralised, the
-// rules applied and a reserved device name guarded; a navigation component adds
+// and '\') + name. Each directory component has its separators neutralised, its
+// hidden characters replaced, the rules applied, its trailing dots and spaces
+// dropped and a reserved device name guarded; a navigation component adds
 // nothing (its check repeats the directory reached so far). The name gets the
-// same separator and device guards. Nothing of the result lies outside targetDir.
+// same treatment but for the rules (the caller has applied them). So every
+// part of the plan is the name the system will create, nothing of the result
+// lies outside targetDir and no part names a device.
 PlanResult PlanOutputPath(const char* targetDir, const char* dirText, const char* name, FileNameRules rules,
-                          OutputPathPlan* plan);
+                          const CodePage& cp, OutputPathPlan* plan);
 
 // The length of the longest prefix of text, at most maxBytes, that ends on a
 // character boundary; isLeadByte tells the lead bytes of two-byte characters.

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <string.h>
 
+#include "engine/code_page.h"
 #include "engine/display_record.h"
 #include "extract/command_state.h"
 #include "extract/file_name_rules.h"
@@ -30,7 +31,7 @@ static FileNameRules CurrentVolumeRules() {
     return RulesForFileSystem(fileSystem);
 }
 
-void AdjustFileName(char* name) { ApplyFileNameRules(name, CurrentVolumeRules()); }
+void AdjustFileName(char* name) { AdjustOutputName(name, CurrentVolumeRules(), ProcessCodePage()); }
 
 int32_t ShowMessage(ArchiveDisplay* rec, uint32_t textNumber, const char* appended, uint16_t style) {
     char caption[CAPTION_SIZE] = {0};
@@ -133,7 +134,8 @@ ExtractResult BuildTargetPath(ArchiveDisplay* rec, char* name, ExtractMode mode,
         CopyBoundedText(dirText, sizeof dirText, name);
 
         OutputPathPlan plan;
-        if (PlanOutputPath(rec->targetDir, dirText, nameCopy, CurrentVolumeRules(), &plan) != PLAN_OK) {
+        if (PlanOutputPath(rec->targetDir, dirText, nameCopy, CurrentVolumeRules(), ProcessCodePage(), &plan) !=
+            PLAN_OK) {
             ShowMessage(rec, STR_FILE_CREATE_FAILED, nullptr, MESSAGE_WARNING);
             return EXTRACT_ENDED;
         }

@@ -1,6 +1,7 @@
 // Random entry directories and names through the output-path plan under each
-// rule set: the plan never writes past its buffers, and a planned path always
-// lies under the target, with no part that leads elsewhere or names a device.
+// rule set and kind of code page: the plan never writes past its buffers, and a
+// planned path always lies under the target, with no part that leads elsewhere,
+// names a device, holds a character that hides or ends in a dot or space.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -12,9 +13,13 @@ static void Check(bool ok) {
     if (!ok) abort();
 }
 
+static bool LeadByte(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     FileNameRules rules = (FileNameRules)(data[0] % 4);
+    const CodePage codePages[] = {SingleByteCodePage(), Utf8CodePage(), {false, LeadByte, false}};
+    const CodePage& cp = codePages[(data[0] / 4) % 3];
     size_t split = data[1];
     data += 2;
     size -= 2;
@@ -30,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const char* target = "C:\\OUT\\";
     OutputPathPlan plan;
-    PlanResult result = PlanOutputPath(target, dirText, name, rules, &plan);
+    PlanResult result = PlanOutputPath(target, dirText, name, rules, cp, &plan);
     if (result != PLAN_OK) return 0;
 
     size_t length = strlen(plan.path);
@@ -47,7 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         memcpy(part, p, n);
         part[n] = 0;
         Check(!IsNavigationComponent(part));
-        Check(!IsReservedDeviceName(part));
+        Check(!IsReservedDeviceName(part, cp));
+        Check(n > 0 && part[n - 1] != '.' && part[n - 1] != ' ');
+        for (size_t i = 0; i < n; i += CharLengthAt(cp, part + i)) {
+            uint32_t value;
+            Check(HiddenCharAt(cp, part + i, &value) == 0);
+        }
         if (!end) break;
         p = end + 1;
     }

@@ -1,6 +1,6 @@
 // Names of extracted files: the three file-system rules, the output path under
-// the target directory with hostile names, and cutting message texts on a
-// character boundary.
+// the target directory with hostile names in each kind of code page, and
+// cutting message texts on a character boundary.
 #include <gtest/gtest.h>
 #include <string.h>
 
@@ -55,12 +55,75 @@ TEST(FileNameRules, FileSystemNameSelectsRulesExactly) {
     for (const char* other : {"FAT", "FAT32", "ntfs", "NTFS ", "exFAT", ""}) EXPECT_EQ(RULES_FAT, RulesForFileSystem(other));
 }
 
+bool FakeLead(uint8_t b) { return b >= 0x81 && b <= 0x9F; }
+
+const CodePage kSingleByte = SingleByteCodePage();
+const CodePage kUtf8 = Utf8CodePage();
+const CodePage kDoubleByte = {false, FakeLead, false};
+const CodePage kSingleByteWithoutSuperscripts = {false, nullptr, false};
+
 TEST(FileNameRules, ReservedDeviceNames) {
-    for (const char* name : {"CON", "con", "Prn", "AUX", "nul", "COM1", "com9", "LPT1", "lpt9", "CON.txt", "nul.tar.gz",
-                             "CON ", "con  .txt", "AUX..."})
-        EXPECT_TRUE(IsReservedDeviceName(name)) << name;
-    for (const char* name : {"CONSOLE", "COM", "COM0", "COM10", "LPT", "_CON", " CON", "NULL.txt", "con_txt", "", "x"})
-        EXPECT_FALSE(IsReservedDeviceName(name)) << name;
+    for (const CodePage& cp : {kSingleByte, kUtf8, kDoubleByte}) {
+        for (const char* name : {"CON", "con", "Prn", "AUX", "nul", "COM1", "com9", "LPT1", "lpt9", "CON.txt",
+                                 "nul.tar.gz", "CON ", "con  .txt", "AUX...", "CONIN$", "conout$", "CONIN$.txt",
+                                 "CONOUT$ .log"})
+            EXPECT_TRUE(IsReservedDeviceName(name, cp)) << name;
+        for (const char* name : {"CONSOLE", "COM", "COM0", "COM10", "LPT", "_CON", " CON", "NULL.txt", "con_txt", "",
+                                 "x", "CONIN", "CONIN$$", "CONOUT", "COM\xB9" "4", "COM\xC2\xB9" "4", "COM\xC2"})
+            EXPECT_FALSE(IsReservedDeviceName(name, cp)) << name;
+    }
+    // The superscript digits: single bytes in 1252 and its kin, two in UTF-8.
+    struct {
+        const char* name;
+        bool singleByte, utf8, otherCodePages;
+    } superscripts[] = {
+        {"COM\xB9", true, false, false},        {"lpt\xB3.txt", true, false, false},
+        {"COM\xB2 .x", true, false, false},     {"COM\xC2\xB9", false, true, false},
+        {"LPT\xC2\xB2.log", false, true, false}, {"com\xC2\xB3", false, true, false},
+        {"COM\xB4", false, false, false},       {"COM\xC2\xB4", false, false, false},
+    };
+    for (const auto& row : superscripts) {
+        EXPECT_EQ(row.singleByte, IsReservedDeviceName(row.name, kSingleByte)) << row.name;
+        EXPECT_EQ(row.utf8, IsReservedDeviceName(row.name, kUtf8)) << row.name;
+        EXPECT_EQ(row.otherCodePages, IsReservedDeviceName(row.name, kDoubleByte)) << row.name;
+        EXPECT_EQ(row.otherCodePages, IsReservedDeviceName(row.name, kSingleByteWithoutSuperscripts)) << row.name;
+    }
+}
+
+TEST(FileNameRules, HiddenCharactersBecomeUnderscores) {
+    struct {
+        const char* name;
+        const char* singleByte;  // also the double-byte code page's result
+        const char* utf8;
+    } table[] = {
+        {"invoice.pdf\n.exe", "invoice.pdf_.exe", "invoice.pdf_.exe"},
+        {"\x01\x1F\x7F\t", "____", "____"},
+        {"plain \xE9.txt", "plain \xE9.txt", "plain \xE9.txt"},
+        // RLO: "invoice" RLO "fdp.exe" reads as "invoiceexe.pdf".
+        {"invoice\xE2\x80\xAE" "fdp.exe", "invoice\xE2\x80\xAE" "fdp.exe", "invoice_fdp.exe"},
+        // Each bidirectional control and mark, each zero-width character.
+        {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD", "\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD", "____"},
+        {"\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9", "\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9", "____"},
+        {"exe\xE2\x80\x8B.pdf\xE2\x80\x8C\xE2\x80\x8D\xE2\x80\x8E\xE2\x80\x8F", "exe\xE2\x80\x8B.pdf\xE2\x80\x8C\xE2\x80\x8D\xE2\x80\x8E\xE2\x80\x8F",
+         "exe_.pdf____"},
+        {"a\xEF\xBB\xBF\xE2\x81\xA0\xD8\x9C\xC2\xAD\xC2\x85\xE2\x80\xA8z", "a\xEF\xBB\xBF\xE2\x81\xA0\xD8\x9C\xC2\xAD\xC2\x85\xE2\x80\xA8z",
+         "a______z"},
+        // Ordinary characters next to them stay whole; a broken sequence stays as it is.
+        {"\xE2\x80\xA9\xE2\x80\xA6\xC3\xA9\xE2\x80", "\xE2\x80\xA9\xE2\x80\xA6\xC3\xA9\xE2\x80", "_\xE2\x80\xA6\xC3\xA9\xE2\x80"},
+        {"", "", ""},
+    };
+    for (const auto& row : table) {
+        char buffer[64];
+        strcpy(buffer, row.name);
+        ReplaceHiddenCharacters(buffer, kSingleByte);
+        EXPECT_STREQ(row.singleByte, buffer) << row.name;
+        strcpy(buffer, row.name);
+        ReplaceHiddenCharacters(buffer, kDoubleByte);
+        EXPECT_STREQ(row.singleByte, buffer) << row.name;
+        strcpy(buffer, row.name);
+        ReplaceHiddenCharacters(buffer, kUtf8);
+        EXPECT_STREQ(row.utf8, buffer) << row.name;
+    }
 }
 
 TEST(FileNameRules, ExtensionOfTheLastPart) {
@@ -82,9 +145,9 @@ struct PlanCase {
 
 const char* const kTarget = "C:\\OUT\\";
 
-void ExpectPlan(const PlanCase& c, FileNameRules rules) {
+void ExpectPlan(const PlanCase& c, FileNameRules rules, const CodePage& cp = kSingleByte) {
     OutputPathPlan plan;
-    PlanResult result = PlanOutputPath(kTarget, c.dirText, c.name.c_str(), rules, &plan);
+    PlanResult result = PlanOutputPath(kTarget, c.dirText, c.name.c_str(), rules, cp, &plan);
     ASSERT_EQ(c.result, result);
     if (result != PLAN_OK) return;
     std::string path = plan.path;
@@ -99,7 +162,14 @@ void ExpectPlan(const PlanCase& c, FileNameRules rules) {
         size_t end = rest.find('\\', start);
         std::string part = rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
         EXPECT_FALSE(IsNavigationComponent(part.c_str())) << rest;
-        EXPECT_FALSE(IsReservedDeviceName(part.c_str())) << rest;
+        EXPECT_FALSE(IsReservedDeviceName(part.c_str(), cp)) << rest;
+        // What the system creates is what the plan says: nothing it cannot
+        // hold or drops from the end, nothing that hides.
+        EXPECT_TRUE(!part.empty() && part.back() != '.' && part.back() != ' ') << rest;
+        for (size_t i = 0; i < part.size(); i++) {
+            uint32_t value;
+            EXPECT_EQ(0u, HiddenCharAt(cp, part.c_str() + i, &value)) << rest;
+        }
         if (end == std::string::npos) break;
         start = end + 1;
     }
@@ -161,7 +231,70 @@ TEST(OutputPathPlan, DirectoryComponentsFollowTheRules) {
     ExpectPlan(fatParent, RULES_FAT);
 }
 
-bool FakeLead(uint8_t b) { return b >= 0x81 && b <= 0x9F; }
+// The names a hostile archive uses to hide what an entry is or to make a save
+// stop: each is saved inside the target under a name that shows what it is.
+TEST(OutputPathPlan, HostileNamesAreSavedUnderNamesThatShowThem) {
+    struct {
+        const CodePage* cp;
+        PlanCase c;
+    } table[] = {
+        {&kSingleByte, {"", "invoice.pdf\n.exe", PLAN_OK, "invoice.pdf_.exe", {}}},
+        {&kUtf8, {"", "invoice.pdf\n.exe", PLAN_OK, "invoice.pdf_.exe", {}}},
+        {&kSingleByte, {"a\tb/\x1B[31m", "\r\x7F", PLAN_OK, "a_b\\_[31m\\__", {"a_b", "a_b\\_[31m"}}},
+        {&kUtf8, {"", "invoice\xE2\x80\xAE" "fdp.exe", PLAN_OK, "invoice_fdp.exe", {}}},
+        {&kUtf8, {"\xE2\x81\xA6x\xE2\x81\xA9", "exe\xE2\x80\x8B.pdf", PLAN_OK, "_x_\\exe_.pdf", {"_x_"}}},
+        // Only invisible characters: a name of underscores, not an empty one.
+        {&kUtf8, {"", "\xE2\x80\x8B\xEF\xBB\xBF", PLAN_OK, "__", {}}},
+        // Devices the system reserves beyond COM1-9 and LPT1-9.
+        {&kSingleByte, {"", "COM\xB9", PLAN_OK, "_COM\xB9", {}}},
+        {&kSingleByte, {"lpt\xB3", "COM\xB2.txt", PLAN_OK, "_lpt\xB3\\_COM\xB2.txt", {"_lpt\xB3"}}},
+        {&kUtf8, {"", "COM\xC2\xB9.txt", PLAN_OK, "_COM\xC2\xB9.txt", {}}},
+        {&kUtf8, {"LPT\xC2\xB2", "LPT\xC2\xB3", PLAN_OK, "_LPT\xC2\xB2\\_LPT\xC2\xB3", {"_LPT\xC2\xB2"}}},
+        {&kSingleByte, {"conin$", "CONOUT$", PLAN_OK, "_conin$\\_CONOUT$", {"_conin$"}}},
+        {&kDoubleByte, {"", "CONIN$.txt", PLAN_OK, "_CONIN$.txt", {}}},
+        // Trailing spaces and dots, which the system drops when it creates a
+        // directory or file: the plan drops them too, before the device check.
+        {&kSingleByte, {"tdir2 ", "x2.txt", PLAN_OK, "tdir2\\x2.txt", {"tdir2"}}},
+        {&kSingleByte, {"Z:..", "x.txt", PLAN_OK, "Z~\\x.txt", {"Z~"}}},
+        {&kSingleByte, {"a. . /b..", "c . ", PLAN_OK, "a\\b\\c", {"a", "a\\b"}}},
+        {&kSingleByte, {"CON .", "nul. ", PLAN_OK, "_CON\\_nul", {"_CON"}}},
+        {&kSingleByte, {"", "report.pdf.", PLAN_OK, "report.pdf", {}}},
+        {&kSingleByte, {"", "\t", PLAN_OK, "_", {}}},
+        {&kSingleByte, {"", " . ", PLAN_BAD_NAME, "", {}}},
+    };
+    for (const auto& row : table) {
+        for (FileNameRules rules : {RULES_NTFS, RULES_NONE}) {
+            SCOPED_TRACE(testing::Message() << rules << " [" << row.c.dirText << "] [" << row.c.name << "]");
+            ExpectPlan(row.c, rules, *row.cp);
+        }
+    }
+    // Under FAT rules the hidden characters become '_' before the 8.3 form is
+    // made, so each counts as one character.
+    ExpectPlan({"\xE2\x80\xAE" "verylongname", "n", PLAN_OK, "_verylon.nam\\n", {"_verylon.nam"}}, RULES_FAT, kUtf8);
+    ExpectPlan({"dir\n", "n", PLAN_OK, "dir_\\n", {"dir_"}}, RULES_FAT);
+}
+
+TEST(FileNameRules, OutputNameReplacesHiddenCharactersBeforeTheRules) {
+    struct {
+        const char* name;
+        FileNameRules rules;
+        const CodePage* cp;
+        const char* result;
+    } table[] = {
+        {"invoice.pdf\n.exe", RULES_NONE, &kSingleByte, "invoice.pdf_.exe"},
+        {"invoice.pdf\n.exe", RULES_NTFS, &kUtf8, "invoice.pdf_.exe"},
+        {"invoice.pdf\n.exe", RULES_FAT, &kSingleByte, "invoice_.exe"},
+        {"my\x01" "file", RULES_HPFS, &kSingleByte, "my_file"},
+        {"\xE2\x80\xAE" "abcdefgh.txt", RULES_FAT, &kUtf8, "_abcdefg.txt"},
+        {"ABCDEFGHI", RULES_FAT, &kUtf8, "ABCDEFGH."},
+    };
+    for (const auto& row : table) {
+        char buffer[64];
+        strcpy(buffer, row.name);
+        AdjustOutputName(buffer, row.rules, *row.cp);
+        EXPECT_STREQ(row.result, buffer) << row.name;
+    }
+}
 
 TEST(MessageText, AppendedTextIsCutOnACharacterBoundary) {
     struct {
