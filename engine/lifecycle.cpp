@@ -30,8 +30,10 @@ static const char* ListFontFace() {
     return (GetVersion() & 0xFFFF) == 3 ? "Helv" : "MS Sans Serif";
 }
 
+// The default character set: text drawn through the ANSI calls is then read in
+// the process's code page, whichever it is; the ANSI set would read it as 1252.
 static HFONT MakeListFont(int16_t height, int weight) {
-    return CreateFontA(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+    return CreateFontA(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, PROOF_QUALITY, VARIABLE_PITCH, ListFontFace());
 }
 

@@ -9,6 +9,7 @@
 #include "model/entry_access.h"
 #include "model/selection_buffer.h"
 #include "output/host_blocks.h"
+#include "view/ansi_text.h"
 #include "output/print_layout.h"
 #include "output/printing.h"
 #include "output/text_line.h"
@@ -91,7 +92,7 @@ uint16_t NextPrintPosition(ArchiveDisplay* rec, uint8_t* request) {
 
 static void DrawAt(HDC dc, const char* text, int32_t left, int32_t top, const RECT& page, UINT flags) {
     RECT r = {left, top, page.right, page.bottom};
-    DrawTextA(dc, text, -1, &r, flags);
+    DrawAnsiText(dc, text, -1, &r, flags);
 }
 
 static void SetEntryDrawingState(HDC dc) {
@@ -174,7 +175,7 @@ PrintOutcome PrintEntry(ArchiveDisplay* rec, int32_t* y, uint16_t position, bool
     int32_t textHeight = 0;
     if (hasText) {
         RECT measure = {columns.indent, textTop, page.right, page.bottom};
-        DrawTextA(dc, f.text, -1, &measure, MEASURE_FLAGS);
+        DrawAnsiText(dc, f.text, -1, &measure, MEASURE_FLAGS);
         textHeight = measure.bottom - measure.top;
     }
     if (!freshPage && EntryBlockBottom(top, m, hasPath, hasText, textHeight) > page.bottom) return PRINT_NO_FIT;
@@ -187,7 +188,7 @@ PrintOutcome PrintEntry(ArchiveDisplay* rec, int32_t* y, uint16_t position, bool
     }
     if (hasText) {
         RECT r = {columns.indent, top + advance, page.right, page.bottom};
-        advance += DrawTextA(dc, f.text, -1, &r, NAME_FLAGS);
+        advance += DrawAnsiText(dc, f.text, -1, &r, NAME_FLAGS);
     }
     *y += advance;
     return *y > page.bottom ? PRINT_PAGE_FULL : PRINT_ROOM_LEFT;

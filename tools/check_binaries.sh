@@ -12,7 +12,9 @@ check() {  # check NAME CONDITION-RESULT DETAIL
 }
 
 dump=$($objdump -p "$bin/VOVAV.dll")
-echo "$dump" | grep -q 'file format pei-i386'
+# A here-string, not a pipe: grep -q stops reading at the first match, and the
+# writer's broken pipe would fail the check under pipefail.
+grep -q 'file format pei-i386' <<<"$dump"
 check "VOVAV.dll is PE32 for i386" $? "not pei-i386"
 exports=$(echo "$dump" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | grep -oE '\[ *[0-9]+\] [A-Za-z_@0-9]+' | awk '{print $NF}')
 [ "$exports" = "DEProc" ]

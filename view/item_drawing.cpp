@@ -5,6 +5,7 @@
 
 #include "engine/display_record.h"
 #include "model/entry_access.h"
+#include "view/ansi_text.h"
 #include "view/columns.h"
 #include "view/field_format.h"
 #include "view/item_drawing.h"
@@ -45,7 +46,7 @@ static int16_t ReadField(const EntryRange& range, uint8_t* dest, size_t destSize
 
 static void DrawAt(HDC dc, RECT* r, int32_t left, const char* text, UINT flags) {
     r->left = left;
-    DrawTextA(dc, text, (int)strlen(text), r, flags);
+    DrawAnsiText(dc, text, (int)strlen(text), r, flags);
 }
 
 static void SlashesToBackslashes(char* text) {
@@ -111,7 +112,7 @@ static void DrawEntryLine(ArchiveDisplay* rec, const DRAWITEMSTRUCT* draw, uint8
         SlashesToBackslashes(fieldText);
         DrawAt(dc, &r, textLeft, fieldText, FREE_TEXT_FLAGS);
         SIZE extent = {0, 0};
-        GetTextExtentPoint32A(dc, fieldText, (int)strlen(fieldText), &extent);
+        AnsiTextExtent(dc, fieldText, (int)strlen(fieldText), &extent);
         textLeft = TextColumnLeft(textLeft, (int16_t)extent.cx, a);
     }
     ReadField(range, fieldBuffer, FIELD_BUFFER_SIZE, ARCF_TEXT, 1);

@@ -52,6 +52,9 @@ void AbandonArchiveDocument(ArchiveDocument* d);
 // and is destroyed with the kit document; answers the filter handle.
 uint32_t AttachArchiveFormat(ArchiveDocument* d, const ArchiveFormat& format);
 
+// Characters written in the process's ANSI code page, whichever it is.
+const TextCodec& AnsiCodec();
+
 void EmitChunkToDocument(void* context, const uint8_t* chunk, int16_t firstEntry, int16_t lastEntry);
 void* DocumentContext(uint32_t filter);
 

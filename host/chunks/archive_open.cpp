@@ -51,36 +51,31 @@ void CloseArchiveFile(ArchiveFile* file) {
 
 // --- Texts and times.
 
-// The longest run of whole characters of an ANSI text that fits in limit bytes.
-static size_t WholeCharacters(const char* text, size_t length, size_t limit) {
-    size_t i = 0;
-    while (i < length) {
-        size_t step = IsDBCSLeadByteEx(CP_ACP, (BYTE)text[i]) && i + 1 < length ? 2 : 1;
-        if (i + step > limit) break;
-        i += step;
-    }
-    return i;
+// One character in the process's ANSI code page. ASCII is the same in every
+// one; a UTF-8 code page holds every character; the others hold only characters
+// of the basic plane, and only those they can write exactly: no best-fit
+// look-alike, which could turn into a separator or a dot.
+static size_t EncodeAnsiChar(void*, uint32_t c, char out[MAX_CHAR_BYTES]) {
+    static const UINT acp = GetACP();
+    if (acp == CP_UTF8) return EncodeUtf8Char(nullptr, c, out);
+    if (c > 0xFFFF) return 0;
+    wchar_t w = (wchar_t)c;
+    BOOL usedDefault = FALSE;
+    int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &w, 1, out, (int)MAX_CHAR_BYTES, nullptr, &usedDefault);
+    return n <= 0 || usedDefault ? 0 : (size_t)n;
 }
 
-static size_t Utf8ToAnsi(void*, const char* text, size_t length, char* out, size_t outSize) {
-    if (length == 0 || outSize == 0) return 0;
-    if (GetACP() == CP_UTF8) {
-        size_t n = length < outSize ? length : outSize;
-        memcpy(out, text, n);
-        return n;
-    }
-    int wide = MultiByteToWideChar(CP_UTF8, 0, text, (int)length, nullptr, 0);
-    if (wide <= 0) return 0;
-    std::vector<wchar_t> w((size_t)wide);
-    MultiByteToWideChar(CP_UTF8, 0, text, (int)length, w.data(), wide);
-    // No best-fit mapping: a look-alike must never turn into a separator or a dot.
-    int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w.data(), wide, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0) return 0;
-    std::vector<char> ansi((size_t)bytes);
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w.data(), wide, ansi.data(), bytes, nullptr, nullptr);
-    size_t n = WholeCharacters(ansi.data(), ansi.size(), outSize);
-    memcpy(out, ansi.data(), n);
-    return n;
+// The code page's own default character when it is a single byte, else '?'.
+static char AnsiReplacement() {
+    CPINFO info;
+    if (GetCPInfo(CP_ACP, &info) && info.DefaultChar[0] && !info.DefaultChar[1] && info.MaxCharSize >= 1)
+        return (char)info.DefaultChar[0];
+    return '?';
+}
+
+const TextCodec& AnsiCodec() {
+    static const TextCodec codec = {nullptr, EncodeAnsiChar, AnsiReplacement()};
+    return codec;
 }
 
 static bool UnixToLocal(void*, int64_t seconds, CivilTime* out) {
@@ -117,7 +112,8 @@ ArchiveDocument* CreateArchiveDocument(const ArchiveFile& file) {
     d->source = ArchiveFileSource(&d->file);
     d->filter = CHKitCreateDocument();
     CHKitAddSection(d->filter, 0, KIT_SECTION_ARCHIVE);
-    d->env = ListingEnvironmentOf(Utf8ToAnsi, UnixToLocal);
+    d->env = ListingEnvironmentOf(EncodeAnsiChar, UnixToLocal);
+    d->env.codec = AnsiCodec();
     d->format = ArchiveFormat{nullptr, KIT_KIND_NONE, nullptr, nullptr, nullptr, nullptr};
     d->marked = false;
     return d;

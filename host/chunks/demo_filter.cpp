@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <string.h>
 
+#include "host/chunks/archive_filters.h"
 #include "host/chunks/producers.h"
 #include "host/chunks/qtvch.h"
 #include "host/formats/demo_entries.h"
@@ -59,7 +60,7 @@ uint16_t __cdecl DemoExtract(void* context, int16_t entry, void* file, CHKitProg
     DemoState* s = (DemoState*)context;
     if (entry < 0 || (uint32_t)entry >= s->chunker.total) return 1;
     DemoEntry e;
-    DemoEntryAt((uint32_t)entry, &e);
+    DemoEntryAt((uint32_t)entry, &e, s->chunker.codePage);
     uint32_t total = DemoContentSize(e);
     static uint8_t block[65536];
     uint32_t done = 0;
@@ -87,7 +88,7 @@ extern "C" uint32_t __cdecl CHKitOpenDemo(uint32_t entries) {
     }
     DemoState* s = new DemoState();
     s->requested = entries;
-    DemoChunkerReset(&s->chunker, entries);
+    DemoChunkerReset(&s->chunker, entries, &AnsiCodec());
     s->complete = false;
     if (s->chunker.total == 0) MarkComplete(s, filter);
 

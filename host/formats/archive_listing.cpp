@@ -96,9 +96,11 @@ ListingPlacement ListingPlace(ListingWriter* w, ListingStatus* s, EntryKind kind
 
 bool ListingAddEntry(ListingWriter* w, ListingStatus* s, const ArchiveEntry& e, const TextCodec& codec) {
     RecordBuilder r;
-    ComposeEntryRecord(e, codec, &r);
+    uint32_t changes = ComposeEntryRecord(e, codec, &r);
     if (ListingAdd(w, &r) < 0) return false;
     s->listed++;
+    if (changes & TEXT_REPLACED) s->namesReplaced++;
+    if (changes & TEXT_CUT) s->namesCut++;
     return true;
 }
 
@@ -109,10 +111,11 @@ void ListingComplete(ListingWriter* w, ListingStatus* s) {
     s->bytesDone = s->bytesTotal;
 }
 
-ListingEnvironment ListingEnvironmentOf(Utf8ConvertFn fromUtf8, LocalTimeFn toLocal) {
+ListingEnvironment ListingEnvironmentOf(EncodeCharFn encode, LocalTimeFn toLocal) {
     ListingEnvironment env;
     env.codec.context = nullptr;
-    env.codec.fromUtf8 = fromUtf8;
+    env.codec.encode = encode;
+    env.codec.replacement = '?';
     env.local.context = nullptr;
     env.local.toLocal = toLocal;
     return env;
@@ -124,6 +127,8 @@ void ResetListingStatus(ListingStatus* s, uint64_t bytesTotal) {
     s->damaged = false;
     s->sectionComplete = false;
     s->finished = false;
+    s->namesReplaced = 0;
+    s->namesCut = 0;
     s->bytesDone = 0;
     s->bytesTotal = bytesTotal;
 }
@@ -151,5 +156,14 @@ std::string ListingMessage(const ListingStatus& s) {
         message += s.leftOut == 1 ? " entry is" : " entries are";
         message += " not listed: the list holds at most " + Grouped(LISTING_CAPACITY) + " entries.";
     }
+    auto add = [&message](uint32_t count, const char* one, const char* many) {
+        if (count == 0) return;
+        if (!message.empty()) message += " ";
+        message += count == 1 ? std::string(one) : Grouped(count) + many;
+    };
+    add(s.namesReplaced, "1 name holds characters this system's code page lacks; they are shown replaced.",
+        " names hold characters this system's code page lacks; they are shown replaced.");
+    add(s.namesCut, "1 name is too long to be shown whole and is shown cut.",
+        " names are too long to be shown whole and are shown cut.");
     return message;
 }

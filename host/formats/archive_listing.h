@@ -40,11 +40,11 @@ struct ListingEnvironment {
     LocalTimeConverter local;
 };
 
-typedef size_t (*Utf8ConvertFn)(void* context, const char* text, size_t length, char* out, size_t outSize);
 typedef bool (*LocalTimeFn)(void* context, int64_t unixSeconds, CivilTime* out);
 
-// An environment of plain conversion functions; a null toLocal keeps times in UTC.
-ListingEnvironment ListingEnvironmentOf(Utf8ConvertFn fromUtf8, LocalTimeFn toLocal);
+// An environment of plain conversion functions, '?' standing for the characters
+// the code page lacks; a null toLocal keeps times in UTC.
+ListingEnvironment ListingEnvironmentOf(EncodeCharFn encode, LocalTimeFn toLocal);
 
 // How far a filter has come.
 struct ListingStatus {
@@ -53,13 +53,15 @@ struct ListingStatus {
     bool damaged;          // the archive ends early or is corrupt; what could be read is listed
     bool sectionComplete;  // every chunk has been emitted
     bool finished;         // nothing more to do; the counts are final
+    uint32_t namesReplaced;  // listed names holding characters the code page lacks, shown replaced
+    uint32_t namesCut;       // listed names or directories too long for their field, shown cut
     uint64_t bytesDone, bytesTotal;
 };
 
 void ResetListingStatus(ListingStatus* s, uint64_t bytesTotal);
 
-// What the user is told about a damaged archive or entries left out; empty
-// when there is nothing to tell.
+// What the user is told about a damaged archive, entries left out and names
+// that could not be shown whole; empty when there is nothing to tell.
 std::string ListingMessage(const ListingStatus& s);
 
 // The most entries one production step reads without adding a record (past

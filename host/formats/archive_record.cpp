@@ -53,14 +53,15 @@ std::string EntryFlags(const ArchiveEntry& e) {
 
 uint32_t ClampEntrySize(uint64_t size) { return size >= 0xFFFFFFFFull ? 0xFFFFFFFEu : (uint32_t)size; }
 
-// Text in the system's code page, cut to what a field holds.
-static std::string EncodeText(const std::string& text, TextKind kind, const TextCodec& codec) {
+// Text in the system's code page, cut on a character boundary to what a field
+// holds.
+static std::string EncodeText(const std::string& text, TextKind kind, const TextCodec& codec, uint32_t* changes) {
     if (text.empty()) return text;
-    if (kind == TEXT_NATIVE) return text.substr(0, FIELD_MAX);
-    std::string utf8 = kind == TEXT_CP437 ? Cp437ToUtf8(text.data(), text.size()) : text;
+    std::string utf8 = kind == TEXT_CP437    ? Cp437ToUtf8(text.data(), text.size())
+                       : kind == TEXT_LATIN1 ? Latin1ToUtf8(text.data(), text.size())
+                                             : text;
     char out[FIELD_MAX];
-    size_t n = codec.fromUtf8 ? codec.fromUtf8(codec.context, utf8.data(), utf8.size(), out, sizeof out) : 0;
-    if (n > sizeof out) n = sizeof out;
+    size_t n = ConvertUtf8(codec, utf8.data(), utf8.size(), out, sizeof out, changes);
     return std::string(out, n);
 }
 
@@ -92,12 +93,13 @@ void SetU16(PendingField* f, uint8_t tag, uint16_t v) {
 
 }  // namespace
 
-void ComposeEntryRecord(const ArchiveEntry& e, const TextCodec& codec, RecordBuilder* r) {
+uint32_t ComposeEntryRecord(const ArchiveEntry& e, const TextCodec& codec, RecordBuilder* r) {
     std::string directory, name;
     SplitEntryPath(e.path, &directory, &name);
-    std::string ansiName = EncodeText(name, e.pathKind, codec);
-    std::string ansiDirectory = EncodeText(directory, e.pathKind, codec);
-    std::string ansiText = EncodeText(e.text, e.textKind, codec);
+    uint32_t changes = 0;
+    std::string ansiName = EncodeText(name, e.pathKind, codec, &changes);
+    std::string ansiDirectory = EncodeText(directory, e.pathKind, codec, &changes);
+    std::string ansiText = EncodeText(e.text, e.textKind, codec, nullptr);
     std::string flags = EntryFlags(e);
 
     PendingField fields[8];
@@ -117,6 +119,7 @@ void ComposeEntryRecord(const ArchiveEntry& e, const TextCodec& codec, RecordBui
     for (int pass = 0; pass < 2; pass++)
         for (int i = 0; i < count; i++)
             if (HoldsFFPair(fields[i]) == (pass == 1)) RecordAddField(r, fields[i].tag, fields[i].data, fields[i].length);
+    return changes;
 }
 
 bool RecordSafeAsLast(const uint8_t* record, uint32_t length) {

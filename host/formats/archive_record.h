@@ -9,11 +9,12 @@
 #include <string>
 
 #include "host/formats/chunk_builder.h"
+#include "host/formats/name_codec.h"
 
 enum TextKind : uint8_t {
     TEXT_UTF8 = 0,    // UTF-8
     TEXT_CP437 = 1,   // the IBM PC code page (ZIP names without the UTF-8 flag)
-    TEXT_NATIVE = 2,  // bytes taken to be in the system's code page already
+    TEXT_LATIN1 = 2,  // ISO 8859-1 (tar names that are not UTF-8)
 };
 
 enum EntryKind : uint8_t {
@@ -49,13 +50,9 @@ struct ArchiveEntry {
 
 void ResetEntry(ArchiveEntry* e);
 
-// Turns UTF-8 text into the system's code page; answers the bytes written (at
-// most outSize). Characters the code page lacks become a replacement character,
-// never a path separator.
-struct TextCodec {
-    void* context;
-    size_t (*fromUtf8)(void* context, const char* text, size_t length, char* out, size_t outSize);
-};
+// Writes characters in the system's code page. Characters the code page lacks
+// become its replacement character, never a path separator or a dot.
+typedef CharEncoder TextCodec;
 
 // The directory part and the last component of an entry's path. Both '/' and
 // '\' separate; separators at the end (a directory's name) are dropped.
@@ -69,9 +66,12 @@ std::string EntryFlags(const ArchiveEntry& e);
 // Sizes from 0xFFFFFFFF up (0xFFFFFFFF is the reserved value) become 0xFFFFFFFE.
 uint32_t ClampEntrySize(uint64_t size);
 
-// Writes the record of an entry. Fields whose data holds the bytes 0xFF 0xFF
-// go last: a chunk's last record is read up to the first such pair.
-void ComposeEntryRecord(const ArchiveEntry& e, const TextCodec& codec, RecordBuilder* r);
+// Writes the record of an entry, its texts converted into the system's code
+// page and each cut on a character boundary to what a field holds. Fields whose
+// data holds the bytes 0xFF 0xFF go last: a chunk's last record is read up to
+// the first such pair. Answers what the conversion changed in the entry's name
+// or directory (TEXT_REPLACED, TEXT_CUT).
+uint32_t ComposeEntryRecord(const ArchiveEntry& e, const TextCodec& codec, RecordBuilder* r);
 
 // True when a record read up to its first 0xFF 0xFF pair keeps all its fields,
 // that is when no field begins behind that pair.

@@ -1,5 +1,7 @@
 #include "host/formats/cp437.h"
 
+#include "host/formats/name_codec.h"
+
 // Bytes 0x80..0xFF; the lower half is ASCII.
 static const uint16_t kCp437High[128] = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
@@ -23,21 +25,8 @@ static const uint16_t kCp437High[128] = {
 uint16_t Cp437ToUnicode(uint8_t byte) { return byte < 0x80 ? byte : kCp437High[byte - 0x80]; }
 
 void AppendUtf8(std::string* out, uint32_t c) {
-    if (c < 0x80) {
-        out->push_back((char)c);
-    } else if (c < 0x800) {
-        out->push_back((char)(0xC0 | (c >> 6)));
-        out->push_back((char)(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out->push_back((char)(0xE0 | (c >> 12)));
-        out->push_back((char)(0x80 | ((c >> 6) & 0x3F)));
-        out->push_back((char)(0x80 | (c & 0x3F)));
-    } else {
-        out->push_back((char)(0xF0 | (c >> 18)));
-        out->push_back((char)(0x80 | ((c >> 12) & 0x3F)));
-        out->push_back((char)(0x80 | ((c >> 6) & 0x3F)));
-        out->push_back((char)(0x80 | (c & 0x3F)));
-    }
+    char bytes[MAX_CHAR_BYTES];
+    out->append(bytes, EncodeUtf8Char(nullptr, c, bytes));
 }
 
 std::string Cp437ToUtf8(const char* text, size_t length) {
@@ -47,39 +36,20 @@ std::string Cp437ToUtf8(const char* text, size_t length) {
     return out;
 }
 
+std::string Latin1ToUtf8(const char* text, size_t length) {
+    std::string out;
+    out.reserve(length);
+    for (size_t i = 0; i < length; i++) AppendUtf8(&out, (uint8_t)text[i]);
+    return out;
+}
+
 bool IsValidUtf8(const char* text, size_t length) {
-    const uint8_t* p = (const uint8_t*)text;
     size_t i = 0;
     while (i < length) {
-        uint8_t b = p[i];
-        if (b < 0x80) {
-            i++;
-            continue;
-        }
-        size_t extra;
-        uint32_t c, min;
-        if ((b & 0xE0) == 0xC0) {
-            extra = 1;
-            c = b & 0x1F;
-            min = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            extra = 2;
-            c = b & 0x0F;
-            min = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            extra = 3;
-            c = b & 0x07;
-            min = 0x10000;
-        } else {
-            return false;
-        }
-        if (length - i <= extra) return false;
-        for (size_t k = 1; k <= extra; k++) {
-            if ((p[i + k] & 0xC0) != 0x80) return false;
-            c = (c << 6) | (p[i + k] & 0x3F);
-        }
-        if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-        i += extra + 1;
+        uint32_t c;
+        size_t step = DecodeUtf8Char(text + i, length - i, &c);
+        if (step == 0) return false;
+        i += step;
     }
     return true;
 }

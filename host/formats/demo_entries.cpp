@@ -38,7 +38,7 @@ const char* const kStems[] = {
     "report", "budget", "notes", "invoice", "summary", "minutes", "draft", "setup",
     "readme", "photo", "scan", "chapter", "appendix", "main", "layout", "parser",
     "Quarterly Results", "meeting notes", "letter-to-the-board", "INSTALL", "config", "backup",
-    "\334bersicht",  // an ANSI letter above 0x7F
+    "\303\234bersicht",  // a letter beyond ASCII (U+00DC), in UTF-8
 };
 const uint32_t kStemCount = sizeof kStems / sizeof kStems[0];
 
@@ -90,9 +90,16 @@ uint32_t DemoSize(uint32_t index) {
 
 enum : uint32_t { CONTENT_LINE = 64 };
 
+// A stem in the code page asked for; Latin-1 holds every letter of the stems.
+void CopyStem(char* dest, size_t size, const char* utf8, const CharEncoder* codePage) {
+    static const CharEncoder latin1 = {nullptr, EncodeLatin1Char, '?'};
+    size_t n = ConvertUtf8(codePage ? *codePage : latin1, utf8, strlen(utf8), dest, size - 1, nullptr);
+    dest[n] = 0;
+}
+
 }  // namespace
 
-void DemoEntryAt(uint32_t index, DemoEntry* out) {
+void DemoEntryAt(uint32_t index, DemoEntry* out, const CharEncoder* codePage) {
     memset(out, 0, sizeof *out);
     CopyText(out->path, sizeof out->path, kDirectories[Mix(index, 1) % kDirectoryCount]);
 
@@ -110,7 +117,9 @@ void DemoEntryAt(uint32_t index, DemoEntry* out) {
         out->size = 0;
     } else {
         const Extension& ext = kExtensions[Mix(index, 2) % kExtensionCount];
-        snprintf(out->name, sizeof out->name, "%s-%04u%s", kStems[index % kStemCount], (unsigned)index, ext.text);
+        char stem[DEMO_NAME_MAX];
+        CopyStem(stem, sizeof stem, kStems[index % kStemCount], codePage);
+        snprintf(out->name, sizeof out->name, "%s-%04u%s", stem, (unsigned)index, ext.text);
         out->code = ext.code;
         out->size = index == DEMO_RESERVED_ENTRY ? 0xFFFFFFFFu : DemoSize(index);
     }
@@ -128,9 +137,10 @@ void DemoRecord(const DemoEntry& entry, RecordBuilder* record) {
     RecordAddU32(record, 9, entry.size);   // ARCF_SIZE, always last
 }
 
-void DemoChunkerReset(DemoChunker* chunker, uint32_t total) {
+void DemoChunkerReset(DemoChunker* chunker, uint32_t total, const CharEncoder* codePage) {
     chunker->total = total > DEMO_MAX_ENTRIES ? (uint32_t)DEMO_MAX_ENTRIES : total;
     chunker->next = 0;
+    chunker->codePage = codePage;
 }
 
 bool DemoNextChunk(DemoChunker* chunker, ChunkBuilder* chunk) {
@@ -139,7 +149,7 @@ bool DemoNextChunk(DemoChunker* chunker, ChunkBuilder* chunk) {
     while (chunker->next < chunker->total) {
         DemoEntry entry;
         RecordBuilder record;
-        DemoEntryAt(chunker->next, &entry);
+        DemoEntryAt(chunker->next, &entry, chunker->codePage);
         DemoRecord(entry, &record);
         if (!ChunkAddRecord(chunk, &record)) break;
         chunker->next++;

@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "host/formats/chunk_builder.h"
+#include "host/formats/name_codec.h"
 
 enum : uint32_t {
     DEMO_NAME_MAX = 64,
@@ -31,7 +32,9 @@ struct DemoEntry {
 };
 
 // The entry with number `index` (0 .. DEMO_MAX_ENTRIES - 1).
-void DemoEntryAt(uint32_t index, DemoEntry* out);
+// Its texts are in the code page of codePage; without one, in Latin-1 (the
+// ANSI code page 1252 for the letters the demo uses).
+void DemoEntryAt(uint32_t index, DemoEntry* out, const CharEncoder* codePage = nullptr);
 
 // The entry's record: name, date, time, code, path and text when present, and the
 // size as the last field. Keeping the size last matters: it is the only field
@@ -42,9 +45,10 @@ void DemoRecord(const DemoEntry& entry, RecordBuilder* record);
 struct DemoChunker {
     uint32_t total;  // entries of the demo, at most DEMO_MAX_ENTRIES
     uint32_t next;   // first entry not yet in a chunk
+    const CharEncoder* codePage;  // of the entries' texts, as DemoEntryAt takes it
 };
 
-void DemoChunkerReset(DemoChunker* chunker, uint32_t total);
+void DemoChunkerReset(DemoChunker* chunker, uint32_t total, const CharEncoder* codePage = nullptr);
 // Lays out the next chunk with as many entries as fit; false when every entry is
 // already in a chunk (the chunk is then left untouched).
 bool DemoNextChunk(DemoChunker* chunker, ChunkBuilder* chunk);

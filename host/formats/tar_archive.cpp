@@ -402,7 +402,7 @@ EntryKind TarEntryKind(const TarEntryHeader& h) {
 void TarDescribeEntry(const TarEntryHeader& h, bool compressed, const LocalTimeConverter& local, ArchiveEntry* e) {
     ResetEntry(e);
     e->path = h.path;
-    e->pathKind = IsValidUtf8(h.path.data(), h.path.size()) ? TEXT_UTF8 : TEXT_NATIVE;
+    e->pathKind = IsValidUtf8(h.path.data(), h.path.size()) ? TEXT_UTF8 : TEXT_LATIN1;
     DosDateTime d = DosFromUnixTime(h.mtime, local);
     e->dosDate = d.date;
     e->dosTime = d.time;
@@ -411,7 +411,7 @@ void TarDescribeEntry(const TarEntryHeader& h, bool compressed, const LocalTimeC
     e->kind = TarEntryKind(h);
     if (e->kind == ENTRY_LINK) {
         e->text = (h.type == '2' ? "-> " : "link to ") + h.linkTarget;
-        e->textKind = IsValidUtf8(h.linkTarget.data(), h.linkTarget.size()) ? TEXT_UTF8 : TEXT_NATIVE;
+        e->textKind = IsValidUtf8(h.linkTarget.data(), h.linkTarget.size()) ? TEXT_UTF8 : TEXT_LATIN1;
     }
     if (e->kind == ENTRY_DIRECTORY) e->code = ENTRY_CODE_FOLDER;
     if (e->kind == ENTRY_LINK || e->kind == ENTRY_SPECIAL) e->code = ENTRY_CODE_OTHER;

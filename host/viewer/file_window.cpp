@@ -110,7 +110,7 @@ bool ShowTextWindow(ViewerApp* app, const ViewedFile& file, const std::string& t
                                 WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY |
                                     ES_AUTOVSCROLL | ES_AUTOHSCROLL,
                                 0, 0, 10, 10, window, nullptr, app->instance, nullptr);
-    HFONT font = CreateFontA(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+    HFONT font = CreateFontA(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "Courier New");
     SetWindowLongPtrA(window, GWLP_USERDATA, (LONG_PTR)font);
     SendMessageA(edit, WM_SETFONT, (WPARAM)font, FALSE);

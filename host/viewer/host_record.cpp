@@ -64,7 +64,7 @@ uint32_t __cdecl HostServiceCallback(HostHeader* h, uint32_t code, void* buffer)
         if (view->printing && view->printing->dc) dpi = GetDeviceCaps(view->printing->dc, LOGPIXELSY);
         int tenths = value.tenthsOfPoint > 0 ? value.tenthsOfPoint : 90;
         HFONT font = CreateFontA(-MulDiv(tenths, dpi, 720), 0, 0, 0, value.weight > 0 ? value.weight : FW_NORMAL,
-                                 FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                 FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                                  PROOF_QUALITY, VARIABLE_PITCH | FF_SWISS, value.face[0] ? value.face : "Arial");
         return (uint32_t)(uintptr_t)font;
     }

@@ -1,6 +1,6 @@
 // What the archive fuzz targets share: a chunk sink that checks every emitted
-// chunk the way the engine reads it, a plain code page, a listing stepped to
-// its end within a bound, and an output sink with a budget.
+// chunk the way the engine reads it, a listing stepped to its end within a
+// bound, and an output sink with a budget.
 #pragma once
 
 #include <stddef.h>
@@ -10,6 +10,7 @@
 #include "host/formats/archive_extract.h"
 #include "host/formats/archive_listing.h"
 #include "model/entry_record.h"
+#include "tests/support/test_code_pages.h"
 
 namespace archive_fuzz {
 
@@ -28,11 +29,6 @@ inline void CheckChunk(void* context, const uint8_t* chunk, int16_t first, int16
     *next = last + 1;
 }
 
-inline size_t Latin1(void*, const char* text, size_t length, char* out, size_t outSize) {
-    size_t n = length < outSize ? length : outSize;
-    for (size_t i = 0; i < n; i++) out[i] = text[i];
-    return n;
-}
 
 // Steps a listing one chunk at a time to its end; aborts on a listing that
 // does not end, or whose chunks did not number every listed entry.

@@ -14,7 +14,7 @@ void Run(const ByteSource& source, bool gzip) {
     TarListing listing;
     int32_t next = 0;
     TarListingOpen(&listing, source, gzip, 200, archive_fuzz::CheckChunk, &next);
-    ListingEnvironment env = ListingEnvironmentOf(archive_fuzz::Latin1, nullptr);
+    ListingEnvironment env = ListingEnvironmentOf(test_code_pages::EncodeDoubleByte, nullptr);
     archive_fuzz::StepToEnd(listing.status, next, [&] { TarListingStep(&listing, 1, env); });
     TarExtractor extractor;
     TarExtractorInit(&extractor);

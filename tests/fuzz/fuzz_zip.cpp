@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZipListing listing;
     int32_t next = 0;
     if (!ZipListingOpen(&listing, MemorySource(&span), 200, archive_fuzz::CheckChunk, &next)) return 0;
-    ListingEnvironment env = ListingEnvironmentOf(archive_fuzz::Latin1, nullptr);
+    ListingEnvironment env = ListingEnvironmentOf(test_code_pages::EncodeDoubleByte, nullptr);
     archive_fuzz::StepToEnd(listing.status, next, [&] { ZipListingStep(&listing, 1, env); });
     for (uint32_t e = 0; e < listing.status.listed && e < 16; e++) {
         ZipHeader h;

@@ -14,6 +14,7 @@
 #include "host/formats/archive_listing.h"
 #include "host/formats/archive_source.h"
 #include "model/entry_record.h"
+#include "tests/support/test_code_pages.h"
 
 namespace fixture {
 
@@ -299,26 +300,8 @@ inline void Collect(void* context, const uint8_t* chunk, int16_t first, int16_t 
     e->chunks.push_back(Chunk{Bytes(chunk, chunk + KIT_CHUNK_SIZE), first, last});
 }
 
-// UTF-8 to Latin-1, '?' for what Latin-1 lacks: a stand-in for the ANSI code page.
-inline size_t Utf8ToLatin1(void*, const char* text, size_t length, char* out, size_t outSize) {
-    size_t n = 0;
-    for (size_t i = 0; i < length && n < outSize;) {
-        uint8_t c = (uint8_t)text[i];
-        uint32_t cp;
-        size_t step;
-        if (c < 0x80) cp = c, step = 1;
-        else if ((c & 0xE0) == 0xC0 && i + 1 < length) cp = ((c & 0x1Fu) << 6) | (text[i + 1] & 0x3F), step = 2;
-        else if ((c & 0xF0) == 0xE0) cp = 0xFFFF, step = 3;
-        else if ((c & 0xF8) == 0xF0) cp = 0xFFFF, step = 4;
-        else cp = '?', step = 1;
-        out[n++] = cp < 0x100 ? (char)cp : '?';
-        i += step;
-    }
-    return n;
-}
-
 // Names in Latin-1, times in UTC.
-inline ListingEnvironment TestEnvironment() { return ListingEnvironmentOf(Utf8ToLatin1, nullptr); }
+inline ListingEnvironment TestEnvironment() { return ListingEnvironmentOf(EncodeLatin1Char, nullptr); }
 
 // One entry as the engine reads it from its chunk.
 struct ReadEntry {

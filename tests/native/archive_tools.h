@@ -94,14 +94,8 @@ inline bool MakeSampleTree(const std::string& dir) {
     return ok;
 }
 
-inline size_t Utf8Identity(void*, const char* text, size_t length, char* out, size_t outSize) {
-    size_t n = length < outSize ? length : outSize;
-    memcpy(out, text, n);
-    return n;
-}
-
 // Names kept in UTF-8, as the tools print them; times in UTC.
-inline ListingEnvironment Utf8Environment() { return ListingEnvironmentOf(Utf8Identity, nullptr); }
+inline ListingEnvironment Utf8Environment() { return ListingEnvironmentOf(EncodeUtf8Char, nullptr); }
 
 // Seconds of a calendar time (days from a fixed origin; only differences matter).
 inline int64_t Seconds(int y, int mo, int d, int h, int mi, int s) {

@@ -98,13 +98,6 @@ uint16_t ExtractThroughKit(uint32_t filter, int16_t entry, const std::string& pa
     return result;
 }
 
-// A name in the ANSI code page as the system converts it, without best-fit look-alikes.
-std::string Ansi(const wchar_t* text) {
-    char out[300] = "";
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, out, sizeof out, nullptr, nullptr);
-    return out;
-}
-
 // The packed local date and time of a Unix time, by the system's own conversions.
 void LocalDos(int64_t unixTime, uint16_t* date, uint16_t* time) {
     ULARGE_INTEGER ticks;
@@ -179,14 +172,18 @@ TEST(ArchiveFilter, ZipListedShownAndExtracted) {
     EXPECT_GE(doc.ProduceAll(), 1u);
     CHKitFilterStatus status = doc.Status();
     EXPECT_EQ(items.size() - 1, status.entriesListed);
-    EXPECT_STREQ("", status.message);
+    // The status counts the name when the ANSI code page cannot hold it whole.
+    BOOL lacks = FALSE;
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, L"\u65e5", 1, nullptr, 0, nullptr, &lacks);
+    EXPECT_STREQ(lacks ? "1 name holds characters this system's code page lacks; they are shown replaced." : "",
+                 status.message);
     const uint8_t* info = (const uint8_t*)CHLockSectionInfo(doc.filter, 0);
     EXPECT_EQ(5, U16(info));
     EXPECT_EQ(1, U16(info + 0x42) & 1);
     CHUnlockSectionInfo(doc.filter, 0);
 
     // Names in the ANSI code page, the time in local time.
-    EXPECT_EQ(Ansi(L"caf\u00e9 \u65e5.txt"), Field(doc.filter, 2, ARCF_NAME));
+    EXPECT_EQ(AnsiText(L"caf\u00e9 \u65e5.txt"), Field(doc.filter, 2, ARCF_NAME));
     EXPECT_EQ(std::string::npos, Field(doc.filter, 2, ARCF_NAME).find_first_of("/\\"));
     EXPECT_EQ("docs", Field(doc.filter, 2, ARCF_PATH));
     EXPECT_EQ("TFFT", Field(doc.filter, 3, ARCF_FLAGS));

@@ -202,20 +202,27 @@ std::vector<std::string> ListFiles(const std::string& dir) {
     return out;
 }
 
-void RemoveTree(const std::string& dir) {
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA((dir + "*").c_str(), &found);
+// Through the Unicode calls, so that names this program's code page cannot
+// hold (written by the viewer or a Unix tool) are removed too.
+static void RemoveTreeWide(const std::wstring& dir) {
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW((dir + L"*").c_str(), &found);
     if (h != INVALID_HANDLE_VALUE) {
         do {
-            std::string name = found.cFileName;
-            if (name == "." || name == "..") continue;
-            std::string path = dir + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(path + "\\");
-            else DeleteFileA(path.c_str());
-        } while (FindNextFileA(h, &found));
+            std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            std::wstring path = dir + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTreeWide(path + L"\\");
+            else DeleteFileW(path.c_str());
+        } while (FindNextFileW(h, &found));
         FindClose(h);
     }
-    RemoveDirectoryA(dir.c_str());
+    RemoveDirectoryW(dir.c_str());
+}
+
+void RemoveTree(const std::string& dir) {
+    wchar_t wide[MAX_PATH];
+    if (MultiByteToWideChar(CP_ACP, 0, dir.c_str(), -1, wide, MAX_PATH)) RemoveTreeWide(wide);
 }
 
 void SelectPositions(HostBed& bed, const std::vector<int>& positions) {
@@ -248,6 +255,7 @@ std::string UnixPath(const std::string& windowsPath) {
 bool RunUnixScript(const std::string& dir, const std::string& script) {
     std::string unixDir = UnixPath(dir);
     if (unixDir.empty()) return false;
+    DeleteFileA((dir + "status").c_str());  // left by an earlier script in dir
     WriteFileText(dir + "script.sh", "export LC_ALL=C.UTF-8\ncd '" + unixDir + "'\n(set -e\n" + script +
                                          "\n) > script.log 2>&1\necho $? > status.part\nmv status.part status\n");
     std::string command = "/bin/bash \"" + unixDir + "/script.sh\"";

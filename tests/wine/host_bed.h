@@ -127,3 +127,7 @@ extern long g_bedCompareMessages;
 
 // The international settings block: separators '/' and ':', AM/PM texts, date order.
 std::vector<uint8_t> IntlBlock(char dateSep, char timeSep, const char* am, const char* pm, uint16_t order);
+
+// A UTF-16 text in the ANSI code page as the system converts it, without
+// best-fit look-alikes; length -1 converts up to the terminator.
+std::string AnsiText(const wchar_t* text, int length = -1);

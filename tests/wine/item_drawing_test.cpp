@@ -57,11 +57,11 @@ LOGetStringFn g_realLOGetString;
 // Every measured text is this many pixels per character wide.
 const int kExtentPerChar = 7;
 
-int WINAPI RecordDrawText(HDC dc, LPCSTR text, int count, LPRECT rect, UINT flags) {
+int WINAPI RecordDrawText(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT flags) {
     if (dc == g_seen.dc)
-        g_seen.texts.push_back({count < 0 ? std::string(text) : std::string(text, count), *rect, flags,
-                                GetCurrentObject(dc, OBJ_FONT), GetTextColor(dc), GetBkColor(dc), GetBkMode(dc)});
-    return DrawTextA(dc, text, count, rect, flags);
+        g_seen.texts.push_back({AnsiText(text, count), *rect, flags, GetCurrentObject(dc, OBJ_FONT), GetTextColor(dc),
+                                GetBkColor(dc), GetBkMode(dc)});
+    return DrawTextW(dc, text, count, rect, flags);
 }
 
 int WINAPI RecordFillRect(HDC dc, const RECT* rect, HBRUSH brush) {
@@ -74,10 +74,10 @@ BOOL WINAPI RecordFocusRect(HDC dc, const RECT* rect) {
     return DrawFocusRect(dc, rect);
 }
 
-BOOL WINAPI SteerTextExtent(HDC dc, LPCSTR text, int count, LPSIZE size) {
-    BOOL ok = GetTextExtentPoint32A(dc, text, count, size);
+BOOL WINAPI SteerTextExtent(HDC dc, LPCWSTR text, int count, LPSIZE size) {
+    BOOL ok = GetTextExtentPoint32W(dc, text, count, size);
     if (dc == g_seen.dc) {
-        g_seen.measured.push_back(std::string(text, count));
+        g_seen.measured.push_back(AnsiText(text, count));
         size->cx = kExtentPerChar * count;
     }
     return ok;
@@ -98,10 +98,10 @@ std::string Library(uint32_t number) {
 class DrawProbe {
 public:
     DrawProbe()
-        : text_(EngineModule(), "user32.dll", "DrawTextA", (void*)RecordDrawText),
+        : text_(EngineModule(), "user32.dll", "DrawTextW", (void*)RecordDrawText),
           fill_(EngineModule(), "user32.dll", "FillRect", (void*)RecordFillRect),
           focus_(EngineModule(), "user32.dll", "DrawFocusRect", (void*)RecordFocusRect),
-          extent_(EngineModule(), "gdi32.dll", "GetTextExtentPoint32A", (void*)SteerTextExtent),
+          extent_(EngineModule(), "gdi32.dll", "GetTextExtentPoint32W", (void*)SteerTextExtent),
           library_(EngineModule(), "QTVLO.dll", "LOGetString", (void*)RecordLOGetString) {
         g_realLOGetString = (LOGetStringFn)library_.original();
         dc_ = CreateCompatibleDC(nullptr);

@@ -35,12 +35,6 @@ std::wstring Wide(const std::string& s) {
     return w;
 }
 
-std::string Ansi(const wchar_t* text) {
-    char out[300] = "";
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, out, sizeof out, nullptr, nullptr);
-    return out;
-}
-
 void PutStream(IStorage* s, const wchar_t* name, const std::string& data) {
     IStream* stream = nullptr;
     ASSERT_HRESULT_SUCCEEDED(
@@ -224,7 +218,7 @@ TEST(OleFilter, StoragesListedAndCopiedOutByTheEngine) {
     for (auto& e : entries) byName[e.second[ARCF_NAME]] = e.first;
     ASSERT_EQ(1u, byName.count("Alpha"));
     ASSERT_EQ(1u, byName.count("Beta"));
-    ASSERT_EQ(1u, byName.count(Ansi(kGamma)));
+    ASSERT_EQ(1u, byName.count(AnsiText(kGamma)));
     struct {
         const wchar_t* wide;
         uint32_t size;
@@ -232,7 +226,7 @@ TEST(OleFilter, StoragesListedAndCopiedOutByTheEngine) {
                  {L"Beta", (uint32_t)(kBeta.size() + kDeep.size())},
                  {kGamma, 1}};
     for (const auto& row : sizes) {
-        std::string name = Ansi(row.wide);
+        std::string name = AnsiText(row.wide);
         SCOPED_TRACE(name);
         std::map<uint8_t, std::string>& fields = entries[byName[name]];
         ASSERT_EQ(4u, fields[ARCF_SIZE].size());
@@ -323,7 +317,7 @@ TEST(OleFilter, StorageCopyFailuresLeaveTheOutputAlone) {
 
     // A name the code page cannot show exactly still finds its storage.
     std::string out = scratch.path() + "gamma.stg";
-    EXPECT_NE(0u, CopyStorage()(0, path.c_str(), Ansi(kGamma).c_str(), out.c_str()));
+    EXPECT_NE(0u, CopyStorage()(0, path.c_str(), AnsiText(kGamma).c_str(), out.c_str()));
     EXPECT_EQ("g", ReadStream(out, {L"G"}));
 
     struct {

@@ -22,11 +22,9 @@ struct DrawCall {
 
 std::vector<DrawCall> g_draws;
 
-int WINAPI RecordingDrawText(HDC dc, LPCSTR text, int length, LPRECT rect, UINT flags) {
-    if (!(flags & DT_CALCRECT))
-        g_draws.push_back({length < 0 ? std::string(text) : std::string(text, length), *rect, flags,
-                           GetCurrentObject(dc, OBJ_FONT)});
-    return DrawTextA(dc, text, length, rect, flags);
+int WINAPI RecordingDrawText(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT flags) {
+    if (!(flags & DT_CALCRECT)) g_draws.push_back({AnsiText(text, length), *rect, flags, GetCurrentObject(dc, OBJ_FONT)});
+    return DrawTextW(dc, text, length, rect, flags);
 }
 
 HFONT MakeTestFont() { return CreateFontA(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Tahoma"); }
@@ -103,7 +101,7 @@ public:
     LRESULT Page(uint16_t top) {
         memcpy(&request_[8], &top, 2);
         g_draws.clear();
-        ImportPatch patch(EngineModule(), "user32.dll", "DrawTextA", (void*)RecordingDrawText);
+        ImportPatch patch(EngineModule(), "user32.dll", "DrawTextW", (void*)RecordingDrawText);
         EXPECT_TRUE(patch.ok());
         LRESULT answer = bed_.Send(DEM_PRINTPAGE, 0, (LPARAM)request_.data());
         pages.push_back(g_draws);

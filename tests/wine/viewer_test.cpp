@@ -87,11 +87,29 @@ std::vector<std::string> Split(const std::string& text, const std::string& by) {
     return parts;
 }
 
+// The viewer's ANSI code page is UTF-8: its texts are UTF-8.
+const CharEncoder kViewerCodePage = {nullptr, EncodeUtf8Char, '?'};
+
+// An entry as the viewer shows it.
 DemoEntry Entry(uint32_t index) {
     DemoEntry e;
-    DemoEntryAt(index, &e);
+    DemoEntryAt(index, &e, &kViewerCodePage);
     return e;
 }
+
+std::wstring FromUtf8(const std::string& text) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), nullptr, 0);
+    std::wstring w((size_t)(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), &w[0], n);
+    return w;
+}
+
+// Two of the viewer's names compared as it compares them: lstrcmpA in a UTF-8
+// process compares their characters.
+int CompareAsViewer(const char* a, const char* b) { return lstrcmpW(FromUtf8(a).c_str(), FromUtf8(b).c_str()); }
+
+// A path of the viewer's, for the file calls of this program.
+std::string LocalPath(const std::string& utf8) { return AnsiText(FromUtf8(utf8).c_str()); }
 
 std::string Content(uint32_t index) {
     DemoEntry e = Entry(index);
@@ -160,7 +178,7 @@ TEST(Viewer, ListsTheWholeArchiveInTheChosenOrder) {
         bool (*inOrder)(const DemoEntry& a, const DemoEntry& b);
     } orders[] = {
         {"", nullptr},  // internal order: entry numbers ascending
-        {"--sort name", [](const DemoEntry& a, const DemoEntry& b) { return lstrcmpA(a.name, b.name) <= 0; }},
+        {"--sort name", [](const DemoEntry& a, const DemoEntry& b) { return CompareAsViewer(a.name, b.name) <= 0; }},
         {"--sort size",
          [](const DemoEntry& a, const DemoEntry& b) { return (int32_t)a.size <= (int32_t)b.size; }},
         {"--sort date",
@@ -200,7 +218,7 @@ TEST(Viewer, SaveAllWritesEveryEntryAndKeepsWhatExists) {
     std::string kept;
     for (uint32_t i = 0; i < total; i++) {
         DemoEntry e = Entry(i);
-        std::string file = target + "\\" + (e.path[0] ? WindowsDir(e.path) + "\\" : "") + e.name;
+        std::string file = target + "\\" + LocalPath((e.path[0] ? WindowsDir(e.path) + "\\" : "") + e.name);
         EXPECT_TRUE(Content(i) == ReadFileText(file)) << file;
         if (i == 2) kept = file;
     }
@@ -297,6 +315,85 @@ TEST(Viewer, AnArchiveCutShortListsWhatItHoldsAndSaysSo) {
     EXPECT_NE(0u, cut.exitCode);
     EXPECT_NE(std::string::npos, cut.err.find("damaged")) << cut.err;
     EXPECT_EQ((std::vector<std::string>{"big.bin"}), ListedNames(cut.out));
+}
+
+// Names in many scripts, in archives made by Info-ZIP zip (UTF-8 names of a Unix
+// host, unflagged), Python's zipfile (the UTF-8 flag; and one archive of a DOS
+// host in code page 437 only) and tarfile (pax and GNU headers): the viewer's
+// list holds exactly the names the tools give, and Save All writes exactly the
+// files they extract, under the same names. No two names collide.
+TEST(Viewer, NamesInEveryScriptAreListedAndSavedAsTheToolsDo) {
+    ScratchDir scratch;
+    ASSERT_TRUE(RunUnixScript(scratch.path(),
+                              "mkdir -p 'tree/中文目录/子目录' tree/Ελληνικά\n"
+                              "printf 1 > 'tree/中文目录/文件.txt'\n"
+                              "printf 2 > 'tree/中文目录/子目录/文件.txt'\n"
+                              "printf 3 > 'tree/中文目录/文档.txt'\n"
+                              "printf 4 > 'tree/日本語のファイル名.txt'\n"
+                              "printf 5 > 'tree/Привет мир.txt'\n"
+                              "printf 6 > 'tree/Ελληνικά/αρχείο.txt'\n"
+                              "printf 7 > 'tree/café crème.txt'\n"
+                              "printf 8 > 'tree/😀 smile.txt'\n"
+                              "printf 9 > 'tree/한국어.txt'\n"
+                              "zip -q -r infozip.zip tree\n"
+                              "mkdir by-infozip.zip && unzip -q infozip.zip -d by-infozip.zip\n"
+                              "zipinfo -1 infozip.zip | grep -v '/$' | sort > infozip.zip.listed\n"
+                              "python3 - <<'EOF'\n"
+                              "import os, tarfile, zipfile\n"
+                              "files = sorted(os.path.join(d, f) for d, _, fs in os.walk('tree') for f in fs)\n"
+                              "with zipfile.ZipFile('python.zip', 'w') as z:\n"
+                              "    for f in files: z.write(f)\n"
+                              "for name, form in (('pax.tar', tarfile.PAX_FORMAT), ('gnu.tar', tarfile.GNU_FORMAT)):\n"
+                              "    with tarfile.open(name, 'w', format=form) as t:\n"
+                              "        for f in files: t.add(f)\n"
+                              "class Cp437Info(zipfile.ZipInfo):\n"
+                              "    def _encodeFilenameFlags(self):\n"
+                              "        return self.filename.encode('cp437'), self.flag_bits\n"
+                              "with zipfile.ZipFile('cp437.zip', 'w') as z:\n"
+                              "    for n, data in (('Übersicht/größe ½.txt', b'a'), ('café.txt', b'b'), ('ñandú.txt', b'c')):\n"
+                              "        i = Cp437Info(n, (2020, 1, 2, 3, 4, 6))\n"
+                              "        i.create_system = 0\n"
+                              "        z.writestr(i, data)\n"
+                              "for name in ('python.zip', 'cp437.zip'):\n"
+                              "    with zipfile.ZipFile(name) as z:\n"
+                              "        z.extractall('by-' + name)\n"
+                              "        with open(name + '.listed', 'w') as out:\n"
+                              "            for n in sorted(z.namelist()): out.write(n + '\\n')\n"
+                              "EOF\n"
+                              "for t in pax gnu; do\n"
+                              "  mkdir by-$t.tar && tar xf $t.tar -C by-$t.tar\n"
+                              "  tar tf $t.tar | grep -v '/$' | sort > $t.tar.listed\n"
+                              "done\n"))
+        << ReadFileText(scratch.path() + "script.log");
+    const char* archives[] = {"infozip.zip", "python.zip", "cp437.zip", "pax.tar", "gnu.tar"};
+    std::string compare;
+    for (const char* archive : archives) {
+        SCOPED_TRACE(archive);
+        ViewerRun list = RunViewer(Quoted(scratch.path() + archive) + " --list", scratch);
+        EXPECT_EQ(0u, list.exitCode) << list.err;
+        EXPECT_EQ("", list.err);  // nothing replaced, nothing cut
+        std::vector<std::string> listed;
+        for (const std::string& line : Split(list.out, "\r\n")) {
+            std::vector<std::string> f = Split(line, "\t");
+            ASSERT_GE(f.size(), 5u) << line;
+            // The directory field is left out at the archive's top level.
+            std::string path = f.size() > 5 && !f[5].empty() ? f[5] + "/" + f[0] : f[0];
+            std::replace(path.begin(), path.end(), '\\', '/');
+            listed.push_back(path);
+        }
+        std::sort(listed.begin(), listed.end());
+        std::string names;
+        for (const std::string& l : listed) names += l + "\n";
+        EXPECT_EQ(ReadFileText(scratch.path() + archive + ".listed"), names);
+
+        std::string target = scratch.path() + "saved-" + archive + "\\";
+        ViewerRun save = RunViewer(Quoted(scratch.path() + archive) + " --save-all " + Quoted(target), scratch);
+        EXPECT_EQ(0u, save.exitCode) << save.err;
+        // Every entry is new: none asked to overwrite another.
+        EXPECT_NE(std::string::npos, save.err.find("0 existing file(s) kept")) << save.err;
+        compare += std::string("diff -r by-") + archive + " saved-" + archive + "\n";
+    }
+    EXPECT_TRUE(RunUnixScript(scratch.path(), compare)) << ReadFileText(scratch.path() + "script.log");
 }
 
 TEST(Viewer, OpensANamedEntryIntoAFileOfItsData) {
