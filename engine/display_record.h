@@ -20,6 +20,8 @@ typedef uint32_t(__stdcall* ProgressProcFn)(ArchiveDisplay* record, uint32_t per
 struct EngineExtra {
     RowSearchState rowSearch;   // speeds up chunk-row lookups; reset at open
     uint32_t openMark;          // VIEW_OPEN_MARK from the start of an open to its close
+    WNDPROC listBoxProc;        // the list box's own window procedure, behind the engine's
+    uint32_t listWork;          // nesting depth of list work (view/top_line.h)
 };
 
 // A host need not hand over a zero-filled record, so the open state is a mark

@@ -11,6 +11,7 @@
 #include "model/listing.h"
 #include "view/layout.h"
 #include "view/scrolling.h"
+#include "view/top_line.h"
 #include "vovav/host_libs.h"
 #include "vovav/protocol.h"
 
@@ -78,7 +79,9 @@ int32_t CreateListWindow(HWND displayWindow, ArchiveDisplay* rec) {
     rec->entryCount = 0;
     rec->listBox = CreateWindowExA(0, "LISTBOX", "", LIST_BOX_STYLE, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT,
                                    displayWindow, (HMENU)(UINT_PTR)LIST_BOX_ID, g_engineInstance, nullptr);
-    return rec->listBox ? 1 : 0;
+    if (!rec->listBox) return 0;
+    WatchListBox(rec);
+    return 1;
 }
 
 void OpenDisplay(ArchiveDisplay* rec) {
@@ -133,12 +136,17 @@ void OpenDisplay(ArchiveDisplay* rec) {
     metrics[1] = rec->clientWidth > MIN_LINE_WIDTH ? rec->clientWidth : (uint16_t)MIN_LINE_WIDTH;
     rec->itemHeight = metrics[0];
     GlobalUnlock(rec->itemMetrics);
+    // The list box asked for its line height while it was created, before the
+    // height was known; it gets it now, so that the lines it shows are the
+    // lines the engine pages and scrolls by.
+    SendMessageA(rec->listBox, LB_SETITEMHEIGHT, 0, rec->itemHeight);
 
     rec->horzScrollCopy = rec->host.horzScrollWindow;
     rec->vertScrollCopy = rec->host.vertScrollWindow;
     EnableWindow(rec->host.horzScrollWindow, FALSE);
     EnableWindow(rec->host.vertScrollWindow, FALSE);
 
+    BeginListWork(rec);
     LayoutDisplay(rec, rec->clientWidth, rec->clientHeight);
 
     SendMessageA(rec->listBox, LB_RESETCONTENT, 0, 0);
@@ -147,7 +155,9 @@ void OpenDisplay(ArchiveDisplay* rec) {
     SetHorzRange(rec);
     SetVertRange(rec);
     ReportHorzPos(rec);
+    TakeListTop(rec);
     ReportVertPos(rec);
+    EndListWork(rec);
 
     rec->waitCursor = LoadCursorA(nullptr, (LPCSTR)IDC_WAIT);
     rec->arrowCursor = LoadCursorA(nullptr, (LPCSTR)IDC_ARROW);

@@ -8,6 +8,7 @@
 #include "model/listing.h"
 #include "model/sort_order.h"
 #include "view/scrolling.h"
+#include "view/top_line.h"
 #include "vovav/protocol.h"
 
 static int16_t Sign(int32_t d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
@@ -72,6 +73,9 @@ int16_t CompareEntries(ArchiveDisplay* rec, const COMPAREITEMSTRUCT* compare) {
 uint32_t ResortList(ArchiveDisplay* rec) {
     rec->host.getOption(&rec->host, OPT_ARCSORT, 0, &rec->sortOrder);
     SetCursor(rec->waitCursor);
+    // Refilling puts the list box's top line back to the first line; the report
+    // after the refill says so.
+    BeginListWork(rec);
     SendMessageA(rec->listBox, WM_SETREDRAW, FALSE, 0);
     SendMessageA(rec->listBox, LB_RESETCONTENT, 0, 0);
     rec->entryCount = 0;
@@ -79,8 +83,10 @@ uint32_t ResortList(ArchiveDisplay* rec) {
     SendMessageA(rec->listBox, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(rec->listBox, nullptr, TRUE);
     UpdateWindow(rec->listBox);
+    TakeListTop(rec);
     ReportVertPos(rec);
     ReportHorzPos(rec);
+    EndListWork(rec);
     SetCursor(rec->arrowCursor);
     return 0;
 }

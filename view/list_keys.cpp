@@ -1,6 +1,8 @@
 // The list box's key questions (WM_VKEYTOITEM): Tab leaves the view, Enter opens
-// the caret entry, Left and Right scroll sideways, and the vertical moves report
-// the recorded top line to the host before the list box acts on them.
+// the caret entry, Left and Right scroll sideways, and Up, Down and Page Down
+// report the recorded top line to the host before the list box acts on them.
+// Where the list box's own action then moves the list, the new top line is
+// reported after it (view/top_line.h).
 #include <windows.h>
 
 #include "engine/display_record.h"

@@ -8,6 +8,7 @@
 #include "engine/display_record.h"
 #include "view/scroll_limits.h"
 #include "view/scrolling.h"
+#include "view/top_line.h"
 #include "vovav/protocol.h"
 
 static bool PageSizeMode() { return UsesPageSizeBars(GetVersion()); }
@@ -97,10 +98,14 @@ void ReportHorzPos(ArchiveDisplay* rec) {
 
 // Shows the list from line `top` on and tells the host.
 static void MoveTopLine(ArchiveDisplay* rec, uint16_t top) {
+    BeginListWork(rec);
     rec->topIndex = top;
     SendMessageA(rec->listBox, LB_SETTOPINDEX, top, 0);
     UpdateWindow(rec->listBox);
+    // The list box has the last word on where its top line can go.
+    TakeListTop(rec);
     ReportVertPos(rec);
+    EndListWork(rec);
 }
 
 void ScrollVertTo(ArchiveDisplay* rec, int16_t line) {

@@ -109,7 +109,9 @@ protected:
 TEST_F(ListKeys, EachKeyAnswersAndSends) {
     ASSERT_TRUE(focus_.ok() && send_.ok() && dialog_.ok() && box_.ok());
     const int last = 39;
-    enum Effect { NOTHING, FOCUS, OPEN, VERT_POS, LINE_LEFT, LINE_RIGHT };
+    // VERT_POS: the recorded top line is reported before the list box acts;
+    // FOLLOW: only the list box's own move, if any, is reported after it.
+    enum Effect { NOTHING, FOCUS, OPEN, VERT_POS, FOLLOW, LINE_LEFT, LINE_RIGHT };
     struct {
         int vk;
         int caretBefore;
@@ -129,16 +131,18 @@ TEST_F(ListKeys, EachKeyAnswersAndSends) {
         {VK_DOWN, 5, -1, VERT_POS, 6},
         {VK_DOWN, last, -1, VERT_POS, last},
         {VK_NEXT, 0, -1, VERT_POS, -2},   // -2: moved, by the list box's page
-        {VK_PRIOR, 20, -1, NOTHING, -2},
-        {VK_HOME, 5, -1, NOTHING, 0},
-        {VK_END, 5, -1, NOTHING, last},
+        {VK_PRIOR, 20, -1, FOLLOW, -2},
+        {VK_HOME, 5, -1, FOLLOW, 0},
+        {VK_END, 5, -1, FOLLOW, last},
         {'A', 5, -1, NOTHING, -1},
         {VK_SPACE, 5, -1, NOTHING, -1},
     };
     for (const auto& row : table) {
         SetCaret(bed_, row.caretBefore);
         Reset();
+        const LPARAM topBefore = bed_.rec()->topIndex;
         Press(row.vk);
+        const LPARAM topAfter = SendMessageA(bed_.listBox(), LB_GETTOPINDEX, 0, 0);
         SCOPED_TRACE(testing::Message() << "key " << row.vk << " at line " << row.caretBefore);
 
         ASSERT_EQ(1u, g_keyAnswers.size());
@@ -164,7 +168,18 @@ TEST_F(ListKeys, EachKeyAnswersAndSends) {
         if (row.effect == VERT_POS) {
             ASSERT_FALSE(scroll.empty());
             EXPECT_EQ((UINT)DEN_VSCROLLPOS, scroll[0].msg);
-            EXPECT_EQ((LPARAM)bed_.rec()->topIndex, scroll[0].lParam);
+            EXPECT_EQ(topBefore, scroll[0].lParam);
+        }
+        if (row.effect == VERT_POS || row.effect == FOLLOW) {
+            // Whatever the list box did, the host learns where it now is.
+            size_t ahead = row.effect == VERT_POS ? 1 : 0;
+            size_t after = topAfter != topBefore ? 1 : 0;
+            ASSERT_EQ(ahead + after, scroll.size());
+            for (const Notification& n : scroll) EXPECT_EQ((UINT)DEN_VSCROLLPOS, n.msg);
+            if (after) {
+                EXPECT_EQ(topAfter, scroll.back().lParam);
+            }
+            EXPECT_EQ(topAfter, (LPARAM)bed_.rec()->topIndex);
         } else if (row.effect == NOTHING) {
             EXPECT_TRUE(scroll.empty());
         }
@@ -193,17 +208,20 @@ TEST_F(ListKeys, SidewaysKeysKeepTheSelection) {
     EXPECT_EQ(1, (int)SendMessageA(bed_.listBox(), LB_GETSEL, 7, 0));
 }
 
-// When the list box has scrolled itself (the caret went below the page), Down
-// still reports the engine's recorded top line, not the list box's.
-TEST_F(ListKeys, DownReportsTheRecordedTopLine) {
-    const uint16_t recorded = bed_.rec()->topIndex;
+// When the list box has scrolled itself (the caret went below the page), the
+// recorded top line has followed it: Down reports the line shown, and once
+// more after the list box moved on by a line.
+TEST_F(ListKeys, DownReportsTheTopLineShown) {
     SetCaret(bed_, 0);
     for (int i = 0; i < 30; i++) Press(VK_DOWN);
-    ASSERT_NE((LRESULT)recorded, SendMessageA(bed_.listBox(), LB_GETTOPINDEX, 0, 0));
+    const LRESULT shown = SendMessageA(bed_.listBox(), LB_GETTOPINDEX, 0, 0);
+    ASSERT_NE(0, shown);
+    EXPECT_EQ(shown, (LRESULT)bed_.rec()->topIndex);
     Reset();
     Press(VK_DOWN);
     std::vector<Notification> pos = bed_.NotesOf(DEN_VSCROLLPOS);
-    ASSERT_EQ(1u, pos.size());
-    EXPECT_EQ((LPARAM)recorded, pos[0].lParam);
-    EXPECT_EQ(recorded, bed_.rec()->topIndex);
+    ASSERT_EQ(2u, pos.size());
+    EXPECT_EQ(shown, pos[0].lParam);
+    EXPECT_EQ(shown + 1, pos[1].lParam);
+    EXPECT_EQ(shown + 1, (LRESULT)bed_.rec()->topIndex);
 }

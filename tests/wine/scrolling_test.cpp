@@ -482,3 +482,137 @@ TEST(RealVersionScrolling, BarsFollowThePlatformMode) {
     EXPECT_EQ(88, BarInfo(bed.vertScroll(), SB_VERT).nPos);
     EXPECT_EQ(268, BarInfo(bed.horzScroll(), SB_HORZ).nPos);
 }
+
+namespace {
+
+// What a person does on the list box itself; it performs its own action.
+enum class ListAction { End, Home, PageDown, PageUp, WheelDown, WheelUp, CaretDown };
+
+const char* ActionName(ListAction a) {
+    switch (a) {
+    case ListAction::End: return "End";
+    case ListAction::Home: return "Home";
+    case ListAction::PageDown: return "Page Down";
+    case ListAction::PageUp: return "Page Up";
+    case ListAction::WheelDown: return "wheel down";
+    case ListAction::WheelUp: return "wheel up";
+    case ListAction::CaretDown: return "Down";
+    }
+    return "?";
+}
+
+void Perform(HostBed& bed, ListAction a) {
+    HWND box = bed.listBox();
+    switch (a) {
+    case ListAction::End: SendMessageA(box, WM_KEYDOWN, VK_END, 1); break;
+    case ListAction::Home: SendMessageA(box, WM_KEYDOWN, VK_HOME, 1); break;
+    case ListAction::PageDown: SendMessageA(box, WM_KEYDOWN, VK_NEXT, 1); break;
+    case ListAction::PageUp: SendMessageA(box, WM_KEYDOWN, VK_PRIOR, 1); break;
+    case ListAction::WheelDown: SendMessageA(box, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), MAKELPARAM(10, 10)); break;
+    case ListAction::WheelUp: SendMessageA(box, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(10, 10)); break;
+    case ListAction::CaretDown: SendMessageA(box, WM_KEYDOWN, VK_DOWN, 1); break;
+    }
+    bed.Pump();
+}
+
+int ListTop(HostBed& bed) { return (int)SendMessageA(bed.listBox(), LB_GETTOPINDEX, 0, 0); }
+
+}  // namespace
+
+// The list box moves its own top line for the keys it handles and the wheel:
+// the engine takes that line over, reports it once, sets the bar to it, and the
+// next scroll-bar step starts from it. The horizontal offset stays where the
+// engine put it.
+TEST(Scrolling, TheBarsFollowTheListBoxsOwnMoves) {
+    const ListAction actions[] = {ListAction::End,      ListAction::Home,      ListAction::PageDown,
+                                  ListAction::PageDown, ListAction::WheelDown, ListAction::WheelDown,
+                                  ListAction::End,      ListAction::WheelUp,   ListAction::PageUp,
+                                  ListAction::Home,     ListAction::WheelDown, ListAction::CaretDown};
+    for (BarMode mode : kModes) {
+        VersionPatch version(mode);
+        ASSERT_TRUE(version.ok());
+        TwelveLineView view(100, 500);
+        HostBed& bed = view.bed;
+        bed.rec()->widestLine = 768;
+        SendSize(bed, 0, 0, 500, HeightForLines(12));
+        HScroll(bed, SB_THUMBPOSITION, 100);
+        SetFocus(bed.listBox());
+        int moves = 0;
+        for (ListAction action : actions) {
+            SCOPED_TRACE(testing::Message() << ModeName(mode) << ", " << ActionName(action) << " from line "
+                                            << bed.rec()->topIndex);
+            const int before = bed.rec()->topIndex;
+            ASSERT_EQ(before, ListTop(bed));
+            bed.ClearNotes();
+            Perform(bed, action);
+
+            const int shown = ListTop(bed);
+            EXPECT_EQ(shown, bed.rec()->topIndex);
+            EXPECT_EQ(shown, BarInfo(bed.vertScroll(), SB_VERT).nPos);
+            std::vector<Notification> pos = bed.NotesOf(DEN_VSCROLLPOS);
+            if (shown != before) {
+                moves++;
+                // One report after the move; Down and Page Down also report the
+                // line before it, ahead of the list box's action.
+                const bool reportsAhead = action == ListAction::PageDown || action == ListAction::CaretDown;
+                ASSERT_EQ(reportsAhead ? 2u : 1u, pos.size());
+                if (reportsAhead) {
+                    EXPECT_EQ(before, pos[0].lParam);
+                }
+                EXPECT_EQ(shown, pos.back().lParam);
+            } else if (action != ListAction::PageDown && action != ListAction::CaretDown) {
+                EXPECT_TRUE(pos.empty());
+            }
+            EXPECT_TRUE(HorzNotes(bed).empty());
+            EXPECT_EQ(100, bed.rec()->horzOffset);
+            EXPECT_EQ(100, BarInfo(bed.horzScroll(), SB_HORZ).nPos);
+
+            // An arrow click moves one line from where the list is.
+            if (shown == 0) continue;
+            bed.ClearNotes();
+            VScroll(bed, SB_LINEUP);
+            EXPECT_EQ(shown - 1, bed.rec()->topIndex);
+            EXPECT_EQ(shown - 1, ListTop(bed));
+            EXPECT_EQ((NoteList{{DEN_VSCROLLPOS, shown - 1}}), VertNotes(bed));
+            EXPECT_EQ(shown - 1, BarInfo(bed.vertScroll(), SB_VERT).nPos);
+        }
+        // Every kind of action above moved the list at least once.
+        EXPECT_GE(moves, 8);
+    }
+}
+
+// New lines and a re-sort keep the notifications they always send, once each
+// and in their order; the position they report is where the list box is.
+TEST(Scrolling, ListingAndResortReportTheLineShown) {
+    for (BarMode mode : kModes) {
+        VersionPatch version(mode);
+        TwelveLineView view(100);
+        HostBed& bed = view.bed;
+        Perform(bed, ListAction::End);
+        ASSERT_EQ(88, bed.rec()->topIndex);
+
+        bed.AddChunk(NumberedEntries(50), 100);
+        bed.ClearNotes();
+        bed.Send(DEM_NEWDATA);
+        ASSERT_EQ(150, bed.rec()->entryCount);
+        NoteList expected = {{DEN_VSCROLLENABLE, 1}};
+        if (mode == BarMode::PageSize) expected.push_back({DEN_VSCROLLPAGE, 12});
+        expected.push_back({DEN_VSCROLLRANGE, Range(mode == BarMode::PageSize ? 149 : 138)});
+        expected.push_back({DEN_VSCROLLPOS, ListTop(bed)});
+        EXPECT_EQ(expected, VertNotes(bed)) << ModeName(mode);
+        EXPECT_EQ(ListTop(bed), bed.rec()->topIndex);
+
+        Perform(bed, ListAction::End);
+        ASSERT_EQ(138, bed.rec()->topIndex);
+        bed.ClearNotes();
+        bed.SetOption(OPT_ARCSORT, SORT_NAME);
+        bed.Send(DEM_OPTIONCHANGED, 0, OPT_ARCSORT);
+        EXPECT_EQ((NoteList{{DEN_VSCROLLPOS, ListTop(bed)}}), VertNotes(bed)) << ModeName(mode);
+        EXPECT_EQ(ListTop(bed), bed.rec()->topIndex);
+        EXPECT_EQ(ListTop(bed), BarInfo(bed.vertScroll(), SB_VERT).nPos);
+        // The position comes before the horizontal one, as it always has.
+        ASSERT_GE(bed.notes.size(), 2u);
+        EXPECT_EQ((UINT)DEN_VSCROLLPOS, bed.notes[bed.notes.size() - 2].msg);
+        EXPECT_EQ((UINT)DEN_HSCROLLPOS, bed.notes.back().msg);
+    }
+}

@@ -1,0 +1,55 @@
+// Following the list box's own moves of its top line; see view/top_line.h.
+#include <windows.h>
+
+#include "engine/display_record.h"
+#include "view/scrolling.h"
+#include "view/top_line.h"
+
+void TakeListTop(ArchiveDisplay* rec) {
+    if (!rec->listBox) return;
+    rec->topIndex = (uint16_t)SendMessageA(rec->listBox, LB_GETTOPINDEX, 0, 0);
+}
+
+// Called while the list work that ends is still counted, so that the question
+// to the list box and the host's handling of the report are nested work and do
+// not come back here.
+static void FollowListTop(ArchiveDisplay* rec) {
+    if (rec->extra.openMark != VIEW_OPEN_MARK || !rec->listBox) return;
+    const uint16_t before = rec->topIndex;
+    TakeListTop(rec);
+    if (rec->topIndex != before) ReportVertPos(rec);
+}
+
+void BeginListWork(ArchiveDisplay* rec) { rec->extra.listWork++; }
+
+void EndListWork(ArchiveDisplay* rec) {
+    if (rec->extra.listWork == 1) FollowListTop(rec);
+    if (rec->extra.listWork > 0) rec->extra.listWork--;
+}
+
+static LRESULT CALLBACK WatchedListBoxProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    ArchiveDisplay* rec = (ArchiveDisplay*)GetWindowLongPtrA(window, GWLP_USERDATA);
+    WNDPROC listBoxProc = rec->extra.listBoxProc;
+    switch (msg) {
+    case WM_NCDESTROY:
+        // The last message of the window: it leaves with its own procedure.
+        SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)listBoxProc);
+        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        return CallWindowProcA(listBoxProc, window, msg, wParam, lParam);
+    case WM_DESTROY:
+        return CallWindowProcA(listBoxProc, window, msg, wParam, lParam);
+    default: {
+        BeginListWork(rec);
+        LRESULT result = CallWindowProcA(listBoxProc, window, msg, wParam, lParam);
+        EndListWork(rec);
+        return result;
+    }
+    }
+}
+
+void WatchListBox(ArchiveDisplay* rec) {
+    rec->extra.listWork = 0;
+    SetWindowLongPtrA(rec->listBox, GWLP_USERDATA, (LONG_PTR)rec);
+    rec->extra.listBoxProc =
+        (WNDPROC)SetWindowLongPtrA(rec->listBox, GWLP_WNDPROC, (LONG_PTR)WatchedListBoxProc);
+}
