@@ -13,6 +13,7 @@
 #include "extract/commands.h"
 #include "extract/extraction.h"
 #include "extract/file_name_rules.h"
+#include "extract/volume_facts.h"
 #include "extract/progress_dialog.h"
 #include "model/selection_buffer.h"
 #include "vovav/host_libs.h"
@@ -109,6 +110,7 @@ uint16_t ChooseTargetDir(ArchiveDisplay* rec) {
 // Saves the entries of the given list positions in order, stopping at the first
 // entry that ends the command. False when the view was closed meanwhile.
 static bool SavePositions(ArchiveDisplay* rec, CommandGuard& guard, const uint32_t* positions, int32_t count) {
+    VolumeFactsHold facts;
     CreateProgressDialog(rec);
     for (int32_t i = 0; i < count; i++) {
         uint32_t position = positions ? positions[i] : (uint32_t)i;

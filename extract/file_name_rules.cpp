@@ -249,3 +249,8 @@ void AppendWithinCapacity(char* dst, size_t capacity, const char* src, bool (*is
     memcpy(dst + used, src, n);
     dst[used + n] = 0;
 }
+
+bool IsKnownDirectory(const char* path, size_t end, const char* known, size_t knownLength) {
+    if (end == 0 || end > knownLength || memcmp(path, known, end) != 0) return false;
+    return end == knownLength || known[end] == '\\' || path[end - 1] == '\\';
+}

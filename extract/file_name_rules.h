@@ -92,6 +92,11 @@ enum PlanResult {
 PlanResult PlanOutputPath(const char* targetDir, const char* dirText, const char* name, FileNameRules rules,
                           const CodePage& cp, OutputPathPlan* plan);
 
+// Whether the directory path[0, end) is the directory `known` (of knownLength
+// characters) or one of the directories it lies in: the same bytes, ending
+// where `known` ends or at one of its backslashes.
+bool IsKnownDirectory(const char* path, size_t end, const char* known, size_t knownLength);
+
 // The length of the longest prefix of text, at most maxBytes, that ends on a
 // character boundary; isLeadByte tells the lead bytes of two-byte characters.
 size_t CharBoundaryPrefix(const char* text, size_t maxBytes, bool (*isLeadByte)(uint8_t));

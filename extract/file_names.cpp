@@ -9,6 +9,7 @@
 #include "extract/command_state.h"
 #include "extract/file_name_rules.h"
 #include "extract/file_names.h"
+#include "extract/volume_facts.h"
 #include "model/entry_access.h"
 #include "vovav/host_libs.h"
 #include "vovav/protocol.h"
@@ -22,13 +23,49 @@ enum : uint32_t {
 
 static bool IsLeadByte(uint8_t b) { return IsDBCSLeadByte(b) != 0; }
 
+// The facts a running command keeps (volume_facts.h).
+static struct {
+    uint32_t holds;
+    bool rulesKnown;
+    FileNameRules rules;
+    // The deepest directory of the last output path whose directories were all
+    // found or made; it and the directories it lies in need no second look.
+    char knownDir[MAX_PATH];
+    size_t knownDirLength;
+} g_facts;
+
+static void ForgetKnownDirectory() {
+    g_facts.knownDir[0] = 0;
+    g_facts.knownDirLength = 0;
+}
+
+static void ForgetVolumeFacts() {
+    g_facts.rulesKnown = false;
+    ForgetKnownDirectory();
+}
+
+void HoldVolumeFacts() {
+    if (g_facts.holds++ == 0) ForgetVolumeFacts();
+}
+
+void ReleaseVolumeFacts() {
+    if (g_facts.holds > 0 && --g_facts.holds == 0) ForgetVolumeFacts();
+}
+
 // The file-system rules of the volume that holds the current directory.
 static FileNameRules CurrentVolumeRules() {
+    if (g_facts.holds && g_facts.rulesKnown) return g_facts.rules;
     char fileSystem[32] = {0};
-    if (!GetVolumeInformationA(nullptr, nullptr, 0, nullptr, nullptr, nullptr, fileSystem, sizeof fileSystem))
-        return RULES_NONE;
-    fileSystem[sizeof fileSystem - 1] = 0;
-    return RulesForFileSystem(fileSystem);
+    FileNameRules rules = RULES_NONE;
+    if (GetVolumeInformationA(nullptr, nullptr, 0, nullptr, nullptr, nullptr, fileSystem, sizeof fileSystem)) {
+        fileSystem[sizeof fileSystem - 1] = 0;
+        rules = RulesForFileSystem(fileSystem);
+    }
+    if (g_facts.holds) {
+        g_facts.rules = rules;
+        g_facts.rulesKnown = true;
+    }
+    return rules;
 }
 
 void AdjustFileName(char* name) { AdjustOutputName(name, CurrentVolumeRules(), ProcessCodePage()); }
@@ -93,9 +130,16 @@ uint32_t MakeTempPath(ArchiveDisplay* rec, char* out) {
     return 1;
 }
 
-// Checks or creates each directory of the planned path in turn.
-static bool MakeDirectories(ArchiveDisplay* rec, const OutputPathPlan& plan) {
+// Checks or creates each directory of the planned path in turn; those that the
+// running command found or made already are not looked at again. `skipped`
+// tells whether any was taken on trust.
+static bool MakeDirectories(ArchiveDisplay* rec, const OutputPathPlan& plan, bool* skipped) {
+    *skipped = false;
     for (uint16_t i = 0; i < plan.dirCount; i++) {
+        if (g_facts.holds && IsKnownDirectory(plan.path, plan.dirEnds[i], g_facts.knownDir, g_facts.knownDirLength)) {
+            *skipped = true;
+            continue;
+        }
         char dir[MAX_PATH];
         memcpy(dir, plan.path, plan.dirEnds[i]);
         dir[plan.dirEnds[i]] = 0;
@@ -110,7 +154,17 @@ static bool MakeDirectories(ArchiveDisplay* rec, const OutputPathPlan& plan) {
             return false;
         }
     }
+    if (g_facts.holds && plan.dirCount > 0) {
+        size_t length = plan.dirEnds[plan.dirCount - 1];
+        memcpy(g_facts.knownDir, plan.path, length);
+        g_facts.knownDir[length] = 0;
+        g_facts.knownDirLength = length;
+    }
     return true;
+}
+
+static HANDLE CreateOutputFile(const char* path, DWORD disposition) {
+    return CreateFileA(path, GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 ExtractResult BuildTargetPath(ArchiveDisplay* rec, char* name, ExtractMode mode, const EntryRange& range,
@@ -139,9 +193,29 @@ ExtractResult BuildTargetPath(ArchiveDisplay* rec, char* name, ExtractMode mode,
             ShowMessage(rec, STR_FILE_CREATE_FAILED, nullptr, MESSAGE_WARNING);
             return EXTRACT_ENDED;
         }
-        if (!MakeDirectories(rec, plan)) return EXTRACT_ENDED;
+        bool skipped;
+        if (!MakeDirectories(rec, plan, &skipped)) return EXTRACT_ENDED;
         strcpy(output, plan.path);
         strcpy(entryName, plan.path + plan.nameStart);
+
+        // A file that is not there yet is created at once: one look at its
+        // directory instead of the check and then the creation. Only when
+        // something is in the way is it looked at, and the question asked.
+        if (!storageCopy) {
+            HANDLE created = CreateOutputFile(output, CREATE_NEW);
+            if (created == INVALID_HANDLE_VALUE && skipped && GetLastError() == ERROR_PATH_NOT_FOUND) {
+                // A directory taken on trust has gone meanwhile: every one is
+                // looked at again, as without the command's knowledge.
+                ForgetKnownDirectory();
+                if (!MakeDirectories(rec, plan, &skipped)) return EXTRACT_ENDED;
+                created = CreateOutputFile(output, CREATE_NEW);
+            }
+            if (created != INVALID_HANDLE_VALUE) {
+                strcpy(pathBuffer, output);
+                *file = created;
+                return EXTRACT_DONE;
+            }
+        }
     }
 
     if (mode == EXTRACT_SAVE && GetFileAttributesA(output) != INVALID_FILE_ATTRIBUTES) {
@@ -154,7 +228,7 @@ ExtractResult BuildTargetPath(ArchiveDisplay* rec, char* name, ExtractMode mode,
     strcpy(pathBuffer, output);
     if (storageCopy) return EXTRACT_DONE;
 
-    HANDLE created = CreateFileA(output, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE created = CreateOutputFile(output, CREATE_ALWAYS);
     if (created == INVALID_HANDLE_VALUE) {
         ShowMessage(rec, STR_FILE_CREATE_FAILED, nullptr, MESSAGE_WARNING);
         return EXTRACT_ENDED;

@@ -324,3 +324,30 @@ TEST(MessageText, AppendedTextIsCutOnACharacterBoundary) {
 }
 
 }  // namespace
+
+// A directory that a command found or made covers itself and the directories
+// it lies in, whole components only.
+TEST(OutputPathPlan, KnownDirectoryCoversItsParents) {
+    const std::string known = "C:\\OUT\\docs\\old";
+    struct {
+        const char* path;
+        bool covered;
+    } table[] = {
+        {"C:\\OUT\\docs\\old", true},
+        {"C:\\OUT\\docs\\old\\", false},  // longer than what is known
+        {"C:\\OUT\\docs", true},
+        {"C:\\OUT\\docs\\", true},
+        {"C:\\OUT\\", true},
+        {"C:\\OUT\\doc", false},
+        {"C:\\OUT\\docs\\ol", false},
+        {"C:\\OUT\\Docs", false},  // other bytes are asked of the system
+        {"C:\\OUT\\docs\\older", false},
+        {"", false},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.path);
+        EXPECT_EQ(row.covered, IsKnownDirectory(row.path, strlen(row.path), known.c_str(), known.size()));
+    }
+    EXPECT_TRUE(IsKnownDirectory("C:\\OUT\\docs\\old\\", 15, "C:\\OUT\\docs\\old\\", 15));
+    EXPECT_FALSE(IsKnownDirectory("C:\\OUT\\docs", 11, "", 0));
+}

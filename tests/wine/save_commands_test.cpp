@@ -276,6 +276,54 @@ TEST_F(SaveCommands, CurrentVolumeDecidesTheNameRules) {
     }
 }
 
+// One command asks for the volume's rules once, however many names and
+// directories it adapts; the next command asks again.
+TEST_F(SaveCommands, VolumeIsAskedOncePerCommand) {
+    Load({Named("a.txt", "docs/old"), Named("b.txt", "docs/new"), Named("c.txt"), Named("d.txt", "docs/old")});
+    ASSERT_TRUE(volume_.ok());
+    for (int command = 1; command <= 2; command++) {
+        SCOPED_TRACE(command);
+        RemoveTree(target_);
+        CreateDirectoryA(target_.c_str(), nullptr);
+        RequestSave(bed_, 2);
+        EXPECT_EQ((std::vector<std::string>{"c.txt", "docs\\", "docs\\new\\", "docs\\new\\b.txt", "docs\\old\\",
+                                            "docs\\old\\a.txt", "docs\\old\\d.txt"}),
+                  ListFiles(target_));
+        EXPECT_EQ(command, volume_.calls);
+    }
+    EXPECT_TRUE(boxes_.shown.empty());
+}
+
+// Between two entries of a command, as the next one is looked up in the list:
+// the command's directories are taken away, and at the third entry a file
+// stands where they were.
+std::string g_changedTarget;
+WNDPROC g_listProc;
+
+LRESULT CALLBACK ChangeTargetBetweenEntries(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == LB_GETITEMDATA && wParam > 0) {
+        RemoveTree(g_changedTarget + "docs\\");
+        if (wParam == 2) WriteFileText(g_changedTarget + "docs", "a file");
+    }
+    return CallWindowProcA(g_listProc, hwnd, msg, wParam, lParam);
+}
+
+// A directory that the command made and that is gone before its next entry in
+// it is made again; one that became a file is reported as without the
+// command's knowledge of it.
+TEST_F(SaveCommands, DirectoryRemovedDuringTheCommandIsMadeAgain) {
+    Load({Named("a.txt", "docs/old"), Named("b.txt", "docs/old"), Named("c.txt", "docs/old")});
+    g_changedTarget = target_;
+    g_listProc = (WNDPROC)SetWindowLongPtrA(bed_.listBox(), GWLP_WNDPROC, (LONG_PTR)ChangeTargetBetweenEntries);
+    RequestSave(bed_, 2);
+    SetWindowLongPtrA(bed_.listBox(), GWLP_WNDPROC, (LONG_PTR)g_listProc);
+    EXPECT_EQ((std::vector<int16_t>{0, 1}), extractor_.extracted);
+    ASSERT_EQ(1u, boxes_.shown.size());
+    EXPECT_EQ(LibraryText(65821, target_ + "docs"), boxes_.shown[0].text);
+    EXPECT_EQ(0x1010u, boxes_.shown[0].flags);
+    EXPECT_EQ(std::vector<std::string>{"docs"}, ListFiles(target_));
+}
+
 // Names and directories from the archive never lead outside the target, never
 // name a device, and a path too long for the system is refused, not cut.
 TEST_F(SaveCommands, HostileNamesStayInsideTheTarget) {
