@@ -8,12 +8,27 @@
 #include "extract/command_state.h"
 #include "extract/progress_bar.h"
 #include "extract/progress_dialog.h"
+#include "extract/progress_pace.h"
 #include "resources/resource_ids.h"
 #include "vovav/protocol.h"
 
 // The window that receives DEM_CANCEL when Cancel is pressed: the display window
 // of the most recently created progress dialog.
 static HWND g_cancelTarget;
+
+// What the dialog made by CreateProgressDialog is to show, brought up to date
+// at the pace of progress_pace.h. A name or a percentage that comes sooner
+// waits here; the dialog's timer shows it when nothing newer comes in time, so
+// that the dialog always ends up showing the latest state.
+static struct {
+    HWND dialog;
+    ProgressPace namePace, queuePace;
+    bool namePending, percentPending, timerArmed;
+    uint16_t percent;
+    char name[sizeof ArchiveDisplay::extractName + 1];
+} g_paced;
+
+enum : UINT_PTR { PACE_TIMER_ID = 1 };
 
 static const COLORREF kBarRed = RGB(255, 0, 0);
 static const COLORREF kBarWhite = RGB(255, 255, 255);
@@ -50,6 +65,34 @@ static void DrawPercentBar(HWND dialog, uint16_t percent) {
     ReleaseDC(frame, dc);
 }
 
+static void SetNameLine(HWND dialog, const char* name) {
+    SendDlgItemMessageA(dialog, IDC_PROGRESS_NAME, WM_SETTEXT, 0, (LPARAM)name);
+}
+
+static void ShowPendingName(HWND dialog) {
+    if (dialog != g_paced.dialog || !g_paced.namePending) return;
+    g_paced.namePending = false;
+    SetNameLine(dialog, g_paced.name);
+}
+
+static void ArmPaceTimer(HWND dialog) {
+    if (g_paced.timerArmed) return;
+    g_paced.timerArmed = SetTimer(dialog, PACE_TIMER_ID, PROGRESS_REFRESH_MS, nullptr) != 0;
+}
+
+// The dialog's timer: what waited is shown now.
+static INT_PTR OnPaceTimer(HWND dialog, WPARAM id) {
+    if (id != PACE_TIMER_ID) return FALSE;
+    KillTimer(dialog, PACE_TIMER_ID);
+    g_paced.timerArmed = false;
+    ShowPendingName(dialog);
+    if (dialog == g_paced.dialog && g_paced.percentPending) {
+        g_paced.percentPending = false;
+        DrawPercentBar(dialog, g_paced.percent);
+    }
+    return TRUE;
+}
+
 static INT_PTR OnInitDialog(HWND dialog, LPARAM displayWindow) {
     g_cancelTarget = (HWND)displayWindow;
     // The template's caption is empty; the dialog says what it is doing.
@@ -78,6 +121,7 @@ static INT_PTR CALLBACK ProgressDlgProc(HWND dialog, UINT msg, WPARAM wParam, LP
     case WM_INITDIALOG: return OnInitDialog(dialog, lParam);
     case WM_COMMAND: return OnDialogCommand(dialog, wParam);
     case (uint16_t)PDM_SETPERCENT: return OnSetPercent(dialog, wParam);
+    case WM_TIMER: return OnPaceTimer(dialog, wParam);
     default: return FALSE;
     }
 }
@@ -92,10 +136,15 @@ uint16_t CreateProgressDialog(ArchiveDisplay* rec) {
     rec->cancelRequested = 0;
     rec->progressProc = ExtractProgress;
     rec->progressDlg = dialog;
+    g_paced = {};
+    g_paced.dialog = dialog;
+    PaceReset(&g_paced.namePace);
+    PaceReset(&g_paced.queuePace);
     return 0;
 }
 
 void DestroyProgressDialog(ArchiveDisplay* rec) {
+    if (rec->progressDlg == g_paced.dialog) g_paced.dialog = nullptr;
     if (rec->progressDlg && IsWindow(rec->progressDlg)) DestroyWindow(rec->progressDlg);
     // Cleared even when the window is already gone (destroyed with its owner), so
     // a handle that the system may give to another window is never used again.
@@ -107,9 +156,19 @@ void DestroyProgressDialog(ArchiveDisplay* rec) {
 int16_t ShowExtractName(ArchiveDisplay* rec) {
     HWND dialog = rec->progressDlg;
     if (!dialog || !IsWindow(dialog)) return -1;
+    if (dialog == g_paced.dialog && !PaceDue(&g_paced.namePace, GetTickCount())) {
+        // The name waits, and the bar restarts with it at 0 %.
+        lstrcpynA(g_paced.name, rec->extractName, sizeof g_paced.name);
+        g_paced.namePending = true;
+        g_paced.percent = 0;
+        g_paced.percentPending = true;
+        ArmPaceTimer(dialog);
+        return 1;
+    }
+    if (dialog == g_paced.dialog) g_paced.namePending = g_paced.percentPending = false;
     char name[sizeof rec->extractName + 1];
     lstrcpynA(name, rec->extractName, sizeof name);
-    SendDlgItemMessageA(dialog, IDC_PROGRESS_NAME, WM_SETTEXT, 0, (LPARAM)name);
+    SetNameLine(dialog, name);
     return (int16_t)PostMessageA(dialog, PDM_SETPERCENT, 0, 0);
 }
 
@@ -124,6 +183,24 @@ static bool ServedDuringExtraction(const MSG& msg, HWND dialog) {
 }
 
 uint32_t __stdcall ExtractProgress(ArchiveDisplay* rec, uint32_t percent) {
+    // The reports that an entry starts (0 %) or is done (100 % and more) come
+    // thousands of times a second when the entries are small; between two
+    // refreshes of the dialog made for the command they are only kept, as
+    // nothing in the queue needs handling sooner and Cancel is seen at the next
+    // refresh. The reports in between come at the pace of the data and are
+    // served each time.
+    HWND paced = rec->progressDlg && rec->progressDlg == g_paced.dialog ? rec->progressDlg : nullptr;
+    bool boundary = (uint16_t)percent == 0 || (uint16_t)percent >= 100;
+    if (paced && boundary && !PaceDue(&g_paced.queuePace, GetTickCount())) {
+        g_paced.percent = (uint16_t)percent;
+        g_paced.percentPending = true;
+        ArmPaceTimer(paced);
+        return rec->cancelRequested == 1 ? 1 : 0;
+    }
+    if (paced) {
+        ShowPendingName(paced);
+        g_paced.percentPending = false;
+    }
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (!ServedDuringExtraction(msg, rec->progressDlg)) continue;

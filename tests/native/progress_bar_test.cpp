@@ -1,8 +1,10 @@
-// The progress bar's split and text position, and the centring of the dialog.
+// The progress bar's split and text position, the centring of the dialog, and
+// how often the dialog is brought up to date.
 #include <gtest/gtest.h>
 #include <string.h>
 
 #include "extract/progress_bar.h"
+#include "extract/progress_pace.h"
 
 namespace {
 
@@ -69,5 +71,27 @@ TEST(ProgressBar, CentredDialogOrigin) {
         CenteredDialogOrigin(row.sw, row.sh, row.w, row.h, &x, &y);
         EXPECT_EQ(row.x, x) << row.w;
         EXPECT_EQ(row.y, y) << row.w;
+    }
+}
+
+// The first refresh is always due, later ones once PROGRESS_REFRESH_MS have
+// passed since the last one that was done, across the clock's wrap as well.
+TEST(ProgressPace, RefreshesAtMostEveryInterval) {
+    struct {
+        uint32_t start;
+    } table[] = {{0}, {5000}, {0xFFFFFFFFu - 10}};
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.start);
+        ProgressPace pace;
+        PaceReset(&pace);
+        uint32_t t = row.start;
+        EXPECT_TRUE(PaceDue(&pace, t));
+        EXPECT_FALSE(PaceDue(&pace, t));
+        EXPECT_FALSE(PaceDue(&pace, t + PROGRESS_REFRESH_MS - 1));
+        EXPECT_TRUE(PaceDue(&pace, t + PROGRESS_REFRESH_MS));
+        EXPECT_FALSE(PaceDue(&pace, t + PROGRESS_REFRESH_MS + 1));
+        EXPECT_TRUE(PaceDue(&pace, t + 5 * PROGRESS_REFRESH_MS));
+        PaceReset(&pace);
+        EXPECT_TRUE(PaceDue(&pace, t + 5 * PROGRESS_REFRESH_MS + 1));
     }
 }

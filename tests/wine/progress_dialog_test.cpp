@@ -8,6 +8,7 @@
 #include <string>
 
 #include "extract/progress_dialog.h"
+#include "extract/progress_pace.h"
 #include "tests/wine/extract_bed.h"
 #include "tests/wine/host_bed.h"
 #include "tests/wine/iat_patch.h"
@@ -570,4 +571,43 @@ TEST(ProgressDialog, CancelClickedDuringAnExtraction) {
     }
     EXPECT_FALSE(quitKept);
     EXPECT_EQ(1u, extractor.extracted.size());
+}
+
+// Entries that follow each other faster than the dialog is brought up to date:
+// what the dialog shows catches up as soon as its messages are handled, with
+// the name of the entry being written and the bar restarted for it.
+TEST(ProgressDialog, QuickEntriesEndShowingTheLatest) {
+    ScratchDir scratch;
+    std::string target = scratch.path() + "out\\";
+    CreateDirectoryA(target.c_str(), nullptr);
+    HostBed bed;
+    std::vector<TestEntry> entries(30);
+    for (size_t i = 0; i < entries.size(); i++) entries[i].name = "e" + std::to_string(i) + ".txt";
+    bed.AddChunk(entries, 0);
+    bed.Open();
+    TestExtractor extractor(bed);
+    extractor.steps = 1;
+    MessageBoxes boxes;
+    SaveDialog dialog(target + "x");
+    ImportPatch text(EngineModule(), "gdi32.dll", "ExtTextOutA", (void*)RecordExtTextOut);
+    ASSERT_TRUE(boxes.ok() && dialog.ok() && text.ok());
+
+    std::string shownName, lastBar;
+    extractor.onStep = [&](int16_t entry, int) {
+        if (entry != 29) return;
+        HWND progress = bed.rec()->progressDlg;
+        Sleep(3 * PROGRESS_REFRESH_MS);
+        MSG m;
+        while (PeekMessageA(&m, progress, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+        char name[260] = "";
+        GetDlgItemTextA(progress, 106, name, sizeof name);
+        shownName = name;
+        if (!g_textOuts.empty()) lastBar = g_textOuts.back().text;
+    };
+    g_textOuts.clear();
+    RequestSave(bed, 2);
+    EXPECT_EQ(30u, extractor.extracted.size());
+    EXPECT_EQ("e29.txt", shownName);
+    EXPECT_EQ("0%", lastBar);
+    EXPECT_TRUE(boxes.shown.empty());
 }
