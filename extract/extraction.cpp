@@ -11,6 +11,7 @@
 #include "extract/file_names.h"
 #include "extract/progress_dialog.h"
 #include "model/entry_access.h"
+#include "model/entry_fields.h"
 #include "vovav/host_libs.h"
 #include "vovav/protocol.h"
 
@@ -41,16 +42,7 @@ static uint32_t FlagsMessage(const char* flags) {
     return STR_ENTRY_NOT_EXTRACTABLE;
 }
 
-// The first bytes of a numeric field, little-endian; 0 for bytes it lacks.
-static uint32_t ReadNumberField(const EntryRange& range, uint8_t* buffer, uint8_t tag, uint32_t terminate,
-                                int16_t width) {
-    int16_t length = GetEntryField(range, buffer, tag, terminate);
-    uint32_t value = 0;
-    for (int16_t i = 0; i < width && i < length; i++) value |= (uint32_t)buffer[i] << (8 * i);
-    return value;
-}
-
-static void FillViewRequest(ArchiveDisplay* rec, const EntryRange& range, uint8_t* buffer, ExtractMode mode) {
+static void FillViewRequest(ArchiveDisplay* rec, const EntryRange& range, ExtractMode mode) {
     ViewFileRequest& v = rec->viewRequest;
     v.size = sizeof(ViewFileRequest);
     v.pathBlockSize = VIEW_FILE_PATH_BLOCK_SIZE;
@@ -58,9 +50,13 @@ static void FillViewRequest(ArchiveDisplay* rec, const EntryRange& range, uint8_
     v.path = rec->extractPath;
     v.zero10 = 0;
     v.one14 = 1;
-    v.time = (uint16_t)ReadNumberField(range, buffer, ARCF_TIME, 0, 2);
-    v.date = (uint16_t)ReadNumberField(range, buffer, ARCF_DATE, 0, 2);
-    uint32_t size = ReadNumberField(range, buffer, ARCF_SIZE, 1, 4);
+    uint32_t value;
+    ReadNumberField(range, ARCF_TIME, &value);
+    v.time = (uint16_t)value;
+    ReadNumberField(range, ARCF_DATE, &value);
+    v.date = (uint16_t)value;
+    uint32_t size;
+    ReadNumberField(range, ARCF_SIZE, &size);
     v.entrySize = size == SIZE_RESERVED ? 0 : size;
     v.forViewing = mode == EXTRACT_OPEN ? 1 : 0;
     v.zero120 = v.zero124 = v.zero128 = 0;
@@ -245,7 +241,7 @@ static ExtractResult ExtractHeldEntry(ArchiveDisplay* rec, HeldEntry& held, Extr
         }
         return EXTRACT_ENDED;
     }
-    FillViewRequest(rec, range, held.lookup.fieldBuffer, mode);
+    FillViewRequest(rec, range, mode);
     return storage ? ExtractStorage(rec, held, mode, requestBlock) : ExtractData(rec, held, mode, requestBlock, file);
 }
 

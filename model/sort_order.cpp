@@ -5,6 +5,7 @@
 
 #include "engine/display_record.h"
 #include "model/entry_access.h"
+#include "model/entry_fields.h"
 #include "model/listing.h"
 #include "model/sort_order.h"
 #include "view/scrolling.h"
@@ -28,10 +29,8 @@ static void CopyName(ArchiveDisplay* rec, uint16_t entry, char out[256]) {
 static uint32_t ReadNumberKey(ArchiveDisplay* rec, uint16_t entry, uint8_t tag) {
     EntryLookup lookup;
     LocateEntry(entry, rec, &lookup);
-    uint8_t* buf = lookup.fieldBuffer;
-    memset(buf, 0, 4);
-    GetEntryField(lookup.range, buf, tag, 0);
-    uint32_t key = ReadU32(buf);
+    uint32_t key;
+    ReadNumberField(lookup.range, tag, &key);
     ReleaseEntry(rec, &lookup);
     return key;
 }

@@ -104,7 +104,7 @@ static void SetEntryDrawingState(HDC dc) {
 }
 
 // Line 1: name, date, time, size and code text in their columns.
-static void DrawFirstLine(HDC dc, const ArchiveDisplay* rec, const EntryLineFields& f, const PrintColumns& c,
+static void DrawFirstLine(HDC dc, const ArchiveDisplay* rec, const EntryFields& f, const PrintColumns& c,
                           int32_t top, const RECT& page) {
     bool reserved = f.hasSize && f.size == SIZE_RESERVED;
     char text[LIBRARY_TEXT_ROOM + 48];
@@ -159,8 +159,8 @@ PrintOutcome PrintEntry(ArchiveDisplay* rec, int32_t* y, uint16_t position, bool
     EntryLookup lookup;
     uint32_t found = LocateEntry(entry, rec, &lookup);
     bool hasRecord = found && lookup.range.start != lookup.range.end;
-    EntryLineFields f;
-    ReadEntryLineFields(lookup.range, &f);
+    EntryFields f;
+    ReadEntryFields(lookup.range, &f);
     ReleaseEntry(rec, &lookup);
     if (!hasRecord) return PRINT_ROOM_LEFT;
 

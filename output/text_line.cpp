@@ -5,38 +5,6 @@
 #include "view/field_format.h"
 #include "vovav/protocol.h"
 
-// Reads a 16- or 32-bit value field; a short field is padded with zeros.
-static bool ReadValueField(const EntryRange& range, uint8_t tag, uint8_t* value) {
-    memset(value, 0, FIELD_TEXT_ROOM);
-    return ReadEntryField(range, value, tag, 0) > 0;
-}
-
-void BackslashPath(char* path) {
-    for (char* p = path; *p; p++)
-        if (*p == '/') *p = '\\';
-}
-
-void ReadEntryLineFields(const EntryRange& range, EntryLineFields* f) {
-    uint8_t value[FIELD_TEXT_ROOM];
-    f->name[0] = 0;
-    ReadEntryField(range, (uint8_t*)f->name, ARCF_NAME, 1);
-
-    f->hasDate = ReadValueField(range, ARCF_DATE, value);
-    f->date = ReadU16(value);
-    f->hasTime = ReadValueField(range, ARCF_TIME, value);
-    f->time = ReadU16(value);
-    f->hasSize = ReadValueField(range, ARCF_SIZE, value);
-    f->size = ReadU32(value);
-    f->hasCode = ReadValueField(range, ARCF_CODE, value);
-    f->code = ReadU16(value);
-
-    f->path[0] = 0;
-    ReadEntryField(range, (uint8_t*)f->path, ARCF_PATH, 1);
-    BackslashPath(f->path);
-    f->text[0] = 0;
-    f->textLength = ReadEntryField(range, (uint8_t*)f->text, ARCF_TEXT, 1);
-}
-
 namespace {
 
 // Appends to the line, never past its room: three bytes are kept for CR LF
@@ -59,7 +27,7 @@ struct LineWriter {
 
 }  // namespace
 
-uint32_t ComposeEntryLine(const uint8_t intlSettings[32], const EntryLineFields& f, char* line) {
+uint32_t ComposeEntryLine(const uint8_t intlSettings[32], const EntryFields& f, char* line) {
     // Formatter outputs with room to spare over what each writes.
     char value[128];
     LineWriter w = {line, 0};

@@ -15,8 +15,8 @@ enum : UINT { TEXT_BLOCK_FLAGS = GMEM_MOVEABLE | GMEM_ZEROINIT };
 uint32_t RenderEntryLine(ArchiveDisplay* rec, char* line) {
     EntryLookup lookup;
     LocateEntry(rec->curEntry, rec, &lookup);
-    EntryLineFields fields;
-    ReadEntryLineFields(lookup.range, &fields);
+    EntryFields fields;
+    ReadEntryFields(lookup.range, &fields);
     ReleaseEntry(rec, &lookup);
     return ComposeEntryLine(rec->intlSettings, fields, line);
 }

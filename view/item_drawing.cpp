@@ -5,6 +5,7 @@
 
 #include "engine/display_record.h"
 #include "model/entry_access.h"
+#include "model/entry_fields.h"
 #include "view/ansi_text.h"
 #include "view/columns.h"
 #include "view/field_format.h"
@@ -15,8 +16,8 @@
 
 enum : uint32_t {
     SHORT_TEXT_SIZE = 80,
-    // A field holds at most 255 bytes behind its header.
-    FIELD_MAX_BYTES = 255,
+    // Room for what the date and time formatters write, with some to spare.
+    VALUE_TEXT_SIZE = 128,
 };
 
 static const UINT NAME_FLAGS = DT_WORDBREAK | DT_NOPREFIX;
@@ -37,32 +38,16 @@ static int16_t ShownLeft(const ArchiveDisplay* rec, ListColumn column) {
     return (int16_t)(ColumnLeft(column, rec->maxCharWidth, rec->aveCharWidth) - rec->horzOffset);
 }
 
-// Copies one field, terminated when asked, into a buffer emptied first, so that
-// a short or missing field never shows bytes of an earlier read.
-static int16_t ReadField(const EntryRange& range, uint8_t* dest, size_t destSize, uint8_t tag, uint32_t terminate) {
-    memset(dest, 0, destSize);
-    return GetEntryField(range, dest, tag, terminate);
-}
-
 static void DrawAt(HDC dc, RECT* r, int32_t left, const char* text, UINT flags) {
     r->left = left;
     DrawAnsiText(dc, text, (int)strlen(text), r, flags);
 }
 
-static void SlashesToBackslashes(char* text) {
-    for (; *text; text++)
-        if (*text == '/') *text = '\\';
-}
-
 // Draws the seven columns of one line.
-static void DrawEntryLine(ArchiveDisplay* rec, const DRAWITEMSTRUCT* draw, uint8_t* fieldBuffer,
-                          const EntryRange& range) {
+static void DrawEntryLine(ArchiveDisplay* rec, const DRAWITEMSTRUCT* draw, const EntryFields& f) {
     HDC dc = draw->hDC;
-    char* fieldText = (char*)fieldBuffer;
     char shortText[SHORT_TEXT_SIZE];
-    // Raw numeric fields go through a buffer that holds any field, whatever
-    // length the record claims; only their first bytes are read.
-    uint8_t raw[FIELD_MAX_BYTES + 1];
+    char valueText[VALUE_TEXT_SIZE];
 
     RECT r = draw->rcItem;
     r.right = DrawRightEdge(r.right);
@@ -72,55 +57,53 @@ static void DrawEntryLine(ArchiveDisplay* rec, const DRAWITEMSTRUCT* draw, uint8
     }
 
     const uint16_t a = rec->aveCharWidth;
+    const bool reserved = f.hasSize && f.size == SIZE_RESERVED;
 
     // Name, in bold; a reserved entry (size 0xFFFFFFFF) shows the library's text.
     SelectObject(dc, rec->boldFont);
-    ReadField(range, fieldBuffer, FIELD_BUFFER_SIZE, ARCF_NAME, 1);
     int16_t nameLeft = ShownLeft(rec, COLUMN_NAME);
-    bool hasSize = ReadField(range, raw, sizeof raw, ARCF_SIZE, 0) != 0;
-    uint32_t size = ReadU32(raw);
-    if (hasSize && size == SIZE_RESERVED) {
+    if (reserved) {
         LOGetString(STR_RESERVED_NAME, shortText, SHORT_TEXT_SIZE, 0);
         DrawAt(dc, &r, nameLeft, shortText, NAME_FLAGS);
     } else {
-        DrawAt(dc, &r, nameLeft, fieldText, NAME_FLAGS);
+        DrawAt(dc, &r, nameLeft, f.name, NAME_FLAGS);
     }
 
     SelectObject(dc, rec->normalFont);
 
-    if (ReadField(range, raw, sizeof raw, ARCF_DATE, 0) != 0 && ReadU16(raw) != 0) {
-        FormatEntryDate(rec->intlSettings, fieldText, ReadU16(raw));
-        DrawAt(dc, &r, ShownLeft(rec, COLUMN_DATE), fieldText, FIELD_FLAGS);
+    // A date or time of 0 is not shown.
+    if (f.hasDate && f.date != 0) {
+        // The date formatter leaves the digit places of an unknown date order
+        // as they were: blanks then, as in the clipboard text.
+        memset(valueText, ' ', sizeof valueText);
+        FormatEntryDate(rec->intlSettings, valueText, f.date);
+        DrawAt(dc, &r, ShownLeft(rec, COLUMN_DATE), valueText, FIELD_FLAGS);
     }
-    if (ReadField(range, raw, sizeof raw, ARCF_TIME, 0) != 0 && ReadU16(raw) != 0) {
-        FormatEntryTime(rec->intlSettings, fieldText, ReadU16(raw));
-        DrawAt(dc, &r, ShownLeft(rec, COLUMN_TIME), fieldText, FIELD_FLAGS);
+    if (f.hasTime && f.time != 0) {
+        FormatEntryTime(rec->intlSettings, valueText, f.time);
+        DrawAt(dc, &r, ShownLeft(rec, COLUMN_TIME), valueText, FIELD_FLAGS);
     }
-    if (hasSize) {
-        if (size == SIZE_RESERVED) LOGetString(STR_RESERVED_SIZE, shortText, SHORT_TEXT_SIZE, 0);
-        else FormatEntrySize(shortText, size);
+    if (f.hasSize) {
+        if (reserved) LOGetString(STR_RESERVED_SIZE, shortText, SHORT_TEXT_SIZE, 0);
+        else FormatEntrySize(shortText, f.size);
         DrawAt(dc, &r, ShownLeft(rec, COLUMN_SIZE), shortText, FIELD_FLAGS);
     }
-    if (ReadField(range, raw, sizeof raw, ARCF_CODE, 0) != 0) FormatEntryCode(shortText, ReadU16(raw));
+    if (f.hasCode) FormatEntryCode(shortText, f.code);
     else shortText[0] = 0;
     DrawAt(dc, &r, ShownLeft(rec, COLUMN_CODE), shortText, FIELD_FLAGS);
 
-    // The path with the archive's '/' shown as '\'; the free text follows it.
+    // The path (its '/' shown as '\'); the free text follows it.
     int16_t textLeft = ShownLeft(rec, COLUMN_PATH);
-    ReadField(range, fieldBuffer, FIELD_BUFFER_SIZE, ARCF_PATH, 1);
-    if (fieldText[0] != 0) {
-        SlashesToBackslashes(fieldText);
-        DrawAt(dc, &r, textLeft, fieldText, FREE_TEXT_FLAGS);
+    if (f.path[0] != 0) {
+        DrawAt(dc, &r, textLeft, f.path, FREE_TEXT_FLAGS);
         SIZE extent = {0, 0};
-        AnsiTextExtent(dc, fieldText, (int)strlen(fieldText), &extent);
+        AnsiTextExtent(dc, f.path, (int)strlen(f.path), &extent);
         textLeft = TextColumnLeft(textLeft, (int16_t)extent.cx, a);
     }
-    ReadField(range, fieldBuffer, FIELD_BUFFER_SIZE, ARCF_TEXT, 1);
-    if (fieldText[0] != 0) DrawAt(dc, &r, textLeft, fieldText, FREE_TEXT_FLAGS);
+    if (f.text[0] != 0) DrawAt(dc, &r, textLeft, f.text, FREE_TEXT_FLAGS);
 }
 
-static void DrawLineBody(ArchiveDisplay* rec, const DRAWITEMSTRUCT* draw, uint8_t* fieldBuffer,
-                         const EntryRange& range) {
+static void DrawLineBody(ArchiveDisplay* rec, const DRAWITEMSTRUCT* draw, const EntryFields& fields) {
     HDC dc = draw->hDC;
     bool selected = (draw->itemState & ODS_SELECTED) != 0;
     SetBkColor(dc, selected ? RGB(0, 0, 0) : RGB(255, 255, 255));
@@ -129,12 +112,8 @@ static void DrawLineBody(ArchiveDisplay* rec, const DRAWITEMSTRUCT* draw, uint8_
     HBRUSH brush = (HBRUSH)GetStockObject(selected ? BLACK_BRUSH : WHITE_BRUSH);
     SelectObject(dc, brush);
     FillRect(dc, &draw->rcItem, brush);
-    DrawEntryLine(rec, draw, fieldBuffer, range);
+    DrawEntryLine(rec, draw, fields);
 }
-
-// Field buffer of a line that has no entry: nothing is read into it but the
-// emptying before each read.
-static uint8_t g_noEntryBuffer[FIELD_BUFFER_SIZE];
 
 void DrawListItem(ArchiveDisplay* rec, const DRAWITEMSTRUCT* draw) {
     // Item numbers are unsigned, so the caret request of an empty list (-1)
@@ -151,17 +130,20 @@ void DrawListItem(ArchiveDisplay* rec, const DRAWITEMSTRUCT* draw) {
     HGDIOBJ oldBrush = GetCurrentObject(dc, OBJ_BRUSH);
     // A line whose entry cannot be located, and the place just behind the last
     // line, which carries no entry, keep just their background: an empty range
-    // has no fields, and the buffer is emptied before every read, so nothing of
-    // another entry or of an earlier lookup shows.
+    // reads as a record without fields, so nothing of another entry or of an
+    // earlier lookup shows.
+    EntryFields fields;
     if (draw->itemID < rec->entryCount) {
         uint16_t entry = (uint16_t)SendMessageA(rec->listBox, LB_GETITEMDATA, draw->itemID, 0);
         EntryLookup lookup;
         LocateEntry(entry, rec, &lookup);
-        DrawLineBody(rec, draw, lookup.fieldBuffer, lookup.range);
+        ReadEntryFields(lookup.range, &fields);
+        DrawLineBody(rec, draw, fields);
         ReleaseEntry(rec, &lookup);
     } else {
         EntryRange none = {nullptr, nullptr, nullptr};
-        DrawLineBody(rec, draw, g_noEntryBuffer, none);
+        ReadEntryFields(none, &fields);
+        DrawLineBody(rec, draw, fields);
     }
     // Leave the caller's font and brush in its DC, so that ours can be deleted
     // at close without being selected anywhere.

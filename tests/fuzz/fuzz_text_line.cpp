@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 64) memcpy(chunk.data() + CHUNK_SIZE - 64, data, 64);
 
     for (int16_t e = 0; e <= last; e++) {
-        EntryLineFields fields;
-        ReadEntryLineFields(RecordRange(chunk.data(), 0, last, e), &fields);
+        EntryFields fields;
+        ReadEntryFields(RecordRange(chunk.data(), 0, last, e), &fields);
         std::vector<char> line(ENTRY_LINE_MAX);
         uint32_t n = ComposeEntryLine(intl.data(), fields, line.data());
         if (n < 2 || n >= ENTRY_LINE_MAX || line[n] != 0 || line[n - 2] != '\r' || line[n - 1] != '\n') abort();

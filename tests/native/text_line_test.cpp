@@ -30,8 +30,8 @@ std::string LineOf(const std::vector<Field>& fields, const uint8_t* intl) {
     ChunkReset(&c, 0);
     EXPECT_TRUE(ChunkAddRecord(&c, &r));
     ChunkFinish(&c);
-    EntryLineFields parsed;
-    ReadEntryLineFields(RecordRange(c.bytes, 0, 0, 0), &parsed);
+    EntryFields parsed;
+    ReadEntryFields(RecordRange(c.bytes, 0, 0, 0), &parsed);
     char line[ENTRY_LINE_MAX];
     memset(line, 'x', sizeof line);
     uint32_t n = ComposeEntryLine(intl, parsed, line);
@@ -97,10 +97,10 @@ TEST(TextLine, RecordsAndTheirLines) {
 TEST(TextLine, EmptyRangeReadsNoField) {
     // A failed lookup hands out an empty range: the line carries nothing of
     // any entry, not even stale field values.
-    EntryLineFields f;
+    EntryFields f;
     memset(&f, 'x', sizeof f);
     EntryRange empty = {nullptr, nullptr, nullptr};
-    ReadEntryLineFields(empty, &f);
+    ReadEntryFields(empty, &f);
     std::vector<uint8_t> intl = UsIntl();
     char line[ENTRY_LINE_MAX];
     std::string got(line, ComposeEntryLine(intl.data(), f, line));

@@ -256,6 +256,25 @@ TEST(ItemDrawing, FullEntryColumnsFontsColoursAndFlags) {
     EXPECT_NE((HGDIOBJ)rec->normalFont, GetCurrentObject(probe.dc(), OBJ_FONT));
 }
 
+// A date order the formatter does not know fills no digit place: they show as
+// blanks, never as bytes of another field.
+TEST(ItemDrawing, UnknownDateOrderShowsBlankDigits) {
+    HostBed bed(500, 300);
+    std::vector<uint8_t> intl(32, 0);
+    intl[2] = '/';
+    intl[3] = ':';
+    intl[30] = 7;
+    bed.SetOptionBytes(OPT_INTL, intl.data(), intl.size());
+    bed.AddChunk({FullEntry()}, 0);
+    bed.Open();
+    DrawProbe probe;
+    ASSERT_TRUE(probe.ok());
+    Draw(bed, probe, {0});
+    ASSERT_GE(g_seen.texts.size(), 2u);
+    EXPECT_EQ("R&D notes.txt", g_seen.texts[0].text);
+    EXPECT_EQ("  /  /  ", g_seen.texts[1].text);
+}
+
 TEST(ItemDrawing, ReservedEntryShowsLibraryTexts) {
     HostBed bed(500, 300);
     TestEntry reserved = FullEntry();
