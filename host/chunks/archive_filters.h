@@ -6,10 +6,13 @@
 #include <windows.h>
 #include <stdint.h>
 
+#include <vector>
+
 #include "host/chunks/qtvch.h"
 #include "host/formats/archive_extract.h"
 #include "host/formats/archive_listing.h"
 #include "host/formats/archive_source.h"
+#include "host/formats/folder_index.h"
 
 struct ArchiveFile {
     HANDLE handle;
@@ -22,15 +25,19 @@ ByteSource ArchiveFileSource(ArchiveFile* file);
 void CloseArchiveFile(ArchiveFile* file);
 
 // What a filter knows of its format: its listing's bounded step and status,
-// the extraction of a listed entry, and closing.
+// the extraction of an entry, closing, and having its listing fill the
+// document's folder index (a format without it is shown as one list).
 struct ArchiveFormat {
     void* state;
     uint32_t kind;  // KIT_KIND_...
     uint32_t (*step)(void* state, uint32_t maxChunks, const ListingEnvironment& env);
     const ListingStatus* (*status)(void* state);
-    // EXTRACT_FAILED for an entry number not listed.
-    uint16_t (*extract)(void* state, int16_t entry, const ExtractSink& sink, const ExtractProgress& progress);
+    // By archive entry number: the list's entry number, or with a folder
+    // index the index's, which is the same where both exist. EXTRACT_FAILED
+    // for a number not listed.
+    uint16_t (*extract)(void* state, int32_t entry, const ExtractSink& sink, const ExtractProgress& progress);
     void (*close)(void* state);  // frees the state
+    void (*indexFolders)(void* state, FolderIndex* folders);  // may be null
 };
 
 // A kit document on an archive file, with its archive section. The format's
@@ -42,6 +49,9 @@ struct ArchiveDocument {
     ListingEnvironment env;  // names into the ANSI code page, Unix times into local time
     ArchiveFormat format;
     bool marked;  // the section has been marked complete
+    FolderIndex folders;  // filled as the listing reads, when the format can
+    bool foldersIndexed;
+    std::vector<uint32_t> folderViews;  // open folder documents, closed with this one
 };
 
 // Creates the document for a file a filter recognises.
@@ -54,6 +64,14 @@ uint32_t AttachArchiveFormat(ArchiveDocument* d, const ArchiveFormat& format);
 
 // Characters written in the process's ANSI code page, whichever it is.
 const TextCodec& AnsiCodec();
+
+// The archive document of a filter handle, or null (a folder document, the
+// demo, an OLE file, a handle that is gone).
+ArchiveDocument* FindArchiveDocument(uint32_t filter);
+
+// Writes an entry, by archive entry number, into a Win32 file handle, reporting
+// to the engine's progress callback; answers the extraction's result code.
+uint16_t ExtractArchiveEntry(ArchiveDocument* d, int32_t entry, void* file, CHKitProgressFn progress, void* record);
 
 void EmitChunkToDocument(void* context, const uint8_t* chunk, int16_t firstEntry, int16_t lastEntry);
 void* DocumentContext(uint32_t filter);

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <string.h>
 
+#include <map>
 #include <vector>
 
 #include "host/chunks/archive_filters.h"
@@ -102,6 +103,16 @@ static bool UnixToLocal(void*, int64_t seconds, CivilTime* out) {
 
 void* DocumentContext(uint32_t filter) { return (void*)(uintptr_t)filter; }
 
+static std::map<uint32_t, ArchiveDocument*>& ArchiveDocuments() {
+    static std::map<uint32_t, ArchiveDocument*> documents;
+    return documents;
+}
+
+ArchiveDocument* FindArchiveDocument(uint32_t filter) {
+    auto it = ArchiveDocuments().find(filter);
+    return it == ArchiveDocuments().end() ? nullptr : it->second;
+}
+
 void EmitChunkToDocument(void* context, const uint8_t* chunk, int16_t firstEntry, int16_t lastEntry) {
     CHKitAppendChunk((uint32_t)(uintptr_t)context, 0, chunk, firstEntry, lastEntry, KIT_ROW_LISTABLE);
 }
@@ -114,8 +125,9 @@ ArchiveDocument* CreateArchiveDocument(const ArchiveFile& file) {
     CHKitAddSection(d->filter, 0, KIT_SECTION_ARCHIVE);
     d->env = ListingEnvironmentOf(EncodeAnsiChar, UnixToLocal);
     d->env.codec = AnsiCodec();
-    d->format = ArchiveFormat{nullptr, KIT_KIND_NONE, nullptr, nullptr, nullptr, nullptr};
+    d->format = ArchiveFormat{nullptr, KIT_KIND_NONE, nullptr, nullptr, nullptr, nullptr, nullptr};
     d->marked = false;
+    d->foldersIndexed = false;
     return d;
 }
 
@@ -160,6 +172,11 @@ static void FillStatus(void* state, CHKitFilterStatus* out) {
 
 static void Destroy(void* state) {
     ArchiveDocument* d = (ArchiveDocument*)state;
+    ArchiveDocuments().erase(d->filter);
+    // Folder documents read this one's index and extract through its format.
+    std::vector<uint32_t> views;
+    views.swap(d->folderViews);
+    for (uint32_t view : views) CHKitDestroyDocument(view);
     d->format.close(d->format.state);
     CloseArchiveFile(&d->file);
     delete d;
@@ -188,12 +205,15 @@ static bool ReportToKit(void* context, uint32_t percent) {
     return s->progress && s->progress(s->record, percent) == 1;
 }
 
-static uint16_t __cdecl Extract(void* context, int16_t entry, void* file, CHKitProgressFn progress, void* record) {
-    ArchiveDocument* d = (ArchiveDocument*)context;
+uint16_t ExtractArchiveEntry(ArchiveDocument* d, int32_t entry, void* file, CHKitProgressFn progress, void* record) {
     ExtractSink sink = {file, WriteToFile};
     KitProgressState progressState = {progress, record};
     ExtractProgress report = {&progressState, ReportToKit};
     return d->format.extract(d->format.state, entry, sink, report);
+}
+
+static uint16_t __cdecl Extract(void* context, int16_t entry, void* file, CHKitProgressFn progress, void* record) {
+    return ExtractArchiveEntry((ArchiveDocument*)context, entry, file, progress, record);
 }
 
 // Archive entries have no storage names.
@@ -203,6 +223,12 @@ static void __cdecl StorageName(void*, int16_t, char* out) {
 
 uint32_t AttachArchiveFormat(ArchiveDocument* d, const ArchiveFormat& format) {
     d->format = format;
+    if (format.indexFolders) {
+        FolderIndexInit(&d->folders);
+        format.indexFolders(format.state, &d->folders);
+        d->foldersIndexed = true;
+    }
+    ArchiveDocuments()[d->filter] = d;
     ChunkProducer producer = {d, Produce, FillStatus, Destroy, 0};
     KitAttachProducer(d->filter, producer);
     CHKitSetExtractor(d->filter, Extract, StorageName, d);

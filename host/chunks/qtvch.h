@@ -77,3 +77,26 @@ QTVCH_API uint32_t __cdecl CHKitProduce(uint32_t filter, uint32_t maxChunks);
 QTVCH_API void __cdecl CHKitGetStatus(uint32_t filter, CHKitFilterStatus* status);
 // The host's file type for the document's view (1805 for OLE storages, else 0).
 QTVCH_API uint16_t __cdecl CHKitFileType(uint32_t filter);
+
+// --- The folders of an archive document, known as the filter reads. Folder 0
+// is the archive's root; a folder's files can be shown in a document of their
+// own, one numbered part of at most 32,767 entries at a time.
+struct CHKitFolder {
+    int32_t parent;       // -1 for the root
+    uint32_t files;       // file entries directly inside, so far
+    uint32_t subfolders;  // folders directly inside, so far
+    uint32_t parts;       // numbered parts its files are shown in
+    char name[260];       // the last component of its path (cut), empty for the root
+};
+
+// The folders known so far; 0 for a document that has no folder index.
+QTVCH_API uint32_t __cdecl CHKitFolderCount(uint32_t filter);
+// 0 and the folder's description, or -1 for a folder not known.
+QTVCH_API int32_t __cdecl CHKitGetFolder(uint32_t filter, uint32_t folder, CHKitFolder* out);
+// The folder of a path ("a/b", "/a/b/" and "a\\b" alike, "" the root), or -1.
+QTVCH_API int32_t __cdecl CHKitFindFolder(uint32_t filter, const char* path);
+// A document whose section 0 holds part `part` (from 0) of the folder's files,
+// numbered from 0, each extracted as the archive's own entry; it fills while
+// the archive's filter reads (producing it lets the archive's filter read on)
+// and goes with the archive's document. 0 when there is no such folder.
+QTVCH_API uint32_t __cdecl CHKitOpenFolder(uint32_t filter, uint32_t folder, uint32_t part);

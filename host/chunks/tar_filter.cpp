@@ -21,7 +21,7 @@ uint32_t Step(void* state, uint32_t maxChunks, const ListingEnvironment& env) {
 
 const ListingStatus* Status(void* state) { return &((TarFormat*)state)->listing.status; }
 
-uint16_t Extract(void* state, int16_t entry, const ExtractSink& sink, const ExtractProgress& progress) {
+uint16_t Extract(void* state, int32_t entry, const ExtractSink& sink, const ExtractProgress& progress) {
     TarFormat* t = (TarFormat*)state;
     TarRecord r;
     if (!TarListedRecord(&t->listing, entry, &r)) return EXTRACT_FAILED;
@@ -33,6 +33,11 @@ void Close(void* state) {
     TarListingClose(&t->listing);
     TarExtractorClose(&t->extractor);
     delete t;
+}
+
+void IndexFolders(void* state, FolderIndex* folders) {
+    TarListing* t = &((TarFormat*)state)->listing;
+    ListingAttachFolders(&t->writer, &t->status, folders);
 }
 
 }  // namespace
@@ -48,7 +53,9 @@ uint32_t TarFilterOpen(const ArchiveFile& file, bool gzip) {
     t->gzip = gzip;
     TarListingOpen(&t->listing, t->source, gzip, LISTING_CAPACITY, EmitChunkToDocument, DocumentContext(d->filter));
     TarExtractorInit(&t->extractor);
-    ArchiveFormat format = {t, gzip ? (uint32_t)KIT_KIND_TAR_GZIP : (uint32_t)KIT_KIND_TAR, Step, Status, Extract,
-                            Close};
+    ArchiveFormat format = {t,     gzip ? (uint32_t)KIT_KIND_TAR_GZIP : (uint32_t)KIT_KIND_TAR,
+                            Step,  Status,
+                            Extract, Close,
+                            IndexFolders};
     return AttachArchiveFormat(d, format);
 }

@@ -14,7 +14,7 @@ uint32_t Step(void* state, uint32_t maxChunks, const ListingEnvironment& env) {
 
 const ListingStatus* Status(void* state) { return &((ZipListing*)state)->status; }
 
-uint16_t Extract(void* state, int16_t entry, const ExtractSink& sink, const ExtractProgress& progress) {
+uint16_t Extract(void* state, int32_t entry, const ExtractSink& sink, const ExtractProgress& progress) {
     ZipListing* z = (ZipListing*)state;
     ZipHeader h;
     if (!ZipListedHeader(z, entry, &h)) return EXTRACT_FAILED;
@@ -27,6 +27,11 @@ void Close(void* state) {
     delete z;
 }
 
+void IndexFolders(void* state, FolderIndex* folders) {
+    ZipListing* z = (ZipListing*)state;
+    ListingAttachFolders(&z->writer, &z->status, folders);
+}
+
 }  // namespace
 
 uint32_t ZipFilterOpen(const ArchiveFile& file) {
@@ -37,6 +42,6 @@ uint32_t ZipFilterOpen(const ArchiveFile& file) {
         AbandonArchiveDocument(d);
         return 0;
     }
-    ArchiveFormat format = {z, KIT_KIND_ZIP, Step, Status, Extract, Close};
+    ArchiveFormat format = {z, KIT_KIND_ZIP, Step, Status, Extract, Close, IndexFolders};
     return AttachArchiveFormat(d, format);
 }

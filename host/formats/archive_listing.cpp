@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "host/formats/archive_record.h"
+#include "host/formats/folder_index.h"
 
 void ListingInit(ListingWriter* w, int32_t capacity, ChunkEmitFn emit, void* emitContext) {
     if (capacity > LISTING_CAPACITY) capacity = LISTING_CAPACITY;
@@ -12,6 +13,7 @@ void ListingInit(ListingWriter* w, int32_t capacity, ChunkEmitFn emit, void* emi
     w->emitted = 0;
     w->emit = emit;
     w->emitContext = emitContext;
+    w->folders = nullptr;
     ChunkReset(&w->chunk, 0);
 }
 
@@ -82,6 +84,11 @@ void ListingFinish(ListingWriter* w) {
     ChunkReset(&w->chunk, next);
 }
 
+void ListingAttachFolders(ListingWriter* w, ListingStatus* s, FolderIndex* folders) {
+    w->folders = folders;
+    s->foldersIndexed = folders != nullptr;
+}
+
 ListingPlacement ListingPlace(ListingWriter* w, ListingStatus* s, EntryKind kind, uint32_t* passedOver) {
     if (kind != ENTRY_DIRECTORY && !ListingFull(w)) return PLACE_ADD;
     if (kind != ENTRY_DIRECTORY) {
@@ -91,16 +98,32 @@ ListingPlacement ListingPlace(ListingWriter* w, ListingStatus* s, EntryKind kind
         }
         s->leftOut++;
     }
-    return ++*passedOver >= LISTING_STEP_ENTRIES ? PLACE_STOP : PLACE_NONE;
+    ++*passedOver;
+    // An entry the index takes must not be passed over: the step ends after it.
+    if (w->folders) return PLACE_ADD;
+    return *passedOver >= LISTING_STEP_ENTRIES ? PLACE_STOP : PLACE_NONE;
+}
+
+bool ListingStepGoesOn(const ListingWriter* w, uint32_t emittedBefore, uint32_t maxChunks, uint32_t passedOver) {
+    return w->emitted - emittedBefore < maxChunks && passedOver < LISTING_STEP_ENTRIES;
 }
 
 bool ListingAddEntry(ListingWriter* w, ListingStatus* s, const ArchiveEntry& e, const TextCodec& codec) {
+    if (e.kind == ENTRY_DIRECTORY) {
+        // Only an index asks for directories: an empty one is a folder too.
+        if (w->folders) FolderIndexFolder(w->folders, EntryFolderText(e, codec));
+        return false;
+    }
     RecordBuilder r;
     uint32_t changes = ComposeEntryRecord(e, codec, &r);
-    if (ListingAdd(w, &r) < 0) return false;
-    s->listed++;
-    if (changes & TEXT_REPLACED) s->namesReplaced++;
-    if (changes & TEXT_CUT) s->namesCut++;
+    bool listed = ListingAdd(w, &r) >= 0;
+    if (listed) {
+        s->listed++;
+        if (changes & TEXT_REPLACED) s->namesReplaced++;
+        if (changes & TEXT_CUT) s->namesCut++;
+    }
+    if (!w->folders) return listed;
+    FolderIndexAddFile(w->folders, EntryFolderText(e, codec), r.bytes, r.length);
     return true;
 }
 
@@ -129,6 +152,7 @@ void ResetListingStatus(ListingStatus* s, uint64_t bytesTotal) {
     s->finished = false;
     s->namesReplaced = 0;
     s->namesCut = 0;
+    s->foldersIndexed = false;
     s->bytesDone = 0;
     s->bytesTotal = bytesTotal;
 }
@@ -154,7 +178,10 @@ std::string ListingMessage(const ListingStatus& s) {
         if (!message.empty()) message += " ";
         message += Grouped(s.leftOut);
         message += s.leftOut == 1 ? " entry is" : " entries are";
-        message += " not listed: the list holds at most " + Grouped(LISTING_CAPACITY) + " entries.";
+        message += s.foldersIndexed ? " not in the list of all entries, which holds at most "
+                                    : " not listed: the list holds at most ";
+        message += Grouped(LISTING_CAPACITY) + " entries.";
+        if (s.foldersIndexed) message += " Every entry is listed in its folder.";
     }
     auto add = [&message](uint32_t count, const char* one, const char* many) {
         if (count == 0) return;

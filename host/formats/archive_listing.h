@@ -15,6 +15,8 @@
 // lines are 16-bit signed values in the engine, so numbers run from 0 to 32,766.
 enum : int32_t { LISTING_CAPACITY = 32767 };
 
+struct FolderIndex;
+
 typedef void (*ChunkEmitFn)(void* context, const uint8_t* chunk, int16_t firstEntry, int16_t lastEntry);
 
 struct ListingWriter {
@@ -24,6 +26,7 @@ struct ListingWriter {
     uint32_t emitted;
     ChunkEmitFn emit;
     void* emitContext;
+    FolderIndex* folders;  // when set, every entry read goes into it as well
 };
 
 void ListingInit(ListingWriter* w, int32_t capacity, ChunkEmitFn emit, void* emitContext);
@@ -55,6 +58,7 @@ struct ListingStatus {
     bool finished;         // nothing more to do; the counts are final
     uint32_t namesReplaced;  // listed names holding characters the code page lacks, shown replaced
     uint32_t namesCut;       // listed names or directories too long for their field, shown cut
+    bool foldersIndexed;   // the entries left out are still shown in their folders
     uint64_t bytesDone, bytesTotal;
 };
 
@@ -76,15 +80,28 @@ enum ListingPlacement {
     PLACE_STOP,  // nothing, and the step has passed over enough entries: end it
 };
 
+// Has every entry the filter reads go into the folder index as well: entries
+// beyond the capacity and directories are then described and added too (they
+// get no entry number in the list), and the message says where they are.
+void ListingAttachFolders(ListingWriter* w, ListingStatus* s, FolderIndex* folders);
+
 // Decides for an entry of the given kind. A directory is left out of the list:
 // the paths of the entries inside it imply it, so it takes no entry number and
 // does not count as left out. An entry beyond the capacity is counted as left
 // out; the first one emits the last chunk, which completes the section.
-// passedOver counts, over one step, the entries that got no record.
+// passedOver counts, over one step, the entries that got no record. With a
+// folder index every entry is added, and ListingStepGoesOn ends the step.
 ListingPlacement ListingPlace(ListingWriter* w, ListingStatus* s, EntryKind kind, uint32_t* passedOver);
 
-// Composes and adds the record of an entry ListingPlace let in; false when
-// the list is full after all.
+// Whether a step that began when emittedBefore chunks were out may read
+// another entry: fewer than maxChunks emitted since, and not too many entries
+// passed over.
+bool ListingStepGoesOn(const ListingWriter* w, uint32_t emittedBefore, uint32_t maxChunks, uint32_t passedOver);
+
+// Composes and adds the record of an entry ListingPlace let in. Answers
+// whether the entry got an entry number: in the list, or, with a folder index,
+// in the index (every file does; a directory never does). The numbers agree
+// where both exist, so a filter keeps one table of how to extract them.
 bool ListingAddEntry(ListingWriter* w, ListingStatus* s, const ArchiveEntry& e, const TextCodec& codec);
 
 // Ends the listing: the partly filled last chunk out, the section complete

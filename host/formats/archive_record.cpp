@@ -53,16 +53,31 @@ std::string EntryFlags(const ArchiveEntry& e) {
 
 uint32_t ClampEntrySize(uint64_t size) { return size >= 0xFFFFFFFFull ? 0xFFFFFFFEu : (uint32_t)size; }
 
-// Text in the system's code page, cut on a character boundary to what a field
-// holds.
-static std::string EncodeText(const std::string& text, TextKind kind, const TextCodec& codec, uint32_t* changes) {
+// Text in the system's code page, cut on a character boundary to limit bytes.
+static std::string EncodeTextUpTo(const std::string& text, TextKind kind, const TextCodec& codec, size_t limit,
+                                  uint32_t* changes) {
     if (text.empty()) return text;
     std::string utf8 = kind == TEXT_CP437    ? Cp437ToUtf8(text.data(), text.size())
                        : kind == TEXT_LATIN1 ? Latin1ToUtf8(text.data(), text.size())
                                              : text;
-    char out[FIELD_MAX];
-    size_t n = ConvertUtf8(codec, utf8.data(), utf8.size(), out, sizeof out, changes);
-    return std::string(out, n);
+    if (limit == 0) limit = utf8.size() * 3 + 4;  // room for every character replaced
+    std::string out(limit, '\0');
+    size_t n = ConvertUtf8(codec, utf8.data(), utf8.size(), &out[0], limit, changes);
+    out.resize(n < limit ? n : limit);
+    return out;
+}
+
+// Text in the system's code page, cut on a character boundary to what a field
+// holds.
+static std::string EncodeText(const std::string& text, TextKind kind, const TextCodec& codec, uint32_t* changes) {
+    return EncodeTextUpTo(text, kind, codec, FIELD_MAX, changes);
+}
+
+std::string EntryFolderText(const ArchiveEntry& e, const TextCodec& codec) {
+    std::string directory, name;
+    SplitEntryPath(e.path, &directory, &name);
+    uint32_t changes = 0;
+    return EncodeTextUpTo(e.kind == ENTRY_DIRECTORY ? e.path : directory, e.pathKind, codec, 0, &changes);
 }
 
 namespace {

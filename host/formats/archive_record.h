@@ -58,6 +58,10 @@ typedef CharEncoder TextCodec;
 // '\' separate; separators at the end (a directory's name) are dropped.
 void SplitEntryPath(const std::string& path, std::string* directory, std::string* name);
 
+// The folder an entry belongs in, in the system's code page and not cut: a
+// file's directory, or a directory entry's own path.
+std::string EntryFolderText(const ArchiveEntry& e, const TextCodec& codec);
+
 // The flag letters of an entry the engine must refuse, empty for one it may
 // extract: 'T' first, then 'T' in place 4 for encryption, 2 for an unsupported
 // method, 3 for a link, directory or special file.

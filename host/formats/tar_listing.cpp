@@ -37,7 +37,7 @@ uint32_t TarListingStep(TarListing* t, uint32_t maxChunks, const ListingEnvironm
     uint32_t passedOver = 0;
     uint64_t budget = TAR_STEP_BUDGET;
     TarEntryHeader h;
-    while (!t->status.finished && t->writer.emitted - emittedBefore < maxChunks) {
+    while (!t->status.finished && ListingStepGoesOn(&t->writer, emittedBefore, maxChunks, passedOver)) {
         TarNextResult r = TarNext(&t->parser, &h, &budget);
         // Paused inside a long entry: the listing goes on with the next step.
         t->status.bytesDone = TarStreamSourcePosition(&t->stream);

@@ -48,7 +48,7 @@ uint32_t ZipListingStep(ZipListing* z, uint32_t maxChunks, const ListingEnvironm
     uint32_t emittedBefore = z->writer.emitted;
     uint32_t passedOver = 0;
     ZipHeader h;
-    while (!z->status.finished && z->writer.emitted - emittedBefore < maxChunks) {
+    while (!z->status.finished && ListingStepGoesOn(&z->writer, emittedBefore, maxChunks, passedOver)) {
         if (z->next >= z->end) {
             // A directory with fewer records than its end record counts was cut
             // or overwritten. Counts of 65,536 and more wrap in 16 bits.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "host/formats/tar_listing.h"
+#include "host/formats/folder_index.h"
 #include "tests/native/archive_fixture.h"
 
 struct TarRun : fixture::ListingRun {
@@ -10,9 +11,10 @@ struct TarRun : fixture::ListingRun {
     TarExtractor extractor;
 
     explicit TarRun(const fixture::Bytes& b, bool compressed = false, int32_t capacity = LISTING_CAPACITY,
-                    const ListingEnvironment& env = fixture::TestEnvironment())
+                    const ListingEnvironment& env = fixture::TestEnvironment(), FolderIndex* folders = nullptr)
         : ListingRun(b), gzip(compressed) {
         TarListingOpen(&listing, source, gzip, capacity, fixture::Collect, &emitted);
+        if (folders) ListingAttachFolders(&listing.writer, &listing.status, folders);
         TarExtractorInit(&extractor);
         StepToEnd(listing.status, [&] { TarListingStep(&listing, 1, env); });
     }

@@ -3,6 +3,7 @@
 
 #include "host/formats/zip_extract.h"
 #include "host/formats/zip_listing.h"
+#include "host/formats/folder_index.h"
 #include "tests/native/archive_fixture.h"
 
 struct ZipRun : fixture::ListingRun {
@@ -10,9 +11,10 @@ struct ZipRun : fixture::ListingRun {
     bool opened = false;
 
     explicit ZipRun(const fixture::Bytes& b, int32_t capacity = LISTING_CAPACITY,
-                    const ListingEnvironment& env = fixture::TestEnvironment())
+                    const ListingEnvironment& env = fixture::TestEnvironment(), FolderIndex* folders = nullptr)
         : ListingRun(b) {
         opened = ZipListingOpen(&listing, source, capacity, fixture::Collect, &emitted);
+        if (opened && folders) ListingAttachFolders(&listing.writer, &listing.status, folders);
         if (opened) StepToEnd(listing.status, [&] { ZipListingStep(&listing, 1, env); });
     }
     ~ZipRun() override {

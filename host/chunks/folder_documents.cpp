@@ -1,0 +1,126 @@
+// Folder documents: one folder's files (one numbered part of them) as a
+// section of their own, laid out from the archive document's folder index.
+// Producing a folder document lets the archive's filter read on first, so the
+// section grows as the archive is read; its entries are extracted by the
+// archive's format under their archive entry numbers.
+#include <windows.h>
+#include <string.h>
+
+#include <algorithm>
+
+#include "host/chunks/archive_filters.h"
+#include "host/chunks/producers.h"
+#include "host/chunks/qtvch.h"
+#include "host/formats/folder_section.h"
+
+namespace {
+
+struct FolderDocument {
+    ArchiveDocument* archive;
+    uint32_t filter;
+    FolderSection section;
+    bool marked;
+};
+
+bool ArchiveDone(const ArchiveDocument* a) { return a->format.status(a->format.state)->finished; }
+
+void MarkIfFinished(FolderDocument* f) {
+    if (f->marked || !f->section.finished) return;
+    CHKitSetSectionFlags(f->filter, 0, KIT_SECTION_COMPLETE);
+    f->marked = true;
+}
+
+uint32_t Produce(void* state, uint32_t, uint32_t maxChunks) {
+    FolderDocument* f = (FolderDocument*)state;
+    if (!ArchiveDone(f->archive)) CHKitProduce(f->archive->filter, maxChunks);
+    uint32_t made = FolderSectionStep(&f->section, maxChunks, ArchiveDone(f->archive));
+    MarkIfFinished(f);
+    return made;
+}
+
+void FillStatus(void* state, CHKitFilterStatus* out) {
+    FolderDocument* f = (FolderDocument*)state;
+    CHKitGetStatus(f->archive->filter, out);
+    out->entriesListed = (uint32_t)f->section.entries.size();
+    out->entriesLeftOut = 0;
+    out->complete = f->section.finished ? 1 : 0;
+    // Only what concerns this folder: a damaged archive, not the full list.
+    ListingStatus s = *f->archive->format.status(f->archive->format.state);
+    s.leftOut = 0;
+    std::string message = ListingMessage(s);
+    size_t n = std::min(message.size(), sizeof out->message - 1);
+    memcpy(out->message, message.data(), n);
+    out->message[n] = 0;
+}
+
+void Destroy(void* state) {
+    FolderDocument* f = (FolderDocument*)state;
+    std::vector<uint32_t>& views = f->archive->folderViews;
+    views.erase(std::remove(views.begin(), views.end(), f->filter), views.end());
+    delete f;
+}
+
+void EmitChunk(void* context, const uint8_t* chunk, int16_t firstEntry, int16_t lastEntry) {
+    FolderDocument* f = (FolderDocument*)context;
+    CHKitAppendChunk(f->filter, 0, chunk, firstEntry, lastEntry, KIT_ROW_LISTABLE);
+}
+
+// The archive's extraction callbacks, with the folder's entry number turned
+// into the archive's.
+uint16_t __cdecl Extract(void* context, int16_t entry, void* file, CHKitProgressFn progress, void* record) {
+    FolderDocument* f = (FolderDocument*)context;
+    uint32_t archiveEntry;
+    if (!FolderSectionEntry(&f->section, entry, &archiveEntry) || archiveEntry > (uint32_t)INT32_MAX)
+        return EXTRACT_FAILED;
+    return ExtractArchiveEntry(f->archive, (int32_t)archiveEntry, file, progress, record);
+}
+
+void __cdecl StorageName(void*, int16_t, char* out) {
+    if (out) out[0] = 0;
+}
+
+}  // namespace
+
+extern "C" uint32_t __cdecl CHKitFolderCount(uint32_t filter) {
+    ArchiveDocument* d = FindArchiveDocument(filter);
+    return d && d->foldersIndexed ? (uint32_t)d->folders.folders.size() : 0;
+}
+
+extern "C" int32_t __cdecl CHKitGetFolder(uint32_t filter, uint32_t folder, CHKitFolder* out) {
+    ArchiveDocument* d = FindArchiveDocument(filter);
+    if (!out || !d || !d->foldersIndexed || folder >= d->folders.folders.size()) return -1;
+    const IndexedFolder& f = d->folders.folders[folder];
+    memset(out, 0, sizeof *out);
+    out->parent = f.parent;
+    out->files = f.files;
+    out->subfolders = f.subfolders;
+    out->parts = FolderParts(f.files);
+    size_t n = std::min(f.name.size(), sizeof out->name - 1);
+    memcpy(out->name, f.name.data(), n);
+    return 0;
+}
+
+extern "C" int32_t __cdecl CHKitFindFolder(uint32_t filter, const char* path) {
+    ArchiveDocument* d = FindArchiveDocument(filter);
+    if (!d || !d->foldersIndexed || !path) return -1;
+    return FolderIndexFind(&d->folders, path);
+}
+
+extern "C" uint32_t __cdecl CHKitOpenFolder(uint32_t filter, uint32_t folder, uint32_t part) {
+    ArchiveDocument* d = FindArchiveDocument(filter);
+    if (!d || !d->foldersIndexed || folder >= d->folders.folders.size()) return 0;
+    FolderDocument* f = new FolderDocument;
+    f->archive = d;
+    f->filter = CHKitCreateDocument();
+    f->marked = false;
+    CHKitAddSection(f->filter, 0, KIT_SECTION_ARCHIVE);
+    FolderSectionOpen(&f->section, &d->folders, (int32_t)folder, part, EmitChunk, f);
+    ChunkProducer producer = {f, Produce, FillStatus, Destroy, 0};
+    KitAttachProducer(f->filter, producer);
+    CHKitSetExtractor(f->filter, Extract, StorageName, f);
+    d->folderViews.push_back(f->filter);
+    // What the index holds already is there at once.
+    FolderSectionStep(&f->section, UINT32_MAX, ArchiveDone(d));
+    MarkIfFinished(f);
+    return f->filter;
+}

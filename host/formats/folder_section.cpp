@@ -1,0 +1,48 @@
+#include "host/formats/folder_section.h"
+
+#include <string.h>
+
+void FolderSectionOpen(FolderSection* f, const FolderIndex* index, int32_t folder, uint32_t part, ChunkEmitFn emit,
+                       void* emitContext) {
+    f->index = index;
+    f->folder = folder;
+    f->part = part;
+    f->scanned = 0;
+    f->met = 0;
+    f->entries.clear();
+    f->finished = false;
+    ListingInit(&f->writer, LISTING_CAPACITY, emit, emitContext);
+}
+
+uint32_t FolderSectionStep(FolderSection* f, uint32_t maxChunks, bool listingDone) {
+    uint32_t emittedBefore = f->writer.emitted;
+    if (f->finished) return 0;
+    const uint32_t first = f->part * (uint32_t)LISTING_CAPACITY;
+    const uint32_t available = FolderIndexEntries(f->index);
+    while (f->scanned < available && !ListingFull(&f->writer) && f->writer.emitted - emittedBefore < maxChunks) {
+        uint32_t entry = f->scanned++;
+        if (f->index->entryFolder[entry] != f->folder) continue;
+        if (f->met++ < first) continue;
+        const uint8_t* bytes;
+        uint32_t length;
+        if (!FolderIndexRecord(f->index, entry, &bytes, &length) || length > KIT_RECORD_MAX) continue;
+        RecordBuilder r;
+        RecordReset(&r);
+        memcpy(r.bytes, bytes, length);
+        r.length = length;
+        if (ListingAdd(&f->writer, &r) >= 0) f->entries.push_back(entry);
+    }
+    // A full part has all it will ever hold; otherwise the index must be final.
+    bool allIn = ListingFull(&f->writer) || (listingDone && f->scanned >= available);
+    if (allIn && f->writer.emitted - emittedBefore < maxChunks) {
+        ListingFinish(&f->writer);
+        f->finished = true;
+    }
+    return f->writer.emitted - emittedBefore;
+}
+
+bool FolderSectionEntry(const FolderSection* f, int32_t entry, uint32_t* archiveEntry) {
+    if (entry < 0 || (size_t)entry >= f->entries.size()) return false;
+    *archiveEntry = f->entries[(size_t)entry];
+    return true;
+}
