@@ -8,7 +8,10 @@
 #   --print-preview DIR              every page of the list as DIR/page-NNN.png
 #   --save-all DIR                   every entry saved under DIR (existing files kept)
 #   --open NAME                      opens entry NAME; prints its name, file and size
-# With any of the last five the viewer runs them and exits. Paths are Unix paths.
+#   --tree                           the folder tree: each folder's path, files and parts
+#   --folder PATH [--part N]         the actions above take the files of one folder (part N)
+#   --drop ARCHIVE                   ARCHIVE is dropped on the window before the actions
+# With any of --screenshot ... --tree the viewer runs them and exits. Paths are Unix paths.
 # Without a usable $DISPLAY an Xvfb display of its own is started (and stopped);
 # with no scripted option there, a screenshot is taken instead of waiting forever.
 set -euo pipefail
@@ -17,7 +20,7 @@ root=${BUILD_ROOT:-$top/build}
 
 for a in "$@"; do
   case "$a" in
-    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
   esac
 done
 
@@ -103,7 +106,11 @@ while [ $# -gt 0 ]; do
       args+=(--save-all "$(winpath "$2")"); shift 2 ;;
     --open)
       need "$@"; scripted=1; args+=("$1" "$2"); shift 2 ;;
-    --sort|--demo-entries)
+    --drop)
+      need "$@"; args+=(--drop "$(winpath "$2")"); shift 2 ;;
+    --tree)
+      scripted=1; args+=("$1"); shift ;;
+    --sort|--demo-entries|--folder|--part)
       need "$@"; args+=("$1" "$2"); shift 2 ;;
     --list)
       scripted=1; args+=("$1"); shift ;;

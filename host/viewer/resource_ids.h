@@ -17,3 +17,8 @@
 #define IDM_SORT_SIZE 1023
 #define IDM_SORT_DATE 1024
 #define IDM_ABOUT 1030
+#define IDM_OPEN_ARCHIVE 1006
+#define IDM_PARENT_FOLDER 1025
+// The recent list: one command per archive, newest first.
+#define IDM_RECENT_FIRST 1100
+#define RECENT_MAX 6

@@ -3,16 +3,53 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 #include "host/viewer/host_record.h"
 
 enum : uint32_t { ENGINE_LIST_BOX_ID = 23 };
 
+// What a node of the folder tree shows: the flat list of all entries, or one
+// numbered part of a folder's files.
+enum : int32_t { NODE_ALL_ENTRIES = -1 };
+struct TreeNode {
+    int32_t folder;  // NODE_ALL_ENTRIES, or the kit's folder number
+    uint32_t part;   // from 0
+};
+
+// The tree's item of a kit folder and what it showed when last updated.
+struct FolderTreeItem {
+    HTREEITEM item = nullptr;
+    std::string name;
+    uint32_t files = 0;
+    std::vector<HTREEITEM> parts;  // the "part k of n" items, when n > 1
+};
+
+struct FolderPane {
+    HWND tree = nullptr;
+    bool shown = false;       // the archive has folders
+    int width = 260;          // of the tree, in pixels
+    bool dragging = false;    // the splitter is being moved
+    HTREEITEM allEntries = nullptr;
+    std::vector<TreeNode> nodes;      // by the items' lParam
+    std::vector<FolderTreeItem> folders;  // by kit folder number
+    TreeNode current = {NODE_ALL_ENTRIES, 0};
+    uint32_t viewDocument = 0;  // the folder document the view shows; 0 for the archive's own
+    DWORD lastRefresh = 0;
+    bool sorted = false;        // the tree has been put in order after the read
+    bool selecting = false;     // the viewer itself moves the tree's selection
+};
+
 struct ViewerApp {
     HostView view;
+    uint32_t archive = 0;        // the archive's document (view.filter may be one of its folders)
+    FolderPane pane;
+    std::vector<std::string> recent;  // recently opened archives, newest first
     HINSTANCE instance = nullptr;
     HWND status = nullptr;       // status bar
     HACCEL accelerators = nullptr;
@@ -37,6 +74,50 @@ void UpdateStatus(ViewerApp* app);
 HWND EngineListBox(const ViewerApp* app);
 // Closes the view and destroys the windows (idempotent).
 void CloseViewer(ViewerApp* app);
+// Ends the engine's view and its display window, and gives up the folder
+// document it showed; the scroll windows stay.
+void CloseView(ViewerApp* app);
+// Closes the engine's view, if open, and opens one on the document given; the
+// sort order stays. A folder document the old view showed is given up.
+bool ShowDocument(ViewerApp* app, uint32_t document, std::string* error);
+// Places the panes in the frame.
+void LayoutFrame(ViewerApp* app);
+// Closes the current archive, views first, and opens another; on failure the
+// current one stays. Recorded in the recent list when a person opened it.
+bool OpenArchive(ViewerApp* app, const std::string& path, bool remember, std::string* error);
+void SetTitle(ViewerApp* app);
+
+// The folder pane (folder_pane.cpp).
+bool CreateFolderPane(ViewerApp* app);
+// Empties the tree and fills in what the archive's index holds so far.
+void ResetFolderPane(ViewerApp* app);
+// Adds the folders the filter has read since, and updates counts and parts
+// (at most a few times a second while the archive is read, and once when it
+// is done, when the tree is also put in order).
+void SyncFolderPane(ViewerApp* app, bool force = false);
+// Shows a node's entries in the view; false with a reason when it cannot.
+bool SelectNode(ViewerApp* app, const TreeNode& node, std::string* error);
+// The parent folder of the current node (Backspace).
+void SelectParentFolder(ViewerApp* app);
+// The tree's notifications.
+LRESULT OnFolderPaneNotify(ViewerApp* app, NMHDR* note);
+// The folder tree, one line per folder: its path ("/" for the root, "a/b/"),
+// a tab and its count of files, then a tab and "N parts" when it is shown in
+// more than one part; children in name order.
+std::string FolderTreeText(const ViewerApp* app);
+// The node of a folder path and part (from 0); false when there is none.
+bool FindFolderNode(const ViewerApp* app, const std::string& path, uint32_t part, TreeNode* node);
+// What the status line says of the current node, e.g. "folder src/lib, part 2 of 3".
+std::string CurrentNodeText(const ViewerApp* app);
+
+// Files opened from the window (open_files.cpp): the open dialog, dropped
+// files and the recent list in the File menu.
+void ShowOpenDialog(ViewerApp* app);
+void OnDropFiles(ViewerApp* app, HDROP drop);
+void LoadRecentList(ViewerApp* app);
+void RememberRecent(ViewerApp* app, const std::string& path);
+void OpenRecent(ViewerApp* app, size_t index);
+void UpdateRecentMenu(ViewerApp* app, HMENU fileMenu);
 
 // Commands (commands.cpp).
 void SelectAll(ViewerApp* app);

@@ -32,7 +32,9 @@ bool PreTranslate(ViewerApp* app, MSG* m) {
     HWND frame = app->view.frame;
     if (!frame || !m->hwnd) return false;
     if (GetAncestor(m->hwnd, GA_ROOT) != frame) return false;
-    if (m->message == WM_KEYDOWN && m->wParam == VK_TAB && m->hwnd == frame && app->view.display) {
+    // Tab from the frame or the folder tree goes to the view.
+    bool fromTree = app->pane.shown && m->hwnd == app->pane.tree;
+    if (m->message == WM_KEYDOWN && m->wParam == VK_TAB && (m->hwnd == frame || fromTree) && app->view.display) {
         SetFocus(app->view.display);
         return true;
     }
@@ -52,6 +54,7 @@ int RunInteractive(ViewerApp* app) {
         if (ProductionPending(&v)) {
             // A few chunks per idle turn, so the list grows while it can be used.
             ProduceChunks(&v, 2);
+            SyncFolderPane(app);
             UpdateStatus(app);
             continue;
         }
@@ -95,26 +98,25 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
         return 2;
     }
     if (options.archive.empty()) {
-        app->view.filter = CHKitOpenDemo(options.demoEntries);
+        app->archive = CHKitOpenDemo(options.demoEntries);
     } else {
         app->view.archivePath = options.archive;
-        app->view.filter = CHKitOpenArchive(options.archive.c_str());
-        if (!app->view.filter) {
+        app->archive = CHKitOpenArchive(options.archive.c_str());
+        if (!app->archive) {
             Report(app, options.archive + " is not an archive that this viewer can read.", MB_ICONSTOP);
             return 2;
         }
+        if (!app->scripted) RememberRecent(app, options.archive);
     }
-    if (!app->view.filter) {
+    if (!app->archive) {
         Report(app, "The demo archive could not be made.", MB_ICONSTOP);
         return 2;
     }
     if (options.sortOrder) SetOptionValue(&app->view, OPT_ARCSORT, options.sortOrder);
-    if (!CreateRecord(&app->view, &error) || !RegisterViewerClasses(instance) ||
-        !CreateViewerWindows(app, &error)) {
+    if (!RegisterViewerClasses(instance) || !CreateViewerWindows(app, &error)) {
         Report(app, error.empty() ? "The viewer could not start." : error, MB_ICONSTOP);
         CloseViewer(app);
-        FreeRecord(&app->view);
-        CHKitDestroyDocument(app->view.filter);
+        CHKitDestroyDocument(app->archive);
         return 2;
     }
     app->accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDR_VIEWER_ACCEL));
@@ -136,7 +138,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
         code = RunInteractive(app);
         CloseViewer(app);
     }
-    FreeRecord(&app->view);
-    CHKitDestroyDocument(app->view.filter);
+    CHKitDestroyDocument(app->archive);
     return code;
 }

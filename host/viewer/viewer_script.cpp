@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <stdlib.h>
 #include <string.h>
+#include <shlobj.h>
 
 #include "host/viewer/viewer_app.h"
 #include "vovav/protocol.h"
@@ -95,7 +96,11 @@ const char* ViewerUsage() {
            "  --list                           every entry as tab-separated text on stdout\n"
            "  --print-preview DIR              every page of the list as DIR\\page-NNN.bmp\n"
            "  --save-all DIR                   saves every entry under DIR (existing files are kept)\n"
-           "  --open NAME                      opens the entry NAME (or DIR/NAME)\n";
+           "  --open NAME                      opens the entry NAME (or DIR/NAME)\n"
+           "  --folder PATH                    the actions take the files of folder PATH (\"/\" the root)\n"
+           "  --part N                         of a folder shown in parts, part N (default 1)\n"
+           "  --tree                           the folder tree on stdout: path, files and parts of each folder\n"
+           "  --drop ARCHIVE                   ARCHIVE is dropped on the window before the actions\n";
 }
 
 bool ParseViewerOptions(int argc, char** argv, ViewerOptions* o, std::string* error) {
@@ -128,6 +133,23 @@ bool ParseViewerOptions(int argc, char** argv, ViewerOptions* o, std::string* er
             TrimDirectory(&o->saveAll);
         } else if (a == "--open") {
             if (!value(&o->openName)) return false;
+        } else if (a == "--folder") {
+            if (!value(&o->folder)) return false;
+            TrimDirectory(&o->folder);
+            o->folderGiven = true;
+        } else if (a == "--part") {
+            if (!value(&v)) return false;
+            char* end = nullptr;
+            unsigned long n = strtoul(v.c_str(), &end, 10);
+            if (v.empty() || *end || n < 1 || n > 0xFFFFFFFEul) {
+                *error = "--part takes a number from 1";
+                return false;
+            }
+            o->part = (uint32_t)(n - 1);
+        } else if (a == "--tree") {
+            o->tree = true;
+        } else if (a == "--drop") {
+            if (!value(&o->drop)) return false;
         } else if (a == "--sort") {
             if (!value(&v)) return false;
             o->sortOrder = SortByName(v);
@@ -225,8 +247,50 @@ void Settle(ViewerApp* app) {
 
 }  // namespace
 
+namespace {
+
+// Hands the window a dropped file the way the shell does: a DROPFILES block
+// with the path behind it, which the window's own handler reads and frees.
+void DropFile(ViewerApp* app, const std::string& path) {
+    char full[MAX_PATH];
+    DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    std::string file = n > 0 && n < sizeof full ? std::string(full) : path;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + file.size() + 2);
+    if (!block) return;
+    DROPFILES* d = (DROPFILES*)GlobalLock(block);
+    d->pFiles = sizeof(DROPFILES);
+    memcpy((char*)d + sizeof(DROPFILES), file.c_str(), file.size() + 1);
+    GlobalUnlock(block);
+    SendMessageA(app->view.frame, WM_DROPFILES, (WPARAM)block, 0);
+}
+
+// Reads the whole archive and shows the chosen folder's part; false with a
+// reason on stderr when there is no such folder.
+bool ChooseFolder(ViewerApp* app, const ViewerOptions& o) {
+    ProduceAll(&app->view);
+    SyncFolderPane(app, true);
+    TreeNode node;
+    if (!FindFolderNode(app, o.folder, o.part, &node)) {
+        WriteStderr("folder: the archive has no folder " + o.folder +
+                    (o.part ? " with a part " + std::to_string(o.part + 1) : std::string()) + "\n");
+        return false;
+    }
+    std::string error;
+    if (!SelectNode(app, node, &error)) {
+        WriteStderr("folder: " + error + "\n");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 int RunScript(ViewerApp* app, const ViewerOptions& o) {
     int failures = 0;
+    if (!o.drop.empty()) {
+        DropFile(app, o.drop);
+    }
+    if (o.folderGiven && !ChooseFolder(app, o)) return 1;
     // Printing every entry makes the engine read the rest of the archive itself,
     // through the host's read-ahead, so the preview comes before the host has
     // produced everything.
@@ -242,6 +306,7 @@ int RunScript(ViewerApp* app, const ViewerOptions& o) {
         }
     }
     ProduceAll(&app->view);
+    SyncFolderPane(app, true);
     UpdateStatus(app);
     // A list that ends before the archive does is not the whole archive: the
     // run goes on with what could be read, and its exit status says so.
@@ -254,6 +319,7 @@ int RunScript(ViewerApp* app, const ViewerOptions& o) {
         failures++;
     }
 
+    if (o.tree) WriteStdout(FolderTreeText(app));
     if (!o.screenshot.empty()) {
         Settle(app);
         std::string error;

@@ -22,11 +22,16 @@ struct ViewerOptions {
     std::string printPreview;   // directory for page-NNN.bmp
     std::string saveAll;        // target directory
     std::string openName;       // entry to open
+    std::string folder;         // the folder whose files the actions take
+    bool folderGiven = false;
+    uint32_t part = 0;          // of the folder, from 0
+    bool tree = false;          // the folder tree on stdout
+    std::string drop;           // an archive dropped on the window before the actions
     bool help = false;
     bool trace = false;
     bool timing = false;
     bool Scripted() const {
-        return !screenshot.empty() || list || !printPreview.empty() || !saveAll.empty() || !openName.empty();
+        return !screenshot.empty() || list || !printPreview.empty() || !saveAll.empty() || !openName.empty() || tree;
     }
 };
 

@@ -55,33 +55,33 @@ LRESULT CALLBACK ScrollProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
-void LayoutFrame(ViewerApp* app) {
-    HostView& v = app->view;
-    if (!v.frame) return;
+enum : int { SPLITTER_WIDTH = 5, PANE_MIN_WIDTH = 60 };
+
+// The frame's client area below the menu and above the status bar.
+RECT PaneArea(ViewerApp* app) {
     RECT client;
-    GetClientRect(v.frame, &client);
-    int statusHeight = 0;
+    GetClientRect(app->view.frame, &client);
     if (app->status) {
-        SendMessageA(app->status, WM_SIZE, 0, 0);
         RECT sr;
         GetWindowRect(app->status, &sr);
-        statusHeight = sr.bottom - sr.top;
-        int width = client.right;
-        int parts[3] = {width / 5, 2 * width / 5, -1};
-        SendMessageA(app->status, SB_SETPARTS, 3, (LPARAM)parts);
+        client.bottom -= sr.bottom - sr.top;
+        if (client.bottom < 0) client.bottom = 0;
     }
-    // A standard horizontal bar is only shown in a window taller than the bar.
-    int barH = GetSystemMetrics(SM_CYHSCROLL) + 1, barW = GetSystemMetrics(SM_CXVSCROLL);
-    int w = client.right - barW, h = client.bottom - statusHeight - barH;
-    if (w < 0) w = 0;
-    if (h < 0) h = 0;
-    if (v.display) MoveWindow(v.display, 0, 0, w, h, TRUE);
-    if (v.horzScroll) MoveWindow(v.horzScroll, 0, h, w, barH, TRUE);
-    if (v.vertScroll) MoveWindow(v.vertScroll, w, 0, barW, h, TRUE);
-    if (v.open) {
-        int32_t rect[4] = {0, 0, w, h};
-        SendEngine(&v, DEM_SIZE, 0, (LPARAM)rect);
-    }
+    return client;
+}
+
+bool OnSplitter(ViewerApp* app, int x) {
+    return app->pane.shown && x >= app->pane.width && x < app->pane.width + SPLITTER_WIDTH;
+}
+
+void DragSplitter(ViewerApp* app, int x) {
+    RECT area = PaneArea(app);
+    int most = area.right - SPLITTER_WIDTH - PANE_MIN_WIDTH;
+    if (x > most) x = most;
+    if (x < PANE_MIN_WIDTH) x = PANE_MIN_WIDTH;
+    if (x == app->pane.width) return;
+    app->pane.width = x;
+    LayoutFrame(app);
 }
 
 // A bar that is not needed stays on the screen, greyed, rather than vanishing
@@ -148,7 +148,12 @@ void UpdateMenuChecks(ViewerApp* app, HMENU menu) {
 }
 
 void OnCommand(ViewerApp* app, UINT id) {
+    if (id >= IDM_RECENT_FIRST && id < IDM_RECENT_FIRST + RECENT_MAX) {
+        OpenRecent(app, id - IDM_RECENT_FIRST);
+        return;
+    }
     switch (id) {
+    case IDM_OPEN_ARCHIVE: ShowOpenDialog(app); break;
     case IDM_OPEN_ENTRY: OpenCaretEntry(app); break;
     case IDM_SAVE_SELECTION: RequestSave(app, 1); break;
     case IDM_SAVE_ALL: RequestSave(app, 2); break;
@@ -161,10 +166,13 @@ void OnCommand(ViewerApp* app, UINT id) {
     case IDM_SORT_NAME: SetSortOrder(app, SORT_NAME); break;
     case IDM_SORT_SIZE: SetSortOrder(app, SORT_SIZE); break;
     case IDM_SORT_DATE: SetSortOrder(app, SORT_DATETIME); break;
+    case IDM_PARENT_FOLDER: SelectParentFolder(app); break;
     case IDM_ABOUT:
         Report(app,
                "Archive Viewer\n\nShows an archive's entries with the VOVAV display engine.\n"
-               "Enter or a double click opens an entry; the right mouse button shows the commands.");
+               "Enter or a double click opens an entry; the right mouse button shows the commands.\n"
+               "The folder tree on the left shows one folder's files at a time; Tab moves between the panes "
+               "and Backspace goes to the parent folder.");
         break;
     }
 }
@@ -207,6 +215,45 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
         LayoutFrame(app);
         return 0;
+    case WM_NOTIFY:
+        return OnFolderPaneNotify(app, (NMHDR*)lParam);
+    case WM_DROPFILES:
+        OnDropFiles(app, (HDROP)wParam);
+        return 0;
+    case WM_SETCURSOR:
+        if ((HWND)wParam == hwnd && LOWORD(lParam) == HTCLIENT) {
+            POINT pt;
+            GetCursorPos(&pt);
+            ScreenToClient(hwnd, &pt);
+            if (OnSplitter(app, pt.x)) {
+                SetCursor(LoadCursorA(nullptr, (LPCSTR)IDC_SIZEWE));
+                return TRUE;
+            }
+        }
+        break;
+    case WM_LBUTTONDOWN:
+        if (OnSplitter(app, (short)LOWORD(lParam))) {
+            app->pane.dragging = true;
+            SetCapture(hwnd);
+        }
+        return 0;
+    case WM_MOUSEMOVE:
+        if (app->pane.dragging) DragSplitter(app, (short)LOWORD(lParam));
+        return 0;
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+        if (app->pane.dragging) {
+            app->pane.dragging = false;
+            if (msg == WM_LBUTTONUP) ReleaseCapture();
+        }
+        return 0;
+    case WM_SETFOCUS:
+        // The engine hands the focus to its host on Tab: on to the tree.
+        if (app->pane.shown && app->pane.tree) {
+            SetFocus(app->pane.tree);
+            return 0;
+        }
+        break;
     case WM_ACTIVATE:
         // The focus goes to the view; the engine hands it on to its list.
         if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam) && app->view.display) {
@@ -219,6 +266,7 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_INITMENUPOPUP:
         UpdateMenuChecks(app, (HMENU)wParam);
+        if ((HMENU)wParam == GetSubMenu(GetMenu(hwnd), 0)) UpdateRecentMenu(app, (HMENU)wParam);
         return 0;
     case WM_CLOSE:
         CloseViewer(app);
@@ -239,9 +287,49 @@ std::string Title(const ViewerApp* app) {
 
 }  // namespace
 
+void SetTitle(ViewerApp* app) {
+    if (app->view.frame) SetWindowTextA(app->view.frame, Title(app).c_str());
+}
+
 ViewerApp& App() {
     static ViewerApp app;
     return app;
+}
+
+void LayoutFrame(ViewerApp* app) {
+    HostView& v = app->view;
+    if (!v.frame) return;
+    RECT client;
+    GetClientRect(v.frame, &client);
+    if (app->status) {
+        SendMessageA(app->status, WM_SIZE, 0, 0);
+        int width = client.right;
+        int parts[3] = {width / 5, 2 * width / 5, -1};
+        SendMessageA(app->status, SB_SETPARTS, 3, (LPARAM)parts);
+    }
+    RECT area = PaneArea(app);
+    // The folder tree on the left, the splitter, then the engine's view.
+    int left = 0;
+    if (app->pane.tree) {
+        ShowWindow(app->pane.tree, app->pane.shown ? SW_SHOWNA : SW_HIDE);
+        if (app->pane.shown) {
+            MoveWindow(app->pane.tree, 0, 0, app->pane.width, area.bottom, TRUE);
+            left = app->pane.width + SPLITTER_WIDTH;
+        }
+    }
+    // A standard horizontal bar is only shown in a window taller than the bar.
+    int barH = GetSystemMetrics(SM_CYHSCROLL) + 1, barW = GetSystemMetrics(SM_CXVSCROLL);
+    int w = area.right - left - barW, h = area.bottom - barH;
+    if (w < 0) w = 0;
+    if (h < 0) h = 0;
+    if (v.display) MoveWindow(v.display, left, 0, w, h, TRUE);
+    if (v.horzScroll) MoveWindow(v.horzScroll, left, h, w, barH, TRUE);
+    if (v.vertScroll) MoveWindow(v.vertScroll, left + w, 0, barW, h, TRUE);
+    if (v.open) {
+        int32_t rect[4] = {0, 0, w, h};
+        SendEngine(&v, DEM_SIZE, 0, (LPARAM)rect);
+    }
+    InvalidateRect(v.frame, nullptr, TRUE);
 }
 
 HWND EngineListBox(const ViewerApp* app) {
@@ -249,7 +337,7 @@ HWND EngineListBox(const ViewerApp* app) {
 }
 
 bool RegisterViewerClasses(HINSTANCE instance) {
-    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_BAR_CLASSES};
+    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_BAR_CLASSES | ICC_TREEVIEW_CLASSES};
     InitCommonControlsEx(&icc);
     WNDCLASSA wc = {};
     wc.hInstance = instance;
@@ -288,15 +376,47 @@ bool CreateViewerWindows(ViewerApp* app, std::string* error) {
                                    nullptr, app->instance, nullptr);
     v.vertScroll = CreateWindowExA(0, kScrollClass, "", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0, 10, 10, v.frame,
                                    nullptr, app->instance, nullptr);
-    SetScrollEnabled(v.horzScroll, SB_HORZ, false);
-    SetScrollEnabled(v.vertScroll, SB_VERT, false);
+    if (!v.horzScroll || !v.vertScroll || !CreateFolderPane(app)) {
+        *error = "The view windows could not be created.";
+        return false;
+    }
+    DragAcceptFiles(v.frame, TRUE);
+    ResetFolderPane(app);
+    return ShowDocument(app, app->archive, error);
+}
+
+void CloseView(ViewerApp* app) {
+    HostView& v = app->view;
+    if (v.open) {
+        v.open = false;
+        SendEngine(&v, DEM_CLOSEDISPLAY);
+    }
+    if (v.display && IsWindow(v.display)) DestroyWindow(v.display);
+    v.display = nullptr;
+    FreeRecord(&v);
+    if (app->pane.viewDocument) CHKitDestroyDocument(app->pane.viewDocument);
+    app->pane.viewDocument = 0;
+    app->selectedCount = 0;
+}
+
+bool ShowDocument(ViewerApp* app, uint32_t document, std::string* error) {
+    HostView& v = app->view;
+    CloseView(app);
+    v.filter = document;
+    v.producing = false;
+    v.reportedComplete = false;
+    v.timedFirstData = false;
+    if (document != app->archive) app->pane.viewDocument = document;
+    if (!CreateRecord(&v, error)) return false;
     HostHeader* h = v.header();
     h->horzScrollWindow = v.horzScroll;
     h->vertScrollWindow = v.vertScroll;
+    SetScrollEnabled(v.horzScroll, SB_HORZ, false);
+    SetScrollEnabled(v.vertScroll, SB_VERT, false);
     CreateWindowExA(0, kDisplayClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 10, 10, v.frame, nullptr,
                     app->instance, &v);
     v.display = h->displayWindow;
-    if (!v.display || !v.horzScroll || !v.vertScroll) {
+    if (!v.display) {
         *error = "The view windows could not be created.";
         return false;
     }
@@ -329,6 +449,13 @@ void UpdateStatus(ViewerApp* app) {
     } else {
         filter = "Archive read";
     }
+    if (app->pane.shown) {
+        CHKitFilterStatus whole;
+        CHKitGetStatus(app->archive, &whole);
+        snprintf(text, sizeof text, "; %u entries in the archive", (unsigned)(whole.entriesListed + whole.entriesLeftOut));
+        filter += text;
+        filter += "; showing " + CurrentNodeText(app);
+    }
     if (st.entriesLeftOut) {
         snprintf(text, sizeof text, "; %u entries left out", (unsigned)st.entriesLeftOut);
         filter += text;
@@ -340,12 +467,9 @@ void UpdateStatus(ViewerApp* app) {
 
 void CloseViewer(ViewerApp* app) {
     HostView& v = app->view;
-    if (v.open) {
-        v.open = false;
-        SendEngine(&v, DEM_CLOSEDISPLAY);
-    }
+    CloseView(app);
     if (v.frame && IsWindow(v.frame)) DestroyWindow(v.frame);
     v.frame = nullptr;
-    v.display = nullptr;
+    app->pane.tree = nullptr;
     app->status = nullptr;
 }
