@@ -251,17 +251,19 @@ namespace {
 
 // Hands the window a dropped file the way the shell does: a DROPFILES block
 // with the path behind it, which the window's own handler reads and frees.
-void DropFile(ViewerApp* app, const std::string& path) {
+// True when the window then shows it.
+bool DropFile(ViewerApp* app, const std::string& path) {
     char full[MAX_PATH];
     DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
     std::string file = n > 0 && n < sizeof full ? std::string(full) : path;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + file.size() + 2);
-    if (!block) return;
+    if (!block) return false;
     DROPFILES* d = (DROPFILES*)GlobalLock(block);
     d->pFiles = sizeof(DROPFILES);
     memcpy((char*)d + sizeof(DROPFILES), file.c_str(), file.size() + 1);
     GlobalUnlock(block);
     SendMessageA(app->view.frame, WM_DROPFILES, (WPARAM)block, 0);
+    return app->view.archivePath == file;
 }
 
 // Reads the whole archive and shows the chosen folder's part; false with a
@@ -287,9 +289,7 @@ bool ChooseFolder(ViewerApp* app, const ViewerOptions& o) {
 
 int RunScript(ViewerApp* app, const ViewerOptions& o) {
     int failures = 0;
-    if (!o.drop.empty()) {
-        DropFile(app, o.drop);
-    }
+    if (!o.drop.empty() && !DropFile(app, o.drop)) failures++;
     if (o.folderGiven && !ChooseFolder(app, o)) return 1;
     // Printing every entry makes the engine read the rest of the archive itself,
     // through the host's read-ahead, so the preview comes before the host has

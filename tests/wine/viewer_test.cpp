@@ -455,3 +455,153 @@ TEST(Viewer, AFileThatIsNotAnArchiveEndsTheViewer) {
     EXPECT_EQ("", run.out);
     EXPECT_NE("", run.err);
 }
+
+namespace {
+
+// The path of each listed entry, "dir/name", from the viewer's --list text.
+std::vector<std::string> ListedPaths(const std::string& text) {
+    std::vector<std::string> paths;
+    for (const std::string& line : Split(text, "\r\n")) {
+        std::vector<std::string> f = Split(line, "\t");
+        if (f.empty() || f[0].empty()) continue;
+        std::string dir = f.size() >= 6 ? f[5] : std::string();
+        std::replace(dir.begin(), dir.end(), '\\', '/');
+        paths.push_back(dir.empty() ? f[0] : dir + "/" + f[0]);
+    }
+    return paths;
+}
+
+// The folder tree's lines of a --tree run, in order: "path\tfiles[\tN parts]".
+std::vector<std::string> TreeLines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::string line : Split(text, "\n")) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+}  // namespace
+
+// An archive of 100,005 entries, made by the tools at test time, seen through
+// the folder pane: the tree agrees with the directories that unzip's list of
+// names implies, the folders' lists (in parts where a folder holds more than a
+// list does) together hold every file once, and Save All of a folder writes
+// what unzip writes for it, also for entries far beyond the first 32,767.
+TEST(Viewer, FoldersShowEveryEntryOfAnArchiveOfAnySize) {
+    ScratchDir scratch;
+    ASSERT_TRUE(RunUnixScript(scratch.path(),
+                              "python3 - <<'PY'\n"
+                              "import zipfile\n"
+                              "layout = [('', 99), ('deps/small/', 46600), ('src/', 300), ('src/lib/', 20000),\n"
+                              "          ('deps/big/', 33000)]\n"
+                              "with zipfile.ZipFile('big.zip', 'w') as z:\n"
+                              "    for d in ['empty/', 'src/', 'src/lib/', 'deps/', 'deps/big/', 'deps/small/']:\n"
+                              "        z.writestr(d, '')\n"
+                              "    for d, n in layout:\n"
+                              "        for i in range(n):\n"
+                              "            z.writestr('%sf%05d.txt' % (d, i), '%s %d\\n' % (d, i))\n"
+                              "PY\n"
+                              "unzip -Z1 big.zip > names\n"
+                              // The folders the names imply, each with its files and parts.
+                              "python3 - <<'PY'\n"
+                              "import collections\n"
+                              "files = collections.Counter(); folders = {''}\n"
+                              "for name in open('names').read().split('\\n'):\n"
+                              "    if not name: continue\n"
+                              "    parts = name.rstrip('/').split('/')\n"
+                              "    dirs = parts if name.endswith('/') else parts[:-1]\n"
+                              "    for k in range(1, len(dirs) + 1): folders.add('/'.join(dirs[:k]) + '/')\n"
+                              "    if not name.endswith('/'): files['/'.join(dirs) + '/' if dirs else ''] += 1\n"
+                              "with open('expected.tree', 'w') as out:\n"
+                              "    for f in sorted(folders):\n"
+                              "        n = files[f]; p = (n + 32766) // 32767\n"
+                              "        out.write((f or '/') + '\\t' + str(n) + ('\\t%d parts' % p if p > 1 else '') + '\\n')\n"
+                              "PY\n"
+                              "grep -v '/$' names | sort > files.sorted\n"
+                              "mkdir by-unzip && cd by-unzip && unzip -q ../big.zip 'f*' 'src/f*' 'deps/big/f3276[7-9].txt' "
+                              "'deps/big/f327[7-9]?.txt' 'deps/big/f32[89]??.txt'\n"))
+        << ReadFileText(scratch.path() + "script.log");
+    const std::string archive = Quoted(scratch.path() + "big.zip");
+
+    ViewerRun tree = RunViewer(archive + " --tree", scratch);
+    ASSERT_EQ(0u, tree.exitCode) << tree.err;
+    std::vector<std::string> lines = TreeLines(tree.out), sortedLines = lines;
+    std::sort(sortedLines.begin(), sortedLines.end());
+    EXPECT_EQ(TreeLines(ReadFileText(scratch.path() + "expected.tree")), sortedLines);
+    ASSERT_EQ("/\t99", lines.front());
+
+    // Every folder's every part, listed: each file exactly once.
+    std::vector<std::string> listed;
+    for (const std::string& line : lines) {
+        std::vector<std::string> f = Split(line, "\t");
+        int parts = f.size() > 2 ? atoi(f[2].c_str()) : 1;
+        for (int part = 1; part <= parts && f[1] != "0"; part++) {
+            ViewerRun run = RunViewer(archive + " --folder " + Quoted(f[0]) + " --part " + std::to_string(part) +
+                                          " --list",
+                                      scratch);
+            EXPECT_EQ(0u, run.exitCode) << f[0] << " " << part << ": " << run.err;
+            std::vector<std::string> paths = ListedPaths(run.out);
+            EXPECT_LE(paths.size(), 32767u) << f[0];
+            listed.insert(listed.end(), paths.begin(), paths.end());
+        }
+    }
+    std::sort(listed.begin(), listed.end());
+    std::string joined;
+    for (const std::string& p : listed) joined += p + "\n";
+    EXPECT_TRUE(joined == ReadFileText(scratch.path() + "files.sorted")) << listed.size() << " files listed";
+
+    // Save All of the root, of src/ and of the second part of deps/big/ (the
+    // archive's last entries) writes what unzip writes of them.
+    std::string target = scratch.path() + "saved\\";
+    for (const char* folder : {"/ --part 1", "src", "deps/big --part 2"}) {
+        ViewerRun run = RunViewer(archive + " --folder " + folder + " --save-all " + Quoted(target), scratch);
+        EXPECT_EQ(0u, run.exitCode) << folder << ": " << run.err;
+    }
+    std::string reference = scratch.path() + "by-unzip\\";
+    std::vector<std::string> files = ListFiles(reference);
+    EXPECT_EQ(99u + 300u + 233u + 3u, files.size());  // and the directories src, deps, deps/big
+    ASSERT_EQ(files, ListFiles(target));
+    for (const std::string& f : files) {
+        if (f.back() == '\\') continue;
+        EXPECT_EQ(ReadFileText(reference + f), ReadFileText(target + f)) << f;
+    }
+
+    // A folder that is not there, or a part beyond the last, is an error.
+    for (const char* wrong : {"nowhere", "src --part 2", "src/f00001.txt"}) {
+        ViewerRun run = RunViewer(archive + " --folder " + wrong + " --list", scratch);
+        EXPECT_EQ(1u, run.exitCode) << wrong;
+        EXPECT_EQ("", run.out) << wrong;
+        EXPECT_NE(std::string::npos, run.err.find("no folder")) << wrong;
+    }
+}
+
+// A file dropped on the window replaces the archive shown: its entries are
+// listed, the first archive's are gone; a dropped file that is no archive
+// leaves the shown one in place and says so.
+TEST(Viewer, ADroppedArchiveReplacesTheShownOne) {
+    ScratchDir scratch;
+    ASSERT_TRUE(RunUnixScript(scratch.path(),
+                              "mkdir -p one/a two/b\n"
+                              "printf 1 > one/a/first.txt\n"
+                              "printf 2 > two/b/second.txt\n"
+                              "printf 3 > two/third.txt\n"
+                              "zip -q -r one.zip one\n"
+                              "tar czf two.tgz two\n"
+                              "printf 'no archive' > plain.txt\n"))
+        << ReadFileText(scratch.path() + "script.log");
+    std::string one = Quoted(scratch.path() + "one.zip");
+    ViewerRun dropped = RunViewer(one + " --drop " + Quoted(scratch.path() + "two.tgz") + " --list", scratch);
+    EXPECT_EQ(0u, dropped.exitCode) << dropped.err;
+    std::vector<std::string> paths = ListedPaths(dropped.out);
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ((std::vector<std::string>{"two/b/second.txt", "two/third.txt"}), paths);
+    // The tree follows: two's folders, none of one's.
+    ViewerRun tree = RunViewer(one + " --drop " + Quoted(scratch.path() + "two.tgz") + " --tree", scratch);
+    EXPECT_EQ("/\t0\r\ntwo/\t1\r\ntwo/b/\t1\r\n", tree.out);
+
+    ViewerRun refused = RunViewer(one + " --drop " + Quoted(scratch.path() + "plain.txt") + " --list", scratch);
+    EXPECT_EQ(1u, refused.exitCode);
+    EXPECT_EQ((std::vector<std::string>{"one/a/first.txt"}), ListedPaths(refused.out));
+    EXPECT_NE(std::string::npos, refused.err.find("not an archive")) << refused.err;
+}
