@@ -10,6 +10,7 @@ void BeginCommand(ArchiveDisplay* rec, CommandGuard* guard) {
     guard->abandoned = false;
     guard->lookup = nullptr;
     guard->lockedSelection = nullptr;
+    guard->userCommand = false;
     guard->outer = g_commands;
     g_commands = guard;
 }
@@ -38,4 +39,10 @@ CommandGuard* CurrentCommand(ArchiveDisplay* rec) {
     for (CommandGuard* g = g_commands; g; g = g->outer)
         if (g->rec == rec) return g;
     return nullptr;
+}
+
+bool AnyCommandRunning() {
+    for (CommandGuard* g = g_commands; g; g = g->outer)
+        if (g->userCommand) return true;
+    return false;
 }

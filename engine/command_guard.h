@@ -13,6 +13,7 @@ struct CommandGuard {
     bool abandoned;
     EntryLookup* lookup;        // the extraction's entry lookup while it is held
     HGLOBAL lockedSelection;    // selectionBuf while the command holds it locked
+    bool userCommand;           // a save or open command's own guard, not one that only watches for a close
     CommandGuard* outer;
 };
 
@@ -21,3 +22,6 @@ void EndCommand(CommandGuard* guard);
 void AbandonCommands(ArchiveDisplay* rec);
 // The guard of the innermost running command of the record, or null.
 CommandGuard* CurrentCommand(ArchiveDisplay* rec);
+// Whether a save or open command of any view is running (this call comes from
+// inside it).
+bool AnyCommandRunning();

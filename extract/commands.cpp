@@ -13,9 +13,11 @@
 #include "extract/commands.h"
 #include "extract/extraction.h"
 #include "extract/file_name_rules.h"
-#include "extract/volume_facts.h"
+#include "extract/file_names.h"
 #include "extract/progress_dialog.h"
+#include "extract/volume_facts.h"
 #include "model/selection_buffer.h"
+#include "resources/resource_ids.h"
 #include "vovav/host_libs.h"
 #include "vovav/protocol.h"
 
@@ -107,6 +109,17 @@ uint16_t ChooseTargetDir(ArchiveDisplay* rec) {
     return confirmed ? 1 : 0;
 }
 
+// One command at a time in the process, whichever view it belongs to. A command
+// can only arrive while another runs from inside that one's nested loops (its
+// message box or save dialog waits for the user, or a host thread sends it);
+// run there, it would freeze the first until it ended, and share the screen
+// and the user's attention with it. It is refused with a message instead.
+static bool RefusedWhileAnotherRuns(ArchiveDisplay* rec) {
+    if (!AnyCommandRunning()) return false;
+    ShowEngineMessage(rec, IDS_COMMAND_RUNNING, MESSAGE_INFORMATION);
+    return true;
+}
+
 // Saves the entries of the given list positions in order, stopping at the first
 // entry that ends the command. False when the view was closed meanwhile.
 static bool SavePositions(ArchiveDisplay* rec, CommandGuard& guard, const uint32_t* positions, int32_t count) {
@@ -123,9 +136,10 @@ static bool SavePositions(ArchiveDisplay* rec, CommandGuard& guard, const uint32
 }
 
 uint16_t SaveAll(ArchiveDisplay* rec) {
-    if (rec->busy) return 0;
+    if (rec->busy || RefusedWhileAnotherRuns(rec)) return 0;
     CommandGuard guard;
     BeginCommand(rec, &guard);
+    guard.userCommand = true;
     if (ChooseTargetDir(rec) && !guard.abandoned) {
         if (SavePositions(rec, guard, nullptr, (int16_t)rec->entryCount)) DestroyProgressDialog(rec);
     }
@@ -134,7 +148,7 @@ uint16_t SaveAll(ArchiveDisplay* rec) {
 }
 
 void SaveSelection(ArchiveDisplay* rec) {
-    if (rec->busy) return;
+    if (rec->busy || RefusedWhileAnotherRuns(rec)) return;
     // Filled before the command starts: a command that runs already and holds
     // the buffer locked keeps it.
     uint16_t count = 0;
@@ -143,6 +157,7 @@ void SaveSelection(ArchiveDisplay* rec) {
 
     CommandGuard guard;
     BeginCommand(rec, &guard);
+    guard.userCommand = true;
     guard.lockedSelection = rec->selectionBuf;
 
     bool finished = false;
@@ -160,10 +175,12 @@ void OpenEntry(ArchiveDisplay* rec) {
     uint16_t caret = (uint16_t)SendMessageA(rec->listBox, LB_GETCARETINDEX, 0, 0);
     // An empty list has no entry under the caret.
     if (count <= 0 || caret >= count) return;
+    if (RefusedWhileAnotherRuns(rec)) return;
     rec->curEntry = (uint16_t)SendMessageA(rec->listBox, LB_GETITEMDATA, caret, 0);
 
     CommandGuard guard;
     BeginCommand(rec, &guard);
+    guard.userCommand = true;
     CreateProgressDialog(rec);
     ExtractResult result = ExtractEntry(rec, EXTRACT_OPEN);
     if (!guard.abandoned && result == EXTRACT_DONE) NotifyHost(rec, DEN_VIEWFILE, 0, (LPARAM)&rec->viewRequest);

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "engine/code_page.h"
+#include "engine/dispatch.h"
 #include "engine/display_record.h"
 #include "extract/command_state.h"
 #include "extract/file_name_rules.h"
@@ -17,6 +18,7 @@
 enum : uint32_t {
     CAPTION_SIZE = 40,
     MESSAGE_TEXT_SIZE = 79,
+    ENGINE_TEXT_SIZE = 256,
     TEMP_DIR_MAX = 255,
     TEMP_NAME_ATTEMPTS = 16,
 };
@@ -70,17 +72,27 @@ static FileNameRules CurrentVolumeRules() {
 
 void AdjustFileName(char* name) { AdjustOutputName(name, CurrentVolumeRules(), ProcessCodePage()); }
 
-int32_t ShowMessage(ArchiveDisplay* rec, uint32_t textNumber, const char* appended, uint16_t style) {
+// A message box owned by the display window, under the localised caption.
+static int32_t ShowCaptionedBox(ArchiveDisplay* rec, const char* text, uint16_t style) {
     char caption[CAPTION_SIZE] = {0};
     LOGetString(STR_CAPTION, caption, sizeof caption, 0);
     caption[CharBoundaryPrefix(caption, sizeof caption - 1, IsLeadByte)] = 0;
+    return MessageBoxA(rec->host.displayWindow, text, caption, style);
+}
 
+int32_t ShowMessage(ArchiveDisplay* rec, uint32_t textNumber, const char* appended, uint16_t style) {
     // The localised text and the longest path fit together, so nothing is cut.
     char text[MESSAGE_TEXT_SIZE + MAX_PATH + 2] = {0};
     LOGetString(textNumber, text, MESSAGE_TEXT_SIZE, 0);
     text[CharBoundaryPrefix(text, MESSAGE_TEXT_SIZE - 1, IsLeadByte)] = 0;
     if (appended) AppendWithinCapacity(text, sizeof text, appended, IsLeadByte);
-    return MessageBoxA(rec->host.displayWindow, text, caption, style);
+    return ShowCaptionedBox(rec, text, style);
+}
+
+int32_t ShowEngineMessage(ArchiveDisplay* rec, uint32_t stringId, uint16_t style) {
+    char text[ENGINE_TEXT_SIZE] = {0};
+    if (LoadStringA(g_engineInstance, stringId, text, sizeof text) <= 0) return 0;
+    return ShowCaptionedBox(rec, text, style);
 }
 
 // Reserves a temporary name that carries the entry's extension by creating the

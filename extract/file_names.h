@@ -25,6 +25,7 @@ enum : uint16_t {
     MESSAGE_WARNING = MB_OK | MB_ICONEXCLAMATION,
     MESSAGE_SYSTEM_STOP = MB_OK | MB_ICONHAND | MB_SYSTEMMODAL,
     MESSAGE_ASK_OVERWRITE = MB_YESNOCANCEL | MB_ICONQUESTION,
+    MESSAGE_INFORMATION = MB_OK | MB_ICONINFORMATION,
 };
 static_assert(MESSAGE_STOP == 0x10 && MESSAGE_WARNING == 0x30, "message box styles");
 static_assert(MESSAGE_SYSTEM_STOP == 0x1010 && MESSAGE_ASK_OVERWRITE == 0x23, "message box styles");
@@ -32,3 +33,5 @@ static_assert(MESSAGE_SYSTEM_STOP == 0x1010 && MESSAGE_ASK_OVERWRITE == 0x23, "m
 // The engine's message box: the library's caption, the text of textNumber with
 // appended behind it; answers the button pressed.
 int32_t ShowMessage(ArchiveDisplay* rec, uint32_t textNumber, const char* appended, uint16_t style);
+// The same message box with a text of the engine's own string table.
+int32_t ShowEngineMessage(ArchiveDisplay* rec, uint32_t stringId, uint16_t style);

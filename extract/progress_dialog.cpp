@@ -12,10 +12,6 @@
 #include "resources/resource_ids.h"
 #include "vovav/protocol.h"
 
-// The window that receives DEM_CANCEL when Cancel is pressed: the display window
-// of the most recently created progress dialog.
-static HWND g_cancelTarget;
-
 // What the dialog made by CreateProgressDialog is to show, brought up to date
 // at the pace of progress_pace.h. A name or a percentage that comes sooner
 // waits here; the dialog's timer shows it when nothing newer comes in time, so
@@ -94,7 +90,9 @@ static INT_PTR OnPaceTimer(HWND dialog, WPARAM id) {
 }
 
 static INT_PTR OnInitDialog(HWND dialog, LPARAM displayWindow) {
-    g_cancelTarget = (HWND)displayWindow;
+    // Each dialog keeps the display window of its own view, which its Cancel
+    // reaches whatever other views do meanwhile.
+    SetWindowLongPtrA(dialog, DWLP_USER, displayWindow);
     // The template's caption is empty; the dialog says what it is doing.
     char caption[64];
     if (LoadStringA(g_engineInstance, IDS_DECOMPRESSING, caption, sizeof caption) > 0)
@@ -106,7 +104,8 @@ static INT_PTR OnInitDialog(HWND dialog, LPARAM displayWindow) {
 static INT_PTR OnDialogCommand(HWND dialog, WPARAM wParam) {
     if (LOWORD(wParam) != IDCANCEL) return FALSE;
     // The dialog stays up; the command that owns it closes it.
-    SendMessageA(g_cancelTarget, DEM_CANCEL, (WPARAM)dialog, 0);
+    HWND target = (HWND)GetWindowLongPtrA(dialog, DWLP_USER);
+    if (target) SendMessageA(target, DEM_CANCEL, (WPARAM)dialog, 0);
     return TRUE;
 }
 
@@ -172,14 +171,30 @@ int16_t ShowExtractName(ArchiveDisplay* rec) {
     return (int16_t)PostMessageA(dialog, PDM_SETPERCENT, 0, 0);
 }
 
-// Whether a message taken from the queue during an extraction is served: the
-// dialog's own (so Cancel works) and painting of any window. Everything else,
-// input for other windows and messages for the thread alike, is thrown away so
-// that no second command can start.
-static bool ServedDuringExtraction(const MSG& msg, HWND dialog) {
-    if (msg.message == WM_PAINT || msg.message == WM_ERASEBKGND) return true;
-    if (!dialog || !msg.hwnd) return false;
-    return msg.hwnd == dialog || IsChild(dialog, msg.hwnd);
+struct MessageRange {
+    UINT first, last;
+};
+// The keyboard's and the mouse's messages, whether the system or a program
+// queued them.
+static const MessageRange kInputRanges[] = {
+    {WM_KEYFIRST, WM_KEYLAST},
+    {WM_MOUSEFIRST, WM_MOUSELAST},
+    {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK},
+};
+
+static bool IsForDialog(const MSG& msg, HWND dialog) {
+    return dialog && msg.hwnd && (msg.hwnd == dialog || IsChild(dialog, msg.hwnd));
+}
+
+// The next message that the loop of an extraction deals with: any of the
+// dialog's, input for any window, painting. Every other message stays queued,
+// in its order, for the host's loop once the command is over (new data for
+// another view, a quit, the host's own requests).
+static bool TakeExtractionMessage(HWND dialog, MSG* msg) {
+    if (dialog && PeekMessageA(msg, dialog, 0, 0, PM_REMOVE)) return true;
+    for (const MessageRange& range : kInputRanges)
+        if (PeekMessageA(msg, nullptr, range.first, range.last, PM_REMOVE)) return true;
+    return PeekMessageA(msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE) != 0;
 }
 
 uint32_t __stdcall ExtractProgress(ArchiveDisplay* rec, uint32_t percent) {
@@ -202,14 +217,28 @@ uint32_t __stdcall ExtractProgress(ArchiveDisplay* rec, uint32_t percent) {
         g_paced.percentPending = false;
     }
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (!ServedDuringExtraction(msg, rec->progressDlg)) continue;
+    // The system hands out a quit whatever the filter; it goes back afterwards.
+    bool quit = false;
+    WPARAM quitCode = 0;
+    bool abandoned = false;
+    while (TakeExtractionMessage(rec->progressDlg, &msg)) {
+        if (msg.message == WM_QUIT) {
+            quit = true;
+            quitCode = msg.wParam;
+            continue;
+        }
+        // Input for other windows is thrown away, so that nothing the user
+        // does elsewhere starts while the command extracts.
+        if (msg.message != WM_PAINT && !IsForDialog(msg, rec->progressDlg)) continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
         // A close handled just now may have let the host free the record: the
         // filter stops, and nothing of the record is read again.
-        if (CommandAbandoned(rec)) return 1;
+        abandoned = CommandAbandoned(rec);
+        if (abandoned) break;
     }
+    if (quit) PostQuitMessage((int)quitCode);
+    if (abandoned) return 1;
     if (rec->progressDlg) SendMessageA(rec->progressDlg, PDM_SETPERCENT, (uint16_t)percent, 0);
     return rec->cancelRequested == 1 ? 1 : 0;
 }

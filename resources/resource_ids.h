@@ -24,3 +24,4 @@
 #define IDS_HELP 3
 #define IDS_SORT 4
 #define IDS_DECOMPRESSING 36
+#define IDS_COMMAND_RUNNING 37

@@ -440,10 +440,11 @@ TEST(ProgressDialog, CancelTwiceKeepsTheFlag) {
     DestroyWindow(dialog);
 }
 
-// While the filter works, the callback serves the dialog and painting and
-// throws everything else away: a quit message and a key for another window are
-// gone afterwards, a pending paint was done, a click on Cancel got through and
-// makes the callback answer "stop".
+// While the filter works, the callback serves the dialog and painting, throws
+// input for other windows away and leaves every other message queued: the key
+// for another window is gone afterwards, the quit message is still there, a
+// pending paint was done, a click on Cancel got through and makes the callback
+// answer "stop".
 TEST(ProgressDialog, CallbackFiltersTheQueue) {
     ASSERT_TRUE(EngineParts().progress);
     HostBed bed;
@@ -475,19 +476,47 @@ TEST(ProgressDialog, CallbackFiltersTheQueue) {
     EXPECT_LE(1, g_seen.paints);
     EXPECT_FALSE(GetUpdateRect(witness, nullptr, FALSE));
 
-    // Not kept for later either.
+    // The key is not kept for later; the quit is, with its exit code.
     MSG m;
-    bool quitKept = false;
+    int quitCode = -1;
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        if (m.message == WM_QUIT) quitKept = true;
+        if (m.message == WM_QUIT) quitCode = (int)m.wParam;
         else DispatchMessageA(&m);
     }
-    EXPECT_FALSE(quitKept);
+    EXPECT_EQ(3, quitCode);
     EXPECT_EQ(0, g_seen.keys);
 
     bed.rec()->progressDlg = nullptr;
     DestroyWindow(witness);
     DestroyWindow(dialog);
+}
+
+// Two views' dialogs at once: each Cancel reaches the view that owns the
+// dialog, not the view whose dialog was made last, and still does after the
+// other view has closed.
+TEST(ProgressDialog, EachDialogsCancelReachesItsOwnView) {
+    HostBed a, b;
+    a.Open();
+    b.Open();
+    HWND dialogA = MakeEngineDialog(a);
+    HWND dialogB = MakeEngineDialog(b);
+    ASSERT_TRUE(dialogA && dialogB);
+    struct {
+        HWND dialog;
+        uint16_t cancelA, cancelB;
+    } table[] = {{dialogA, 1, 0}, {dialogB, 0, 1}};
+    for (const auto& row : table) {
+        a.rec()->cancelRequested = b.rec()->cancelRequested = 0;
+        SendMessageA(row.dialog, WM_COMMAND, IDCANCEL, 0);
+        EXPECT_EQ(row.cancelA, a.rec()->cancelRequested);
+        EXPECT_EQ(row.cancelB, b.rec()->cancelRequested);
+    }
+    DestroyWindow(dialogB);
+    b.Close();
+    a.rec()->cancelRequested = 0;
+    SendMessageA(dialogA, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(1, a.rec()->cancelRequested);
+    DestroyWindow(dialogA);
 }
 
 // A command creates the dialog from the engine's module, owned by the display
@@ -523,8 +552,8 @@ TEST(ProgressDialog, LivesForOneCommand) {
 
 // The whole way through a real extraction: the name line shows the entry being
 // extracted, the bar restarts at 0 %, and a click on Cancel made while the
-// filter works stops it; the Enter key and the quit message posted meanwhile
-// start nothing and are gone.
+// filter works stops it; the Enter key posted meanwhile starts nothing and is
+// gone, the quit message posted meanwhile waits for the host's loop.
 TEST(ProgressDialog, CancelClickedDuringAnExtraction) {
     HostBed bed;
     TestEntry e;
@@ -569,7 +598,7 @@ TEST(ProgressDialog, CancelClickedDuringAnExtraction) {
         if (m.message == WM_QUIT) quitKept = true;
         else DispatchMessageA(&m);
     }
-    EXPECT_FALSE(quitKept);
+    EXPECT_TRUE(quitKept);
     EXPECT_EQ(1u, extractor.extracted.size());
 }
 
