@@ -117,6 +117,22 @@ for version in win95 win30; do
   run_wine "wine-$version" "wine_tests_$version.exe" --gtest_filter='RealVersion*'
 done
 
+# --- A host written from include/vovav and the README alone lists a section.
+minimal="$log_dir/minimal-host"
+rm -rf "$minimal"
+mkdir -p "$minimal"
+if python3 tests/host/make_sample.py "$minimal/sample.zip" >"$log_dir/minimal-host.txt" 2>&1 &&
+  (cd "$bin" && timeout 120 wine minimal_host.exe "Z:$minimal/sample.zip") >"$minimal/listed.txt" \
+    2>>"$log_dir/minimal-host.txt" &&
+  tr -d '\r' <"$minimal/listed.txt" | diff tests/host/minimal_host_expected.txt - >>"$log_dir/minimal-host.txt"; then
+  passed=$((passed + 1))
+  echo "minimal-host: lists the sample archive"
+else
+  failed=$((failed + 1))
+  echo "minimal-host: FAILED"
+  head -20 "$log_dir/minimal-host.txt"
+fi
+
 echo
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]

@@ -48,6 +48,13 @@ if(VIEWER_SOURCES)
   target_link_libraries(viewer PRIVATE kit_formats QTVCH QTVLO QTVVW user32 gdi32 comdlg32 comctl32 ole32 shell32)
 endif()
 
+# A host written from include/vovav and the README alone: it sees no other
+# header of the tree and links only the chunk library's import library.
+add_executable(minimal_host ${CMAKE_SOURCE_DIR}/tests/host/minimal_host.cpp)
+target_link_options(minimal_host PRIVATE ${STATIC_RUNTIME})
+target_link_libraries(minimal_host PRIVATE QTVCH user32 kernel32)
+add_dependencies(minimal_host VOVAV QTVLO QTVVW)
+
 # Tests under Wine, with GoogleTest built for MinGW.
 set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
