@@ -13,7 +13,7 @@ static bool HasLatinSuperscripts() {
     return wide[0] == 0x00B9 && wide[1] == 0x00B2 && wide[2] == 0x00B3;
 }
 
-CodePage ProcessCodePage() {
+static CodePage AskCodePage() {
     CodePage cp = {false, nullptr, false};
     UINT acp = GetACP();
     if (acp == CP_UTF8) {
@@ -23,5 +23,11 @@ CodePage ProcessCodePage() {
     CPINFO info;
     if (GetCPInfo(acp, &info) && info.MaxCharSize == 2) cp.isLeadByte = IsAnsiLeadByte;
     else cp.latinSuperscripts = HasLatinSuperscripts();
+    return cp;
+}
+
+// A process's ANSI code page is fixed when it starts, so it is asked once.
+CodePage ProcessCodePage() {
+    static const CodePage cp = AskCodePage();
     return cp;
 }

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <string.h>
 
+#include "engine/code_page.h"
 #include "engine/display_record.h"
 #include "engine/lifecycle.h"
 #include "model/entry_access.h"
@@ -14,6 +15,7 @@
 #include "output/printing.h"
 #include "output/text_line.h"
 #include "view/field_format.h"
+#include "view/visible_text.h"
 #include "vovav/host_libs.h"
 #include "vovav/protocol.h"
 
@@ -103,16 +105,31 @@ static void SetEntryDrawingState(HDC dc) {
     SelectObject(dc, GetStockObject(BLACK_PEN));
 }
 
-// Line 1: name, date, time, size and code text in their columns.
-static void DrawFirstLine(HDC dc, const ArchiveDisplay* rec, const EntryFields& f, const PrintColumns& c,
-                          int32_t top, const RECT& page) {
+// The archive's texts of an entry as printed, with their hidden characters
+// shown as marks.
+struct PrintedTexts {
+    char name[VISIBLE_TEXT_SIZE];
+    char path[VISIBLE_TEXT_SIZE];
+    char text[VISIBLE_TEXT_SIZE];
+};
+
+static void ShowPrintedTexts(const EntryFields& f, PrintedTexts* shown) {
+    const CodePage cp = ProcessCodePage();
+    ShowHiddenCharacters(cp, f.name, shown->name, sizeof shown->name);
+    ShowHiddenCharacters(cp, f.path, shown->path, sizeof shown->path);
+    ShowHiddenCharacters(cp, f.text, shown->text, sizeof shown->text);
+}
+
+// Line 1: name (as shown), date, time, size and code text in their columns.
+static void DrawFirstLine(HDC dc, const ArchiveDisplay* rec, const EntryFields& f, const char* name,
+                          const PrintColumns& c, int32_t top, const RECT& page) {
     bool reserved = f.hasSize && f.size == SIZE_RESERVED;
     char text[LIBRARY_TEXT_ROOM + 48];
     if (reserved) {
         LOGetString(STR_RESERVED_NAME, text, LIBRARY_TEXT_ROOM, 0);
         DrawAt(dc, text, c.name, top, page, NAME_FLAGS);
     } else {
-        DrawAt(dc, f.name, c.name, top, page, NAME_FLAGS);
+        DrawAt(dc, name, c.name, top, page, NAME_FLAGS);
     }
     if (f.hasDate) {
         memset(text, ' ', sizeof text);
@@ -163,6 +180,8 @@ PrintOutcome PrintEntry(ArchiveDisplay* rec, int32_t* y, uint16_t position, bool
     ReadEntryFields(lookup.range, &f);
     ReleaseEntry(rec, &lookup);
     if (!hasRecord) return PRINT_ROOM_LEFT;
+    PrintedTexts shown;
+    ShowPrintedTexts(f, &shown);
 
     bool hasPath = f.path[0] != 0;
     bool hasText = f.textLength >= 1 && f.text[0] != 0;
@@ -175,20 +194,20 @@ PrintOutcome PrintEntry(ArchiveDisplay* rec, int32_t* y, uint16_t position, bool
     int32_t textHeight = 0;
     if (hasText) {
         RECT measure = {columns.indent, textTop, page.right, page.bottom};
-        DrawAnsiText(dc, f.text, -1, &measure, MEASURE_FLAGS);
+        DrawAnsiText(dc, shown.text, -1, &measure, MEASURE_FLAGS);
         textHeight = measure.bottom - measure.top;
     }
     if (!freshPage && EntryBlockBottom(top, m, hasPath, hasText, textHeight) > page.bottom) return PRINT_NO_FIT;
 
-    DrawFirstLine(dc, rec, f, columns, top, page);
+    DrawFirstLine(dc, rec, f, shown.name, columns, top, page);
     int32_t advance = step;
     if (hasPath) {
-        DrawAt(dc, f.path, columns.indent, top + advance, page, NAME_FLAGS);
+        DrawAt(dc, shown.path, columns.indent, top + advance, page, NAME_FLAGS);
         advance += step;
     }
     if (hasText) {
         RECT r = {columns.indent, top + advance, page.right, page.bottom};
-        advance += DrawAnsiText(dc, f.text, -1, &r, NAME_FLAGS);
+        advance += DrawAnsiText(dc, shown.text, -1, &r, NAME_FLAGS);
     }
     *y += advance;
     return *y > page.bottom ? PRINT_PAGE_FULL : PRINT_ROOM_LEFT;

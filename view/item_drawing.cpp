@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <string.h>
 
+#include "engine/code_page.h"
 #include "engine/display_record.h"
 #include "model/entry_access.h"
 #include "model/entry_fields.h"
@@ -11,6 +12,7 @@
 #include "view/field_format.h"
 #include "view/item_drawing.h"
 #include "view/scrolling.h"
+#include "view/visible_text.h"
 #include "vovav/host_libs.h"
 #include "vovav/protocol.h"
 
@@ -43,6 +45,19 @@ static void DrawAt(HDC dc, RECT* r, int32_t left, const char* text, UINT flags) 
     DrawAnsiText(dc, text, (int)strlen(text), r, flags);
 }
 
+// A text of the archive (name, path, free text) drawn with its hidden
+// characters shown as marks; width (when asked) receives the width of the
+// text as drawn.
+static void DrawArchiveText(HDC dc, RECT* r, int32_t left, const char* text, UINT flags, int32_t* width = nullptr) {
+    char shown[VISIBLE_TEXT_SIZE];
+    size_t length = ShowHiddenCharacters(ProcessCodePage(), text, shown, sizeof shown);
+    DrawAt(dc, r, left, shown, flags);
+    if (!width) return;
+    SIZE extent = {0, 0};
+    AnsiTextExtent(dc, shown, (int)length, &extent);
+    *width = extent.cx;
+}
+
 // Draws the seven columns of one line.
 static void DrawEntryLine(ArchiveDisplay* rec, const DRAWITEMSTRUCT* draw, const EntryFields& f) {
     HDC dc = draw->hDC;
@@ -66,7 +81,7 @@ static void DrawEntryLine(ArchiveDisplay* rec, const DRAWITEMSTRUCT* draw, const
         LOGetString(STR_RESERVED_NAME, shortText, SHORT_TEXT_SIZE, 0);
         DrawAt(dc, &r, nameLeft, shortText, NAME_FLAGS);
     } else {
-        DrawAt(dc, &r, nameLeft, f.name, NAME_FLAGS);
+        DrawArchiveText(dc, &r, nameLeft, f.name, NAME_FLAGS);
     }
 
     SelectObject(dc, rec->normalFont);
@@ -95,12 +110,11 @@ static void DrawEntryLine(ArchiveDisplay* rec, const DRAWITEMSTRUCT* draw, const
     // The path (its '/' shown as '\'); the free text follows it.
     int16_t textLeft = ShownLeft(rec, COLUMN_PATH);
     if (f.path[0] != 0) {
-        DrawAt(dc, &r, textLeft, f.path, FREE_TEXT_FLAGS);
-        SIZE extent = {0, 0};
-        AnsiTextExtent(dc, f.path, (int)strlen(f.path), &extent);
-        textLeft = TextColumnLeft(textLeft, (int16_t)extent.cx, a);
+        int32_t width = 0;
+        DrawArchiveText(dc, &r, textLeft, f.path, FREE_TEXT_FLAGS, &width);
+        textLeft = TextColumnLeft(textLeft, (int16_t)width, a);
     }
-    if (f.text[0] != 0) DrawAt(dc, &r, textLeft, f.text, FREE_TEXT_FLAGS);
+    if (f.text[0] != 0) DrawArchiveText(dc, &r, textLeft, f.text, FREE_TEXT_FLAGS);
 }
 
 static void DrawLineBody(ArchiveDisplay* rec, const DRAWITEMSTRUCT* draw, const EntryFields& fields) {

@@ -275,6 +275,33 @@ TEST(ItemDrawing, UnknownDateOrderShowsBlankDigits) {
     EXPECT_EQ("  /  /  ", g_seen.texts[1].text);
 }
 
+// A name, path or free text of the archive never draws a control character:
+// a line feed would wrap "invoice.pdf" + LF + ".exe" in its one-line box so
+// that only "invoice.pdf" shows. Each is drawn as its mark, and the free
+// text starts behind the path as drawn.
+TEST(ItemDrawing, ControlCharactersInArchiveTextsDrawAsMarks) {
+    TestEntry hostile = FullEntry();
+    hostile.name = "invoice.pdf\n.exe";
+    hostile.path = "docs/\told\r";
+    hostile.text = "\x1B[8mhidden\x7F";
+    HostBed bed(500, 300);
+    bed.AddChunk({hostile}, 0);
+    bed.Open();
+    DrawProbe probe;
+    ASSERT_TRUE(probe.ok());
+    ArchiveDisplay* rec = bed.rec();
+    Draw(bed, probe, {0});
+
+    ASSERT_EQ(7u, g_seen.texts.size());
+    EXPECT_EQ("invoice.pdf^J.exe", g_seen.texts[0].text);
+    EXPECT_EQ("docs\\^Iold^M", g_seen.texts[5].text);
+    EXPECT_EQ("^[[8mhidden^?", g_seen.texts[6].text);
+    EXPECT_EQ(std::vector<std::string>{"docs\\^Iold^M"}, g_seen.measured);
+    const int pathLeft = 14 * rec->maxCharWidth + 65 * rec->aveCharWidth;
+    EXPECT_EQ(pathLeft + kExtentPerChar * (int)strlen("docs\\^Iold^M") + 3 * rec->aveCharWidth,
+              g_seen.texts[6].rect.left);
+}
+
 TEST(ItemDrawing, ReservedEntryShowsLibraryTexts) {
     HostBed bed(500, 300);
     TestEntry reserved = FullEntry();

@@ -166,9 +166,14 @@ std::string Lib(uint32_t number) {
     return buf;
 }
 
-std::string Lines(int n) {
+// A free text that the printout wraps into n lines in a text column of the
+// given width: n words, each too wide to share a line with another. (A line
+// break in a text is drawn as a mark, not followed.)
+std::string Lines(int n, int width) {
+    std::string word = "line";
+    while (MeasureText((word + " " + word).c_str(), width) <= MeasureText(word.c_str(), width)) word += 'W';
     std::string s;
-    for (int i = 0; i < n; i++) s += i ? "\nline" : "line";
+    for (int i = 0; i < n; i++) s += i ? " " + word : word;
     return s;
 }
 
@@ -284,7 +289,8 @@ TEST(Printing, ColumnsLineStepsAndTheHostFont) {
     full.code = 2;
     TestEntry reserved = Named("real-name");
     reserved.size = 0xFFFFFFFFu;
-    const std::string text2 = Lines(2);
+    const std::string text2 = Lines(2, 1500 - 20 - 14 * FontMetrics().tmAveCharWidth);
+    ASSERT_LE(text2.size(), 255u);
     bed.AddChunk({full, Named("path-only", "", "dir/sub"), Named("text-only", text2), Named("both", "note", "p/q"),
                   reserved, Named("plain")},
                  0);
@@ -360,6 +366,25 @@ TEST(Printing, ColumnsLineStepsAndTheHostFont) {
     EXPECT_EQ(GetStockObject(BLACK_PEN), GetCurrentObject(job.dc(), OBJ_PEN));
 }
 
+// On paper as on screen, a control character in a name, path or free text is
+// drawn as its mark: a line feed neither hides the rest of a name nor adds a
+// line.
+TEST(Printing, ControlCharactersInArchiveTextsPrintAsMarks) {
+    HostBed bed;
+    bed.AddChunk({Named("invoice.pdf\n.exe", "one\ntwo\x7F", "dir\t/x"), Named("next")}, 0);
+    bed.SetSectionFlags(1);
+    bed.Open();
+    PrintJob job(bed, kTallPage);
+    job.SetRange(1);
+    EXPECT_EQ(0, job.Page(0));
+    std::vector<std::string> texts;
+    for (const DrawCall& d : job.pages[0])
+        if (!d.text.empty()) texts.push_back(d.text);
+    EXPECT_EQ((std::vector<std::string>{"invoice.pdf^J.exe", "dir^I\\x", "one^Jtwo^?", "next"}), texts);
+    // The free text takes one line: the next entry follows three steps down.
+    EXPECT_EQ(3 * job.step(), job.pages[0].back().rect.top);
+}
+
 TEST(Printing, PagePositionIsSigned16Bit) {
     HostBed bed;
     bed.AddChunk({Named("a")}, 0);
@@ -383,10 +408,13 @@ TEST(Printing, PagesBreakBetweenWholeEntries) {
     };
     const TEXTMETRICA tm = FontMetrics();
     const int H = tm.tmHeight, s = H + tm.tmExternalLeading;
-    const int t3 = MeasureText(Lines(3).c_str(), kTallPage.right - kTallPage.left - 14 * tm.tmAveCharWidth);
+    // A narrow page, so that a free text of a field's 255 bytes can be taller
+    // than a page.
+    const int right = 20 + 14 * tm.tmAveCharWidth + 20 * tm.tmAveCharWidth, column = 20 * tm.tmAveCharWidth;
+    const int t3 = MeasureText(Lines(3, column).c_str(), column);
     Case cases[] = {
         {"a free text that does not fit starts the next page",
-         {Named("a"), Named("b"), Named("c", Lines(3))},
+         {Named("a"), Named("b"), Named("c", Lines(3, column))},
          3 * s + t3 - 1,
          {{"a", "b"}, {"c"}}},
         {"one entry left: 1, then 0",
@@ -394,7 +422,7 @@ TEST(Printing, PagesBreakBetweenWholeEntries) {
          2 * s + H - 1,
          {{"a", "b"}, {"c"}}},
         {"a text taller than a page is printed alone at the top of a page",
-         {Named("a"), Named("b", Lines(80)), Named("c")},
+         {Named("a"), Named("b", Lines(80, column)), Named("c")},
          10 * s,
          {{"a"}, {"b"}, {"c"}}},
         {"an entry with its path line must fit whole",
@@ -407,7 +435,7 @@ TEST(Printing, PagesBreakBetweenWholeEntries) {
         bed.AddChunk(c.entries, 0);
         bed.SetSectionFlags(1);
         bed.Open();
-        const RECT page = {20, 0, 1500, c.bottom};
+        const RECT page = {20, 0, right, c.bottom};
         PrintJob job(bed, page);
         job.SetRange(1);
         job.PrintAll();
