@@ -4,6 +4,9 @@
 // other view is lost, and one command runs at a time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "resources/resource_ids.h"
 #include "tests/wine/extract_bed.h"
 
@@ -232,4 +235,86 @@ TEST_F(SeveralViews, MessagesForOtherViewsOutliveTheCommand) {
     EXPECT_EQ(5, b_.rec()->entryCount);
     EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 3, 4}), b_.ListedEntries());
     EXPECT_EQ(caret, (int)SendMessageA(b_.listBox(), LB_GETCARETINDEX, 0, 0));
+}
+
+// Random interleavings from a fixed seed: A saves all or opens an entry; at a
+// random step of a random entry, B gets a command, new data, or a close, in a
+// random order, and A's Cancel is pressed or not. Whatever the mix, B's
+// commands never run, B lists everything announced to it, A stops exactly where
+// its Cancel was pressed, and both views are left idle.
+TEST_F(SeveralViews, RandomInterleavingsWithAFixedSeed) {
+    ASSERT_TRUE(boxes_.ok() && volume_.ok() && dialog_.ok());
+    enum Event { COMMAND_IN_B, DATA_FOR_B, CLOSE_B, CANCEL_A };
+    const Trigger triggers[] = {Trigger::OpenEntryMessage, Trigger::EnterKey, Trigger::DoubleClick,
+                                Trigger::SaveAll,          Trigger::SaveSelection, Trigger::HostThread};
+    std::mt19937 random(1);
+    int16_t nextEntryOfB = 2;
+    for (int trial = 0; trial < 60; trial++) {
+        const bool saveAll = random() % 2 == 0;
+        const int16_t atEntry = saveAll ? (int16_t)(random() % 3) : 0;
+        // Steps 1 to 3 of 4: progress between an entry's start and end, which
+        // the callback serves at once (the reports at 0 and 100 % may wait for
+        // the dialog's next refresh).
+        const int atStep = 1 + (int)(random() % 3);
+        std::vector<Event> events;
+        for (Event e : {COMMAND_IN_B, DATA_FOR_B, CLOSE_B, CANCEL_A})
+            if (random() % 2) events.push_back(e);
+        std::shuffle(events.begin(), events.end(), random);
+        const Trigger trigger = triggers[random() % 6];
+        SCOPED_TRACE(testing::Message() << "trial " << trial << ": " << (saveAll ? "Save All" : "Open Entry")
+                                        << ", entry " << atEntry << " step " << atStep << ", "
+                                        << TriggerName(trigger) << ", events " << testing::PrintToString(events));
+
+        RemoveTree(target_);
+        CreateDirectoryA(target_.c_str(), nullptr);
+        extractA_.extracted.clear();
+        boxes_.shown.clear();
+        a_.ClearNotes();
+        size_t refusals = 0;
+        bool bOpen = true, cancelled = false;
+        extractA_.onStep = [&](int16_t entry, int step) {
+            if (entry != atEntry || step != atStep) return;
+            // A host thread's command is handled when A next looks at its
+            // queue, after every event of this step.
+            bool threadCommand = false;
+            for (Event e : events) {
+                switch (e) {
+                case COMMAND_IN_B:
+                    if (trigger == Trigger::HostThread) threadCommand = true;
+                    else if (bOpen) refusals++;
+                    StartCommand(b_, trigger);
+                    break;
+                case DATA_FOR_B:
+                    b_.AddChunk(NamedEntries("more", 2), nextEntryOfB);
+                    nextEntryOfB += 2;
+                    PostMessageA(b_.display(), DEM_NEWDATA, 0, 0);
+                    break;
+                case CLOSE_B:
+                    b_.Close();
+                    bOpen = false;
+                    break;
+                case CANCEL_A:
+                    ClickCancel(a_);
+                    cancelled = true;
+                    break;
+                }
+            }
+            if (threadCommand && bOpen) refusals++;
+        };
+        if (saveAll) RequestSave(a_, 2);
+        else a_.Send(DEM_OPENENTRY);
+        a_.Pump();
+
+        EXPECT_TRUE(extractB_.extracted.empty());
+        EXPECT_EQ(refusals, boxes_.shown.size());
+        const size_t reached = cancelled ? (size_t)atEntry + 1 : (saveAll ? 3u : 1u);
+        EXPECT_EQ(reached, extractA_.extracted.size());
+        if (saveAll) EXPECT_EQ(cancelled ? (size_t)atEntry : 3u, ListFiles(target_).size());
+        else EXPECT_EQ(cancelled ? 0u : 1u, a_.NotesOf(DEN_VIEWFILE).size());
+        EXPECT_EQ(nullptr, a_.rec()->progressDlg);
+        EXPECT_EQ(0, a_.rec()->busy);
+        if (!bOpen) b_.Open();
+        EXPECT_EQ(nextEntryOfB, b_.rec()->entryCount);
+        EXPECT_EQ(nullptr, b_.rec()->progressDlg);
+    }
 }
