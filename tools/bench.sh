@@ -6,7 +6,8 @@
 #      median of several runs: --list of a 30,000-entry ZIP against zipinfo -1,
 #      --save-all of a ZIP of a few hundred MiB against unzip, and the time from
 #      the viewer's start to the first entries reaching the engine on a
-#      50,000-entry ZIP.
+#      50,000-entry ZIP; opening a folder of 10,000 entries in a 100,000-entry
+#      ZIP against opening a 10,000-entry ZIP, and the folder index's memory.
 #   ./run.sh bench [RUNS]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -53,6 +54,18 @@ printf "viewer %.3f s, unzip %.3f s, ratio %.2f (%s)\n" "$v" "$u" "$(echo "$v / 
 echo
 echo "== time to the first entries on a 50,000-entry ZIP, $runs runs"
 for i in $(seq "$runs"); do wine viewer.exe "$zip50" --timing --list 2>&1 >/dev/null | grep '^timing:' || true; done
+
+zip10=$(win "$archives/entries-10000.zip")
+folders=$(win "$archives/folders-100000.zip")
+# The milliseconds from a view's open to its whole list in the engine: of the
+# only view, or of the folder's view (the last one opened).
+view_ms() { wine viewer.exe "$@" --timing --list 2>&1 >/dev/null | grep 'whole list' | tail -1 | awk '{print $(NF-5)}'; }
+echo
+echo "== opening a folder of 10,000 entries of a 100,000-entry ZIP against opening a 10,000-entry ZIP, $runs runs"
+f=$(for i in $(seq "$runs"); do view_ms "$folders" --folder pkg04; done | median)
+a=$(for i in $(seq "$runs"); do view_ms "$zip10"; done | median)
+printf "view open to whole list: folder %.1f ms, archive %.1f ms, ratio %.2f\n" "$f" "$a" "$(echo "$f / $a" | bc -l)"
+wine viewer.exe "$folders" --timing --tree 2>&1 >/dev/null | grep 'folder index' || true
 INNER
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

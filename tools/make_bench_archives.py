@@ -19,6 +19,18 @@ def many_entries(path, count):
     os.replace(path + ".part", path)
 
 
+def folders(path, count, per_folder):
+    """A ZIP of count entries in folders of per_folder entries each."""
+    if os.path.exists(path):
+        return
+    rng = random.Random(5)
+    with zipfile.ZipFile(path + ".part", "w", zipfile.ZIP_DEFLATED) as z:
+        for i in range(count):
+            name = "pkg%02d/%s-%05d.txt" % (i // per_folder, "".join(rng.choice("abcdefghij") for _ in range(8)), i)
+            z.writestr(name, "entry %d\n" % i * (1 + i % 5))
+    os.replace(path + ".part", path)
+
+
 def large_data(path, mib):
     if os.path.exists(path):
         return
@@ -40,4 +52,6 @@ if __name__ == "__main__":
     os.makedirs(out, exist_ok=True)
     many_entries(os.path.join(out, "entries-30000.zip"), 30000)
     many_entries(os.path.join(out, "entries-50000.zip"), 50000)
+    many_entries(os.path.join(out, "entries-10000.zip"), 10000)
+    folders(os.path.join(out, "folders-100000.zip"), 100000, 10000)
     large_data(os.path.join(out, "large.zip"), int(sys.argv[2]) if len(sys.argv) > 2 else 256)

@@ -124,3 +124,11 @@ extern "C" uint32_t __cdecl CHKitOpenFolder(uint32_t filter, uint32_t folder, ui
     MarkIfFinished(f);
     return f->filter;
 }
+
+extern "C" uint32_t __cdecl CHKitFolderIndexSize(uint32_t filter, uint32_t* bytes) {
+    ArchiveDocument* d = FindArchiveDocument(filter);
+    bool indexed = d && d->foldersIndexed;
+    size_t held = indexed ? FolderIndexBytes(&d->folders) : 0;
+    if (bytes) *bytes = held > 0xFFFFFFFFu ? 0xFFFFFFFFu : (uint32_t)held;
+    return indexed ? FolderIndexEntries(&d->folders) : 0;
+}

@@ -100,3 +100,5 @@ QTVCH_API int32_t __cdecl CHKitFindFolder(uint32_t filter, const char* path);
 // the archive's filter reads (producing it lets the archive's filter read on)
 // and goes with the archive's document. 0 when there is no such folder.
 QTVCH_API uint32_t __cdecl CHKitOpenFolder(uint32_t filter, uint32_t folder, uint32_t part);
+// The entries the folder index holds and the bytes of memory it takes.
+QTVCH_API uint32_t __cdecl CHKitFolderIndexSize(uint32_t filter, uint32_t* bytes);

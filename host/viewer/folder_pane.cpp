@@ -17,16 +17,6 @@ namespace {
 enum : int { TREE_ID = 40 };
 enum : DWORD { REFRESH_INTERVAL_MS = 300 };
 
-// A count with thousands separators.
-std::string Grouped(uint64_t n) {
-    std::string digits = std::to_string(n), out;
-    for (size_t i = 0; i < digits.size(); i++) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
-        out.push_back(digits[i]);
-    }
-    return out;
-}
-
 bool GetFolder(const ViewerApp* app, uint32_t folder, CHKitFolder* out) {
     return CHKitGetFolder(app->archive, folder, out) == 0;
 }
@@ -131,6 +121,15 @@ void SelectItemQuietly(ViewerApp* app, HTREEITEM item) {
 
 }  // namespace
 
+std::string Grouped(uint64_t n) {
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); i++) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+        out.push_back(digits[i]);
+    }
+    return out;
+}
+
 bool CreateFolderPane(ViewerApp* app) {
     INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_TREEVIEW_CLASSES};
     InitCommonControlsEx(&icc);
@@ -159,6 +158,7 @@ void ResetFolderPane(ViewerApp* app) {
         SyncFolderPane(app, true);
     }
     LayoutFrame(app);
+    InvalidateRect(p.tree, nullptr, TRUE);
 }
 
 void SyncFolderPane(ViewerApp* app, bool force) {
@@ -183,7 +183,9 @@ void SyncFolderPane(ViewerApp* app, bool force) {
             p.folders.push_back(item);
             p.folders.back().item = InsertItem(app, parent, TVI_LAST, FolderText(item.name, f.files),
                                                TreeNode{(int32_t)i, 0});
-            if (i == 0) SendMessageA(p.tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)p.folders[0].item);
+            // The archive's root is open from its first subfolder on.
+            if (f.parent == 0)
+                SendMessageA(p.tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)p.folders[0].item);
         } else if (p.folders[i].files != f.files) {
             p.folders[i].files = f.files;
             SetItemText(p.tree, p.folders[i].item, FolderText(p.folders[i].name, f.files));
@@ -198,6 +200,7 @@ void SyncFolderPane(ViewerApp* app, bool force) {
         SortTree(app);
         p.sorted = true;
         if (!p.folders.empty()) SendMessageA(p.tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)p.folders[0].item);
+        InvalidateRect(p.tree, nullptr, TRUE);
     }
 }
 

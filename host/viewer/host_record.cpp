@@ -116,6 +116,18 @@ uint16_t SectionFlags(const HostView* view) {
     return flags;
 }
 
+// A line on stderr with the milliseconds since a moment.
+void TimingNote(const char* format, const LARGE_INTEGER& since) {
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    char line[128] = "timing: ";
+    snprintf(line + 8, sizeof line - 8, format,
+             1000.0 * (double)(now.QuadPart - since.QuadPart) / (double)frequency.QuadPart);
+    DWORD written;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, (DWORD)strlen(line), &written, nullptr);
+}
+
 }  // namespace
 
 HostView* ViewOfRecord(HostHeader* header) {
@@ -254,20 +266,16 @@ uint32_t ProduceChunks(HostView* view, uint32_t maxChunks) {
         SendEngine(view, DEM_NEWDATA);
         if (view->timing && !view->timedFirstData && made > 0) {
             view->timedFirstData = true;
-            LARGE_INTEGER now, frequency;
-            QueryPerformanceCounter(&now);
-            QueryPerformanceFrequency(&frequency);
-            char line[96];
-            snprintf(line, sizeof line, "timing: first entries sent to the engine after %.1f ms\n",
-                     1000.0 * (double)(now.QuadPart - view->started.QuadPart) / (double)frequency.QuadPart);
-            DWORD written;
-            WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, (DWORD)strlen(line), &written, nullptr);
+            TimingNote("first entries sent to the engine after %.1f ms\n", view->started);
         }
         // Chunks that the store could not put in its table yet (the engine had
         // it locked) reach the engine with a later message; when none could be
         // placed outside of any engine call, none ever will be.
         uint32_t left = CHKitPendingChunks(view->filter, 0);
-        if (complete && (left == 0 || (left == pending && view->engineDepth == 0))) view->reportedComplete = true;
+        if (complete && (left == 0 || (left == pending && view->engineDepth == 0))) {
+            view->reportedComplete = true;
+            if (view->timing) TimingNote("the whole list reached the engine %.1f ms after the view opened\n", view->opened);
+        }
     }
     return made;
 }

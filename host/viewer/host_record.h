@@ -51,6 +51,8 @@ struct HostView {
     bool timing = false;
     bool timedFirstData = false;
     LARGE_INTEGER started = {};
+    // And the time from the view's open to the engine's having the whole list.
+    LARGE_INTEGER opened = {};
 };
 
 // Loads VOVAV.dll and finds DEProc; false with a reason when it cannot.

@@ -88,6 +88,8 @@ bool OpenArchive(ViewerApp* app, const std::string& path, bool remember, std::st
 void SetTitle(ViewerApp* app);
 
 // The folder pane (folder_pane.cpp).
+// A count with thousands separators, as the window shows counts.
+std::string Grouped(uint64_t n);
 bool CreateFolderPane(ViewerApp* app);
 // Empties the tree and fills in what the archive's index holds so far.
 void ResetFolderPane(ViewerApp* app);

@@ -320,6 +320,11 @@ int RunScript(ViewerApp* app, const ViewerOptions& o) {
     }
 
     if (o.tree) WriteStdout(FolderTreeText(app));
+    uint32_t indexBytes = 0, indexed = CHKitFolderIndexSize(app->archive, &indexBytes);
+    if (o.timing && indexed > 0)
+        WriteStderr("timing: the folder index holds " + std::to_string(indexed) + " entries in " +
+                    std::to_string(indexBytes) + " bytes, " + std::to_string(indexBytes / indexed) +
+                    " bytes per entry\n");
     if (!o.screenshot.empty()) {
         Settle(app);
         std::string error;

@@ -421,8 +421,11 @@ bool ShowDocument(ViewerApp* app, uint32_t document, std::string* error) {
         return false;
     }
     LayoutFrame(app);
+    QueryPerformanceCounter(&v.opened);
     SendEngine(&v, DEM_OPENDISPLAY);
     v.open = true;
+    // A folder's document holds what the archive's index had at once.
+    if (CHTotalChunks(0, document) > 0) SendEngine(&v, DEM_NEWDATA);
     LayoutFrame(app);
     UpdateStatus(app);
     return true;
@@ -452,8 +455,7 @@ void UpdateStatus(ViewerApp* app) {
     if (app->pane.shown) {
         CHKitFilterStatus whole;
         CHKitGetStatus(app->archive, &whole);
-        snprintf(text, sizeof text, "; %u entries in the archive", (unsigned)(whole.entriesListed + whole.entriesLeftOut));
-        filter += text;
+        filter += "; " + Grouped((uint64_t)whole.entriesListed + whole.entriesLeftOut) + " entries in the archive";
         filter += "; showing " + CurrentNodeText(app);
     }
     if (st.entriesLeftOut) {

@@ -567,6 +567,14 @@ TEST(Viewer, FoldersShowEveryEntryOfAnArchiveOfAnySize) {
         EXPECT_EQ(ReadFileText(reference + f), ReadFileText(target + f)) << f;
     }
 
+    // The archive's very last entry opens from its folder's second part.
+    ViewerRun open = RunViewer(archive + " --folder deps/big --part 2 --open f32999.txt", scratch);
+    EXPECT_EQ(0u, open.exitCode) << open.err;
+    std::vector<std::string> opened = Split(open.out, "\t");
+    ASSERT_EQ(3u, opened.size()) << open.out;
+    EXPECT_EQ("f32999.txt", opened[0]);
+    EXPECT_EQ("deps/big/ 32999\n", ReadFileText(opened[1]));
+
     // A folder that is not there, or a part beyond the last, is an error.
     for (const char* wrong : {"nowhere", "src --part 2", "src/f00001.txt"}) {
         ViewerRun run = RunViewer(archive + " --folder " + wrong + " --list", scratch);
