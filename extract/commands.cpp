@@ -93,7 +93,7 @@ uint16_t ChooseTargetDir(ArchiveDisplay* rec) {
     chosen[sizeof chosen - 1] = 0;
     if (ofn.nFileOffset > 0 && ofn.nFileOffset < sizeof chosen) {
         chosen[ofn.nFileOffset] = 0;
-        CopyBoundedText(rec->targetDir, sizeof rec->targetDir, chosen);
+        CopyBoundedText(rec->targetDir, sizeof rec->targetDir, chosen, ProcessCodePage());
     } else {
         // The directory the dialog was left in.
         DWORD length = GetCurrentDirectoryA(DIR_BUFFER_SIZE, rec->targetDir);

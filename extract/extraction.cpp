@@ -117,7 +117,7 @@ struct HeldEntry {
 
 static ExtractResult ExtractStorage(ArchiveDisplay* rec, HeldEntry& held, ExtractMode mode, HGLOBAL requestBlock) {
     char outPath[sizeof rec->extractPath];
-    CopyBoundedText(outPath, sizeof outPath, rec->extractPath);
+    CopyBoundedText(outPath, sizeof outPath, rec->extractPath, ProcessCodePage());
     // The temporary name reserved for opening is the engine's own and goes when
     // nothing was copied to it; a saved file that was not copied stays as it was.
     auto fail = [&]() -> ExtractResult {
@@ -153,7 +153,7 @@ static ExtractResult ExtractData(ArchiveDisplay* rec, HeldEntry& held, ExtractMo
     // Everything needed after the filter returns is kept here: a close during
     // the filter's work frees the record's blocks.
     char outPath[sizeof rec->extractPath];
-    CopyBoundedText(outPath, sizeof outPath, rec->extractPath);
+    CopyBoundedText(outPath, sizeof outPath, rec->extractPath, ProcessCodePage());
 
     ShowExtractName(rec);
     uint16_t resultCode = FILTER_RESULT_NOT_WRITTEN;
@@ -198,15 +198,15 @@ static bool NameOutput(ArchiveDisplay* rec, HeldEntry& held, ExtractMode mode, c
     field[0] = 0;
     GetEntryField(held.lookup.range, field, ARCF_NAME, 1);
     AdjustFileName(field);
-    CopyBoundedText(rec->viewRequest.name, sizeof rec->viewRequest.name, field);
-    CopyBoundedText(rec->extractName, sizeof rec->extractName, field);
+    CopyBoundedText(rec->viewRequest.name, sizeof rec->viewRequest.name, field, ProcessCodePage());
+    CopyBoundedText(rec->extractName, sizeof rec->extractName, field, ProcessCodePage());
     if (mode != EXTRACT_OPEN) return true;
     if (!MakeTempPath(rec, field)) {
         held.Release(rec);
         ShowMessage(rec, STR_FILE_CREATE_FAILED, nullptr, MESSAGE_WARNING);
         return false;
     }
-    CopyBoundedText(tempPath, MAX_PATH, field);
+    CopyBoundedText(tempPath, MAX_PATH, field, ProcessCodePage());
     return true;
 }
 

@@ -29,35 +29,52 @@ static bool NtfsReplaces(uint8_t c) {
     }
 }
 
-void ApplyFileNameRules(char* name, FileNameRules rules) {
+void ApplyFileNameRules(char* name, FileNameRules rules, const CodePage& cp) {
     if (rules == RULES_NONE) return;
     const bool fat = rules == RULES_FAT;
     size_t length = strlen(name);
-    // Backward scan: each character is decided by its own value, and the first
-    // dot met after position 0 becomes the extension dot under FAT rules.
+    // Each character is decided by its own value; under FAT rules the last dot
+    // after position 0 (the first one a backward scan meets) becomes the
+    // extension dot and every other dot '_'. Replacements never make a dot, so
+    // a forward scan decides the same.
     long extDot = -1;
-    for (size_t i = length; i-- > 0;) {
+    for (size_t i = 0, n; i < length; i += n) {
+        n = CharLengthAt(cp, name + i);
+        if (n != 1) continue;
         uint8_t c = (uint8_t)name[i];
         bool replace = rules == RULES_NTFS ? NtfsReplaces(c) : FatReplaces(c);
         if (replace) {
             name[i] = '~';
         } else if (fat && c == '.') {
-            if (i > 0 && extDot < 0) extDot = (long)i;
-            else if (!(i == 0 && length == 1)) name[i] = '_';
+            if (i > 0) {
+                if (extDot >= 0) name[extDot] = '_';
+                extDot = (long)i;
+            } else if (length != 1) {
+                name[i] = '_';
+            }
         }
     }
     if (!fat) return;
 
-    // 8.3 form: a stem of at most 8 characters, an extension of at most 3.
+    // 8.3 form: a stem of at most 8 bytes, an extension of at most 3, both of
+    // whole characters.
+    const size_t stem = CharBoundaryPrefix(name, 8, cp);
     if (extDot > 8) {
-        memmove(name + 8, name + extDot, length - (size_t)extDot + 1);
-        length -= (size_t)extDot - 8;
-        extDot = 8;
+        memmove(name + stem, name + extDot, length - (size_t)extDot + 1);
+        length -= (size_t)extDot - stem;
+        extDot = (long)stem;
     } else if (extDot < 0 && length >= 9) {
-        name[8] = '.';
-        extDot = 8;
+        // The character that no longer fits the stem gives way to the dot.
+        size_t lost = CharLengthAt(cp, name + stem);
+        name[stem] = '.';
+        memmove(name + stem + 1, name + stem + lost, length - stem - lost + 1);
+        length -= lost - 1;
+        extDot = (long)stem;
     }
-    if (extDot >= 0 && length > (size_t)extDot + 4) name[extDot + 4] = 0;
+    if (extDot >= 0) {
+        char* extension = name + extDot + 1;
+        extension[CharBoundaryPrefix(extension, 3, cp)] = 0;
+    }
 }
 
 bool IsNavigationComponent(const char* component) {
@@ -115,11 +132,12 @@ void TrimTrailingDotsAndSpaces(char* name) {
 
 void AdjustOutputName(char* name, FileNameRules rules, const CodePage& cp) {
     ReplaceHiddenCharacters(name, cp);
-    ApplyFileNameRules(name, rules);
+    ApplyFileNameRules(name, rules, cp);
 }
 
-void NeutraliseSeparators(char* name) {
-    for (char* p = name; *p; p++) {
+void NeutraliseSeparators(char* name, const CodePage& cp) {
+    for (char* p = name; *p; p += CharLengthAt(cp, p)) {
+        if (CharLengthAt(cp, p) != 1) continue;
         if (*p == '/' || *p == '\\') *p = '_';
         else if (*p == ':') *p = '~';
     }
@@ -134,12 +152,28 @@ bool GuardReservedName(char* name, size_t capacity, const CodePage& cp) {
     return true;
 }
 
-const char* NameExtension(const char* name) {
-    const char* part = name;
-    for (const char* p = name; *p; p++)
-        if (*p == '/' || *p == '\\' || *p == ':') part = p + 1;
-    const char* dot = strrchr(part, '.');
-    return dot ? dot : part + strlen(part);
+// A separator of path parts ('/', '\\' or ':') that is a character of its own.
+static bool IsPartSeparatorAt(const CodePage& cp, const char* p) {
+    return CharLengthAt(cp, p) == 1 && (*p == '/' || *p == '\\' || *p == ':');
+}
+
+const char* NameExtension(const char* name, const CodePage& cp) {
+    const char* dot = nullptr;
+    const char* p = name;
+    for (; *p; p += CharLengthAt(cp, p)) {
+        if (IsPartSeparatorAt(cp, p)) dot = nullptr;
+        else if (*p == '.') dot = p;
+    }
+    return dot ? dot : p;
+}
+
+// Whether the text's last character is a backslash: not the trail byte of a
+// double-byte character, which can have that value.
+static bool EndsInBackslashChar(const char* text, size_t length, const CodePage& cp) {
+    if (length == 0 || text[length - 1] != '\\') return false;
+    size_t last = 0;
+    for (size_t i = 0; i < length; i += CharLengthAt(cp, text + i)) last = i;
+    return last == length - 1;
 }
 
 namespace {
@@ -147,6 +181,7 @@ namespace {
 struct PathWriter {
     OutputPathPlan* plan;
     size_t length;
+    const CodePage& cp;
 
     bool Append(const char* text, size_t n) {
         if (length + n > MAX_OUTPUT_PATH) return false;
@@ -156,36 +191,45 @@ struct PathWriter {
         return true;
     }
     // A separator before the next part, unless the path is empty (a part is
-    // never rooted) or already ends in one.
+    // never rooted) or already ends in one: a backslash that is a character of
+    // its own, not the trail byte of a double-byte character.
     bool Separate() {
-        if (length == 0 || plan->path[length - 1] == '\\') return true;
+        if (length == 0 || EndsInBackslash()) return true;
         return Append("\\", 1);
     }
+    bool EndsInBackslash() const { return EndsInBackslashChar(plan->path, length, cp); }
 };
 
-// One name part copied into a buffer of its own: at most 255 characters, room
-// for a guard character and the terminator.
+// One name part copied into a buffer of its own: at most 255 bytes of whole
+// characters, room for a guard character and the terminator.
 struct NamePart {
     char text[258];
-    void Set(const char* from, size_t n) {
-        if (n > 255) n = 255;
+    void Set(const char* from, size_t n, const CodePage& cp) {
+        if (n > 255) n = CharBoundaryPrefix(from, 255, cp);
         memcpy(text, from, n);
         text[n] = 0;
     }
 };
 
+// The end of the path component that starts at p: the next '/' or '\\' that is
+// a character of its own, or the end of the text.
+const char* ComponentEnd(const char* p, const CodePage& cp) {
+    while (*p && !(CharLengthAt(cp, p) == 1 && (*p == '/' || *p == '\\'))) p += CharLengthAt(cp, p);
+    return p;
+}
+
 }  // namespace
 
 PlanResult PlanOutputPath(const char* targetDir, const char* dirText, const char* name, FileNameRules rules,
                           const CodePage& cp, OutputPathPlan* plan) {
-    PathWriter w = {plan, 0};
+    PathWriter w = {plan, 0, cp};
     plan->path[0] = 0;
     plan->dirCount = 0;
     plan->nameStart = 0;
 
     NamePart file;
-    file.Set(name, strlen(name));
-    NeutraliseSeparators(file.text);
+    file.Set(name, strlen(name), cp);
+    NeutraliseSeparators(file.text, cp);
     ReplaceHiddenCharacters(file.text, cp);
     if (IsNavigationComponent(file.text)) return PLAN_BAD_NAME;
     TrimTrailingDotsAndSpaces(file.text);
@@ -196,16 +240,15 @@ PlanResult PlanOutputPath(const char* targetDir, const char* dirText, const char
     const char* p = dirText ? dirText : "";
     if (*p) {
         for (;;) {
-            const char* end = p;
-            while (*end && *end != '/' && *end != '\\') end++;
+            const char* end = ComponentEnd(p, cp);
             NamePart c;
-            c.Set(p, (size_t)(end - p));
+            c.Set(p, (size_t)(end - p), cp);
             if (!w.Separate()) return PLAN_TOO_LONG;
-            NeutraliseSeparators(c.text);
+            NeutraliseSeparators(c.text, cp);
             ReplaceHiddenCharacters(c.text, cp);
             bool follow = !IsNavigationComponent(c.text);
             if (follow) {
-                ApplyFileNameRules(c.text, rules);
+                ApplyFileNameRules(c.text, rules, cp);
                 TrimTrailingDotsAndSpaces(c.text);
                 follow = !IsNavigationComponent(c.text);
             }
@@ -226,31 +269,33 @@ PlanResult PlanOutputPath(const char* targetDir, const char* dirText, const char
     return PLAN_OK;
 }
 
-size_t CharBoundaryPrefix(const char* text, size_t maxBytes, bool (*isLeadByte)(uint8_t)) {
+size_t CharBoundaryPrefix(const char* text, size_t maxBytes, const CodePage& cp) {
     size_t i = 0;
-    while (text[i] && i < maxBytes) {
-        size_t step = (isLeadByte && isLeadByte((uint8_t)text[i]) && text[i + 1]) ? 2 : 1;
+    while (text[i]) {
+        size_t step = CharLengthAt(cp, text + i);
         if (i + step > maxBytes) break;
         i += step;
     }
     return i;
 }
 
-void CopyBoundedText(char* dst, size_t capacity, const char* src) {
-    size_t n = strnlen(src, capacity - 1);
-    memcpy(dst, src, n);
+void CopyBoundedText(char* dst, size_t capacity, const char* src, const CodePage& cp) {
+    if (capacity == 0) return;
+    size_t n = CharBoundaryPrefix(src, capacity - 1, cp);
+    memmove(dst, src, n);
     dst[n] = 0;
 }
 
-void AppendWithinCapacity(char* dst, size_t capacity, const char* src, bool (*isLeadByte)(uint8_t)) {
+void AppendWithinCapacity(char* dst, size_t capacity, const char* src, const CodePage& cp) {
     if (capacity == 0) return;
     size_t used = strnlen(dst, capacity - 1);
-    size_t n = CharBoundaryPrefix(src, capacity - 1 - used, isLeadByte);
+    size_t n = CharBoundaryPrefix(src, capacity - 1 - used, cp);
     memcpy(dst + used, src, n);
     dst[used + n] = 0;
 }
 
-bool IsKnownDirectory(const char* path, size_t end, const char* known, size_t knownLength) {
+bool IsKnownDirectory(const char* path, size_t end, const char* known, size_t knownLength, const CodePage& cp) {
     if (end == 0 || end > knownLength || memcmp(path, known, end) != 0) return false;
-    return end == knownLength || known[end] == '\\' || path[end - 1] == '\\';
+    // path and known agree up to end, which is a character boundary of both.
+    return end == knownLength || known[end] == '\\' || EndsInBackslashChar(path, end, cp);
 }

@@ -26,8 +26,14 @@ enum : uint32_t {
 // file-system name selects FAT rules.
 FileNameRules RulesForFileSystem(const char* fileSystemName);
 
-// Adapts a name (or one directory name) in place to the rules.
-void ApplyFileNameRules(char* name, FileNameRules rules);
+// Adapts a name (or one directory name) in place to the rules. Only characters
+// of one byte are replaced or taken for dots: a trail byte of a double-byte
+// character or a byte of a UTF-8 sequence never is. The 8.3 form of FAT rules
+// counts bytes and cuts only between characters: the stem keeps the whole
+// characters within its first 8 bytes, the extension those within 3 bytes, and
+// when a name without a dot is made one, the dot takes the place of the whole
+// character that no longer fits the stem.
+void ApplyFileNameRules(char* name, FileNameRules rules, const CodePage& cp);
 
 // A path component that names no directory of its own: empty, or only dots and
 // spaces ("..", ". .", "..."), which the system would read as the directory
@@ -51,8 +57,9 @@ void ReplaceHiddenCharacters(char* name, const CodePage& cp);
 void TrimTrailingDotsAndSpaces(char* name);
 
 // Separators and drive colons inside one name part would lead elsewhere: each
-// '/' and '\' becomes '_', each ':' becomes '~'.
-void NeutraliseSeparators(char* name);
+// '/' and '\' becomes '_', each ':' becomes '~'; a trail byte of the same value
+// belongs to its character and stays.
+void NeutraliseSeparators(char* name, const CodePage& cp);
 
 // Puts '_' in front of a reserved device name; capacity counts the terminator.
 // False when there is no room for it.
@@ -63,8 +70,9 @@ bool GuardReservedName(char* name, size_t capacity, const CodePage& cp);
 void AdjustOutputName(char* name, FileNameRules rules, const CodePage& cp);
 
 // The extension of a name with its dot: the text from the last dot of the last
-// part (after the last '/', '\' or ':'); "" when that part has no dot.
-const char* NameExtension(const char* name);
+// part (after the last '/', '\' or ':' that is a character of its own); "" when
+// that part has no dot.
+const char* NameExtension(const char* name, const CodePage& cp);
 
 // An output path under a target directory: the full path of the file, and for
 // each directory component the length of the path prefix to check or create.
@@ -94,16 +102,18 @@ PlanResult PlanOutputPath(const char* targetDir, const char* dirText, const char
 
 // Whether the directory path[0, end) is the directory `known` (of knownLength
 // characters) or one of the directories it lies in: the same bytes, ending
-// where `known` ends or at one of its backslashes.
-bool IsKnownDirectory(const char* path, size_t end, const char* known, size_t knownLength);
+// where `known` ends or at one of its backslashes (characters of their own, not
+// trail bytes of that value).
+bool IsKnownDirectory(const char* path, size_t end, const char* known, size_t knownLength, const CodePage& cp);
 
 // The length of the longest prefix of text, at most maxBytes, that ends on a
-// character boundary; isLeadByte tells the lead bytes of two-byte characters.
-size_t CharBoundaryPrefix(const char* text, size_t maxBytes, bool (*isLeadByte)(uint8_t));
+// character boundary of the code page.
+size_t CharBoundaryPrefix(const char* text, size_t maxBytes, const CodePage& cp);
 
-// Copies the text src into dst (capacity counts the terminator), cut to fit.
-void CopyBoundedText(char* dst, size_t capacity, const char* src);
+// Copies the text src into dst (capacity counts the terminator), cut on a
+// character boundary to fit.
+void CopyBoundedText(char* dst, size_t capacity, const char* src, const CodePage& cp);
 
 // Appends src to the text in dst (capacity counts the terminator), cutting it on a
 // character boundary when it does not fit whole.
-void AppendWithinCapacity(char* dst, size_t capacity, const char* src, bool (*isLeadByte)(uint8_t));
+void AppendWithinCapacity(char* dst, size_t capacity, const char* src, const CodePage& cp);

@@ -23,8 +23,6 @@ enum : uint32_t {
     TEMP_NAME_ATTEMPTS = 16,
 };
 
-static bool IsLeadByte(uint8_t b) { return IsDBCSLeadByte(b) != 0; }
-
 // The facts a running command keeps (volume_facts.h).
 static struct {
     uint32_t holds;
@@ -76,7 +74,7 @@ void AdjustFileName(char* name) { AdjustOutputName(name, CurrentVolumeRules(), P
 static int32_t ShowCaptionedBox(ArchiveDisplay* rec, const char* text, uint16_t style) {
     char caption[CAPTION_SIZE] = {0};
     LOGetString(STR_CAPTION, caption, sizeof caption, 0);
-    caption[CharBoundaryPrefix(caption, sizeof caption - 1, IsLeadByte)] = 0;
+    caption[CharBoundaryPrefix(caption, sizeof caption - 1, ProcessCodePage())] = 0;
     return MessageBoxA(rec->host.displayWindow, text, caption, style);
 }
 
@@ -84,8 +82,8 @@ int32_t ShowMessage(ArchiveDisplay* rec, uint32_t textNumber, const char* append
     // The localised text and the longest path fit together, so nothing is cut.
     char text[MESSAGE_TEXT_SIZE + MAX_PATH + 2] = {0};
     LOGetString(textNumber, text, MESSAGE_TEXT_SIZE, 0);
-    text[CharBoundaryPrefix(text, MESSAGE_TEXT_SIZE - 1, IsLeadByte)] = 0;
-    if (appended) AppendWithinCapacity(text, sizeof text, appended, IsLeadByte);
+    text[CharBoundaryPrefix(text, MESSAGE_TEXT_SIZE - 1, ProcessCodePage())] = 0;
+    if (appended) AppendWithinCapacity(text, sizeof text, appended, ProcessCodePage());
     return ShowCaptionedBox(rec, text, style);
 }
 
@@ -104,8 +102,8 @@ uint32_t MakeTempPath(ArchiveDisplay* rec, char* out) {
     if (dirLength == 0 || dirLength > TEMP_DIR_MAX) return 0;
 
     char entryName[sizeof rec->viewRequest.name];
-    CopyBoundedText(entryName, sizeof entryName, rec->viewRequest.name);
-    const char* ext = NameExtension(entryName);
+    CopyBoundedText(entryName, sizeof entryName, rec->viewRequest.name, ProcessCodePage());
+    const char* ext = NameExtension(entryName, ProcessCodePage());
 
     char made[TEMP_NAME_ATTEMPTS][MAX_PATH];
     int madeCount = 0;
@@ -114,9 +112,9 @@ uint32_t MakeTempPath(ArchiveDisplay* rec, char* out) {
         char unique[MAX_PATH];
         if (!GetTempFileNameA(dir, "QTVT", 0, unique)) break;
         unique[MAX_PATH - 1] = 0;
-        CopyBoundedText(made[madeCount++], MAX_PATH, unique);
+        CopyBoundedText(made[madeCount++], MAX_PATH, unique, ProcessCodePage());
 
-        size_t stem = (size_t)(NameExtension(unique) - unique);
+        size_t stem = (size_t)(NameExtension(unique, ProcessCodePage()) - unique);
         if (stem + strlen(ext) > MAX_OUTPUT_PATH) break;
         char candidate[MAX_PATH];
         memcpy(candidate, unique, stem);
@@ -148,7 +146,8 @@ uint32_t MakeTempPath(ArchiveDisplay* rec, char* out) {
 static bool MakeDirectories(ArchiveDisplay* rec, const OutputPathPlan& plan, bool* skipped) {
     *skipped = false;
     for (uint16_t i = 0; i < plan.dirCount; i++) {
-        if (g_facts.holds && IsKnownDirectory(plan.path, plan.dirEnds[i], g_facts.knownDir, g_facts.knownDirLength)) {
+        if (g_facts.holds &&
+            IsKnownDirectory(plan.path, plan.dirEnds[i], g_facts.knownDir, g_facts.knownDirLength, ProcessCodePage())) {
             *skipped = true;
             continue;
         }
@@ -193,11 +192,11 @@ ExtractResult BuildTargetPath(ArchiveDisplay* rec, char* name, ExtractMode mode,
         strcpy(output, name);
     } else {
         char nameCopy[256];
-        CopyBoundedText(nameCopy, sizeof nameCopy, name);
+        CopyBoundedText(nameCopy, sizeof nameCopy, name, ProcessCodePage());
         name[0] = 0;
         GetEntryField(range, name, ARCF_PATH, 1);
         char dirText[256];
-        CopyBoundedText(dirText, sizeof dirText, name);
+        CopyBoundedText(dirText, sizeof dirText, name, ProcessCodePage());
 
         OutputPathPlan plan;
         if (PlanOutputPath(rec->targetDir, dirText, nameCopy, CurrentVolumeRules(), ProcessCodePage(), &plan) !=

@@ -8,16 +8,22 @@
 namespace {
 
 // Appends to the line, never past its room: three bytes are kept for CR LF
-// and the NUL, so a line always ends properly.
+// and the NUL, so a line always ends properly. A text that does not fit ends
+// after its last whole character.
 struct LineWriter {
     char* line;
     uint32_t length;
+    const CodePage& cp;
 
     void Byte(char c) {
         if (length < ENTRY_LINE_MAX - 3) line[length++] = c;
     }
     void Text(const char* text) {
-        while (*text) Byte(*text++);
+        for (size_t n; *text; text += n) {
+            n = CharLengthAt(cp, text);
+            if (length + n > ENTRY_LINE_MAX - 3) return;
+            for (size_t i = 0; i < n; i++) line[length++] = text[i];
+        }
     }
     void TabText(const char* text) {
         Byte('\t');
@@ -27,10 +33,10 @@ struct LineWriter {
 
 }  // namespace
 
-uint32_t ComposeEntryLine(const uint8_t intlSettings[32], const EntryFields& f, char* line) {
+uint32_t ComposeEntryLine(const uint8_t intlSettings[32], const EntryFields& f, const CodePage& cp, char* line) {
     // Formatter outputs with room to spare over what each writes.
     char value[128];
-    LineWriter w = {line, 0};
+    LineWriter w = {line, 0, cp};
     w.Text(f.name);
     if (f.hasDate) {
         // The date formatter leaves the digit places of an unknown date order

@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include "engine/code_page.h"
 #include "model/entry_fields.h"
 
 enum : uint32_t {
@@ -18,8 +19,9 @@ enum : uint32_t {
 };
 
 // Writes the entry's clipboard line, ending in CR LF, into line (at least
-// ENTRY_LINE_MAX bytes, NUL-terminated as well) and answers its length.
-uint32_t ComposeEntryLine(const uint8_t intlSettings[32], const EntryFields& fields, char* line);
+// ENTRY_LINE_MAX bytes, NUL-terminated as well) and answers its length. Texts
+// are never cut inside a character of the code page.
+uint32_t ComposeEntryLine(const uint8_t intlSettings[32], const EntryFields& fields, const CodePage& cp, char* line);
 
 // The size the clipboard block must have before a line of lineLength bytes is
 // appended behind used bytes: whole steps, enough for the line and then at

@@ -18,7 +18,7 @@ uint32_t RenderEntryLine(ArchiveDisplay* rec, char* line) {
     EntryFields fields;
     ReadEntryFields(lookup.range, &fields);
     ReleaseEntry(rec, &lookup);
-    return ComposeEntryLine(rec->intlSettings, fields, line);
+    return ComposeEntryLine(rec->intlSettings, fields, ProcessCodePage(), line);
 }
 
 // Appends every selected entry's line; false when the block could not grow

@@ -23,11 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     memcpy(chunk.data(), data, size < CHUNK_SIZE ? size : CHUNK_SIZE);
     if (size > 64) memcpy(chunk.data() + CHUNK_SIZE - 64, data, 64);
 
+    static bool (*const lead)(uint8_t) = [](uint8_t b) { return b >= 0x81 && b <= 0xFE; };
+    const CodePage codePages[] = {SingleByteCodePage(), Utf8CodePage(), {false, lead, false}};
     for (int16_t e = 0; e <= last; e++) {
         EntryFields fields;
         ReadEntryFields(RecordRange(chunk.data(), 0, last, e), &fields);
         std::vector<char> line(ENTRY_LINE_MAX);
-        uint32_t n = ComposeEntryLine(intl.data(), fields, line.data());
+        uint32_t n = ComposeEntryLine(intl.data(), fields, codePages[e % 3], line.data());
         if (n < 2 || n >= ENTRY_LINE_MAX || line[n] != 0 || line[n - 2] != '\r' || line[n - 1] != '\n') abort();
     }
     return 0;

@@ -11,10 +11,17 @@
 
 namespace {
 
-std::string Adjusted(const std::string& name, FileNameRules rules) {
+bool FakeLead(uint8_t b) { return b >= 0x81 && b <= 0x9F; }
+
+const CodePage kSingleByte = SingleByteCodePage();
+const CodePage kUtf8 = Utf8CodePage();
+const CodePage kDoubleByte = {false, FakeLead, false};
+const CodePage kSingleByteWithoutSuperscripts = {false, nullptr, false};
+
+std::string Adjusted(const std::string& name, FileNameRules rules, const CodePage& cp = kSingleByte) {
     char buffer[300];
     strcpy(buffer, name.c_str());
-    ApplyFileNameRules(buffer, rules);
+    ApplyFileNameRules(buffer, rules, cp);
     return buffer;
 }
 
@@ -54,13 +61,6 @@ TEST(FileNameRules, FileSystemNameSelectsRulesExactly) {
     EXPECT_EQ(RULES_NTFS, RulesForFileSystem("NTFS"));
     for (const char* other : {"FAT", "FAT32", "ntfs", "NTFS ", "exFAT", ""}) EXPECT_EQ(RULES_FAT, RulesForFileSystem(other));
 }
-
-bool FakeLead(uint8_t b) { return b >= 0x81 && b <= 0x9F; }
-
-const CodePage kSingleByte = SingleByteCodePage();
-const CodePage kUtf8 = Utf8CodePage();
-const CodePage kDoubleByte = {false, FakeLead, false};
-const CodePage kSingleByteWithoutSuperscripts = {false, nullptr, false};
 
 TEST(FileNameRules, ReservedDeviceNames) {
     for (const CodePage& cp : {kSingleByte, kUtf8, kDoubleByte}) {
@@ -132,7 +132,76 @@ TEST(FileNameRules, ExtensionOfTheLastPart) {
         const char* ext;
     } table[] = {{"a.txt", ".txt"}, {"a.b.c", ".c"}, {"noext", ""}, {".profile", ".profile"},
                  {"dir.d\\name", ""}, {"dir.d/x.gz", ".gz"}, {"a.b:c", ""}, {"", ""}};
-    for (const auto& row : table) EXPECT_STREQ(row.ext, NameExtension(row.name)) << row.name;
+    for (const auto& row : table) EXPECT_STREQ(row.ext, NameExtension(row.name, kSingleByte)) << row.name;
+    // A trail byte '\\' or ':' of a double-byte character starts no part.
+    EXPECT_STREQ(".b\x83\x5C", NameExtension("a.b\x83\x5C", kDoubleByte));
+    EXPECT_STREQ("", NameExtension("a.b\x83\x5C", kSingleByte));
+}
+
+// Characters of more than one byte under each rule: never split by the 8.3 cut,
+// and a trail byte that has the value of '\\', '|', '[' or ']' is never taken for
+// that character; the same bytes in a single-byte code page are.
+TEST(FileNameRules, MultibyteCharactersAreNeverSplitOrMistaken) {
+    const std::string so = "\x83\x5C";    // a double-byte character whose trail byte is '\\'
+    const std::string bar = "\x81\x7C";   // ... whose trail byte is '|'
+    const std::string open = "\x81\x5B";  // ... whose trail byte is '['
+    const std::string zhong = "\xE4\xB8\xAD", wen = "\xE6\x96\x87", e = "\xC3\xA9";
+    struct {
+        std::string name;
+        const CodePage* cp;
+        FileNameRules rules;
+        std::string result;
+    } table[] = {
+        // Double-byte: the stem keeps whole characters within 8 bytes.
+        {so + so + so + so + so, &kDoubleByte, RULES_FAT, so + so + so + so + "."},
+        {"a" + so + so + so + so + ".txt", &kDoubleByte, RULES_FAT, "a" + so + so + so + ".txt"},
+        {"a" + so + so + so + so, &kDoubleByte, RULES_FAT, "a" + so + so + so + "."},
+        {"ab." + so + so, &kDoubleByte, RULES_FAT, "ab." + so},
+        {"ab.c" + so, &kDoubleByte, RULES_FAT, "ab.c" + so},
+        {"ab.cd" + so, &kDoubleByte, RULES_FAT, "ab.cd"},
+        {bar + "[" + open + "].txt", &kDoubleByte, RULES_FAT, bar + "~" + open + "~.txt"},
+        {bar + "|" + open, &kDoubleByte, RULES_NTFS, bar + "~" + open},
+        {bar + "|" + open, &kSingleByte, RULES_NTFS, "\x81~~\x81["},
+        {bar + "[" + open + "].txt", &kSingleByte, RULES_HPFS, "\x81~~\x81~~.txt"},
+        // A lead byte at the end stands alone.
+        {"abcdefg\x81", &kDoubleByte, RULES_FAT, "abcdefg\x81"},
+        // UTF-8: the cut falls between sequences.
+        {zhong + wen + zhong + wen + zhong + wen + ".txt", &kUtf8, RULES_FAT, zhong + wen + ".txt"},
+        {zhong + wen + zhong + wen, &kUtf8, RULES_FAT, zhong + wen + "." + wen},
+        {"a." + zhong + wen, &kUtf8, RULES_FAT, "a." + zhong},
+        {"caf" + e + " cr" + e + "me.txt", &kUtf8, RULES_FAT, "caf" + e + "~cr.txt"},
+        {"caf" + e + " cr" + e + "me.txt", &kUtf8, RULES_NTFS, "caf" + e + " cr" + e + "me.txt"},
+        {zhong + "?" + wen + ":", &kUtf8, RULES_NTFS, zhong + "~" + wen + "~"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.result, Adjusted(row.name, row.rules, *row.cp));
+    }
+
+    char separators[16];
+    strcpy(separators, (so + "/:" + so).c_str());
+    NeutraliseSeparators(separators, kDoubleByte);
+    EXPECT_EQ(so + "_~" + so, separators);
+    strcpy(separators, (so + "/").c_str());
+    NeutraliseSeparators(separators, kSingleByte);
+    EXPECT_STREQ("\x83__", separators);
+}
+
+// A directory whose name ends in a trail byte '\\' is one component, not two.
+TEST(OutputPathPlan, TrailBytesSplitNoComponent) {
+    const std::string so = "\x83\x5C";
+    OutputPathPlan plan;
+    ASSERT_EQ(PLAN_OK, PlanOutputPath("C:\\OUT\\", (so + "dir/" + so).c_str(), (so + ".txt").c_str(), RULES_NTFS,
+                                      kDoubleByte, &plan));
+    EXPECT_EQ("C:\\OUT\\" + so + "dir\\" + so + "\\" + so + ".txt", std::string(plan.path));
+    EXPECT_EQ(2u, plan.dirCount);
+    ASSERT_EQ(PLAN_OK, PlanOutputPath("C:\\OUT\\", (so + "dir").c_str(), "f", RULES_NTFS, kSingleByte, &plan));
+    EXPECT_EQ("C:\\OUT\\\x83\\dir\\f", std::string(plan.path));
+    // A component longer than a name part is cut between characters.
+    std::string longDir = "a";
+    for (int i = 0; i < 200; i++) longDir += so;
+    ASSERT_EQ(PLAN_OK, PlanOutputPath("", longDir.c_str(), "f", RULES_NTFS, kDoubleByte, &plan));
+    EXPECT_EQ(longDir.substr(0, 255) + "\\f", std::string(plan.path));
 }
 
 struct PlanCase {
@@ -315,12 +384,31 @@ TEST(MessageText, AppendedTextIsCutOnACharacterBoundary) {
         char buffer[16];
         memset(buffer, 'Z', sizeof buffer);
         strcpy(buffer, row.start);
-        AppendWithinCapacity(buffer, row.capacity, row.appended, FakeLead);
+        AppendWithinCapacity(buffer, row.capacity, row.appended, kDoubleByte);
         EXPECT_STREQ(row.result, buffer) << row.appended << " in " << row.capacity;
         EXPECT_EQ('Z', buffer[row.capacity]);
     }
-    EXPECT_EQ(1u, CharBoundaryPrefix("a\x81\x40", 2, FakeLead));
-    EXPECT_EQ(3u, CharBoundaryPrefix("a\x81\x40", 3, FakeLead));
+    // Cuts in each kind of code page.
+    struct {
+        const char* text;
+        const CodePage* cp;
+        size_t maxBytes, prefix;
+    } cuts[] = {
+        {"a\x81\x40", &kDoubleByte, 2, 1},
+        {"a\x81\x40", &kDoubleByte, 3, 3},
+        {"a\x81\x40", &kSingleByte, 2, 2},
+        {"a\xE4\xB8\xAD", &kUtf8, 3, 1},
+        {"a\xE4\xB8\xAD", &kUtf8, 4, 4},
+        {"a\xF0\x9F\x98\x80" "b", &kUtf8, 5, 5},
+        {"a\xF0\x9F\x98\x80" "b", &kUtf8, 4, 1},
+        {"a\xB8\xAD" "b", &kUtf8, 2, 2},  // stray continuation bytes are characters of their own
+    };
+    for (const auto& c : cuts) EXPECT_EQ(c.prefix, CharBoundaryPrefix(c.text, c.maxBytes, *c.cp)) << c.text;
+    char copy[4];
+    CopyBoundedText(copy, sizeof copy, "a\xE4\xB8\xAD", kUtf8);
+    EXPECT_STREQ("a", copy);
+    CopyBoundedText(copy, sizeof copy, "ab\x81\x40", kDoubleByte);
+    EXPECT_STREQ("ab", copy);
 }
 
 }  // namespace
@@ -346,8 +434,14 @@ TEST(OutputPathPlan, KnownDirectoryCoversItsParents) {
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.path);
-        EXPECT_EQ(row.covered, IsKnownDirectory(row.path, strlen(row.path), known.c_str(), known.size()));
+        EXPECT_EQ(row.covered, IsKnownDirectory(row.path, strlen(row.path), known.c_str(), known.size(), kSingleByte));
     }
-    EXPECT_TRUE(IsKnownDirectory("C:\\OUT\\docs\\old\\", 15, "C:\\OUT\\docs\\old\\", 15));
-    EXPECT_FALSE(IsKnownDirectory("C:\\OUT\\docs", 11, "", 0));
+    EXPECT_TRUE(IsKnownDirectory("C:\\OUT\\docs\\old\\", 15, "C:\\OUT\\docs\\old\\", 15, kSingleByte));
+    EXPECT_FALSE(IsKnownDirectory("C:\\OUT\\docs", 11, "", 0, kSingleByte));
+    // A directory whose name ends in a double-byte character with the trail
+    // byte '\\' is not one the known directory lies in when the names go on.
+    const std::string so = "C:\\OUT\\a\x83\x5C";
+    EXPECT_FALSE(IsKnownDirectory(so.c_str(), so.size(), (so + "b").c_str(), so.size() + 1, kDoubleByte));
+    EXPECT_TRUE(IsKnownDirectory(so.c_str(), so.size(), (so + "b").c_str(), so.size() + 1, kSingleByte));
+    EXPECT_TRUE(IsKnownDirectory(so.c_str(), so.size(), (so + "\\b").c_str(), so.size() + 2, kDoubleByte));
 }

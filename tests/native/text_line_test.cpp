@@ -34,7 +34,7 @@ std::string LineOf(const std::vector<Field>& fields, const uint8_t* intl) {
     ReadEntryFields(RecordRange(c.bytes, 0, 0, 0), &parsed);
     char line[ENTRY_LINE_MAX];
     memset(line, 'x', sizeof line);
-    uint32_t n = ComposeEntryLine(intl, parsed, line);
+    uint32_t n = ComposeEntryLine(intl, parsed, SingleByteCodePage(), line);
     EXPECT_EQ(0, line[n]);
     return std::string(line, n);
 }
@@ -103,7 +103,7 @@ TEST(TextLine, EmptyRangeReadsNoField) {
     ReadEntryFields(empty, &f);
     std::vector<uint8_t> intl = UsIntl();
     char line[ENTRY_LINE_MAX];
-    std::string got(line, ComposeEntryLine(intl.data(), f, line));
+    std::string got(line, ComposeEntryLine(intl.data(), f, SingleByteCodePage(), line));
     EXPECT_EQ("\t\r\n", got);
 }
 
