@@ -133,6 +133,20 @@ else
   head -20 "$log_dir/minimal-host.txt"
 fi
 
+# The tests whose texts depend on the ANSI code page, once more in a
+# double-byte one: a program without the UTF-8 manifest takes its code page
+# from the locale, and Japanese gives 932.
+# The locale is compiled into the build directory (LOCPATH): the Unix side
+# must read it too, or Wine cannot give file names beyond ASCII to the system.
+cp -f "$bin/wine_tests.exe" "$bin/wine_tests_932.exe"
+locales="$root/locales"
+if [ ! -d "$locales/ja_JP.UTF-8" ]; then
+  mkdir -p "$locales"
+  localedef -i ja_JP -f UTF-8 "$locales/ja_JP.UTF-8" >"$log_dir/localedef.txt" 2>&1
+fi
+LOCPATH="$locales" LC_ALL=ja_JP.UTF-8 VOVAV_EXPECT_ACP=932 run_wine wine-932 wine_tests_932.exe \
+  --gtest_filter='CodePage*:SaveCommands*:Extraction*:ItemDrawing*:Printing*:TextRendering*:ArchiveFilter*:OleFilter*:Listing*:SortOrder*:Viewer*'
+
 echo
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]

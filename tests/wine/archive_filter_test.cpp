@@ -174,7 +174,7 @@ TEST(ArchiveFilter, ZipListedShownAndExtracted) {
     EXPECT_EQ(items.size() - 1, status.entriesListed);
     // The status counts the name when the ANSI code page cannot hold it whole.
     BOOL lacks = FALSE;
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, L"\u65e5", 1, nullptr, 0, nullptr, &lacks);
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, L"caf\u00e9 \u65e5", -1, nullptr, 0, nullptr, &lacks);
     EXPECT_STREQ(lacks ? "1 name holds characters this system's code page lacks; they are shown replaced." : "",
                  status.message);
     const uint8_t* info = (const uint8_t*)CHLockSectionInfo(doc.filter, 0);
@@ -247,6 +247,19 @@ TEST(ArchiveFilter, ZipListedShownAndExtracted) {
 // them (directory entries are not listed).
 TEST(ArchiveFilter, ZipMadeByZipSavedWhole) {
     ScratchDir scratch;
+    // A letter beyond ASCII that this program's code page holds (a name it
+    // lacks could not be saved under the name unzip gives).
+    std::string letter;
+    for (const wchar_t* candidate : {L"\u00e9", L"\u65e5"}) {
+        BOOL lacks = FALSE;
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, candidate, -1, nullptr, 0, nullptr, &lacks);
+        if (lacks) continue;
+        char utf8[8] = "";
+        WideCharToMultiByte(CP_UTF8, 0, candidate, -1, utf8, sizeof utf8, nullptr, nullptr);
+        letter = utf8;
+        break;
+    }
+    ASSERT_FALSE(letter.empty());
     ASSERT_TRUE(RunUnixScript(scratch.path(),
                               "mkdir -p 'tree/sub dir/nested/deeper' tree/docs\n"
                               "printf 'top level\\n' > tree/top.txt\n"
@@ -254,7 +267,7 @@ TEST(ArchiveFilter, ZipMadeByZipSavedWhole) {
                               "seq 1 40000 > tree/docs/numbers.txt\n"
                               "head -c 70000 /dev/urandom > 'tree/sub dir/random.bin'\n"
                               "printf deep > 'tree/sub dir/nested/deeper/deep file.txt'\n"
-                              "printf 'caf\\303\\251' > $'tree/docs/caf\\303\\251.txt'\n"
+                              "printf caf > 'tree/docs/caf" + letter + ".txt'\n"
                               "zip -q -r made.zip tree\n"
                               "unzip -q made.zip -d unzipped\n"
                               "unzip -Z1 made.zip | head -1 | grep -q '/$'\n"))

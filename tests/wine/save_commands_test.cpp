@@ -382,4 +382,36 @@ TEST_F(SaveCommands, HostileNamesStayInsideTheTarget) {
     for (const std::string& f : ListFiles(scratch_.path())) EXPECT_EQ(0u, f.find("out\\")) << f;
 }
 
+// Names in a double-byte code page (run under 932): characters whose trail
+// byte is '\' (ソ, 表) stay whole in directories and names, and FAT's 8.3 form
+// keeps whole characters. Skipped where the code page cannot hold them.
+TEST_F(SaveCommands, DoubleByteNamesAreSavedWhole) {
+    CPINFO info;
+    if (!GetCPInfo(CP_ACP, &info) || info.MaxCharSize != 2) GTEST_SKIP() << "not a double-byte code page";
+    const std::string so = AnsiText(L"\u30bd\u30d5\u30c8"), table = AnsiText(L"\u8868.txt");
+    const std::string longName = AnsiText(L"\u65e5\u672c\u8a9e\u306e\u30d5\u30a1\u30a4\u30eb.txt");
+    ASSERT_EQ('\\', so[1]);     // the trail byte of the first character
+    ASSERT_EQ('\\', table[1]);
+    Load({Named(table, so), Named(longName, so + "/" + so)});
+    RequestSave(bed_, 2);
+    EXPECT_TRUE(boxes_.shown.empty());
+    EXPECT_EQ((std::vector<std::string>{so + "\\", so + "\\" + so + "\\", so + "\\" + so + "\\" + longName,
+                                        so + "\\" + table}),
+              ListFiles(target_));
+    EXPECT_EQ(Data(0), ReadFileText(target_ + so + "\\" + table));
+
+    // FAT: the stem keeps the whole characters within 8 bytes, the extension 3.
+    RemoveTree(target_);
+    CreateDirectoryA(target_.c_str(), nullptr);
+    VolumeFileSystem fat("FAT");
+    SelectPositions(bed_, {1});
+    RequestSave(bed_, 1);
+    EXPECT_TRUE(boxes_.shown.empty());
+    const std::string shortDir = so;  // 6 bytes: whole
+    const std::string shortName = AnsiText(L"\u65e5\u672c\u8a9e\u306e.txt");
+    EXPECT_EQ((std::vector<std::string>{shortDir + "\\", shortDir + "\\" + shortDir + "\\",
+                                        shortDir + "\\" + shortDir + "\\" + shortName}),
+              ListFiles(target_));
+}
+
 }  // namespace

@@ -108,8 +108,27 @@ std::wstring FromUtf8(const std::string& text) {
 // process compares their characters.
 int CompareAsViewer(const char* a, const char* b) { return lstrcmpW(FromUtf8(a).c_str(), FromUtf8(b).c_str()); }
 
-// A path of the viewer's, for the file calls of this program.
-std::string LocalPath(const std::string& utf8) { return AnsiText(FromUtf8(utf8).c_str()); }
+// The bytes of a file the viewer named, its path in UTF-8: through the Unicode
+// calls, since this program's code page may lack characters of the name.
+std::string ReadViewerFile(const std::string& utf8Path) {
+    HANDLE h = CreateFileW(FromUtf8(utf8Path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) return std::string();
+    std::string data;
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0) data.append(buffer, got);
+    CloseHandle(h);
+    return data;
+}
+
+void WriteViewerFile(const std::string& utf8Path, const std::string& data) {
+    HANDLE h = CreateFileW(FromUtf8(utf8Path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    if (h == INVALID_HANDLE_VALUE) return;
+    WriteFile(h, data.data(), (DWORD)data.size(), &written, nullptr);
+    CloseHandle(h);
+}
 
 std::string Content(uint32_t index) {
     DemoEntry e = Entry(index);
@@ -218,15 +237,16 @@ TEST(Viewer, SaveAllWritesEveryEntryAndKeepsWhatExists) {
     std::string kept;
     for (uint32_t i = 0; i < total; i++) {
         DemoEntry e = Entry(i);
-        std::string file = target + "\\" + LocalPath((e.path[0] ? WindowsDir(e.path) + "\\" : "") + e.name);
-        EXPECT_TRUE(Content(i) == ReadFileText(file)) << file;
+        // The scratch directory's path is ASCII, the same in UTF-8.
+        std::string file = target + "\\" + (e.path[0] ? WindowsDir(e.path) + "\\" : "") + e.name;
+        EXPECT_TRUE(Content(i) == ReadViewerFile(file)) << file;
         if (i == 2) kept = file;
     }
-    WriteFileText(kept, "changed by hand");
+    WriteViewerFile(kept, "changed by hand");
 
     ViewerRun second = RunViewer("--demo-entries 30 --save-all " + Quoted(target), scratch);
     EXPECT_EQ(0u, second.exitCode) << second.err;
-    EXPECT_EQ("changed by hand", ReadFileText(kept));
+    EXPECT_EQ("changed by hand", ReadViewerFile(kept));
     EXPECT_NE(std::string::npos, second.err.find("30 existing file(s) kept")) << second.err;
 }
 
