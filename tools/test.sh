@@ -95,10 +95,17 @@ for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display_num" ] && break; sleep 0.1
 bash tools/wine_prefix.sh >"$log_dir/wineprefix.txt" 2>&1
 
 bin="$root/win/bin"
+# run_wine NAME [VAR=VALUE...] PROGRAM ARGS...: the variables are the program's
+# environment only, not this script's.
 run_wine() {
   local name=$1
   shift
-  (cd "$bin" && timeout 600 wine "$@") >"$log_dir/$name.txt" 2>&1
+  local vars=()
+  while [[ "${1:-}" == *=* ]]; do
+    vars+=("$1")
+    shift
+  done
+  (cd "$bin" && timeout 600 env "${vars[@]}" wine "$@") >"$log_dir/$name.txt" 2>&1
   count_gtest "$name" "$log_dir/$name.txt" $?
 }
 
@@ -144,7 +151,7 @@ if [ ! -d "$locales/ja_JP.UTF-8" ]; then
   mkdir -p "$locales"
   localedef -i ja_JP -f UTF-8 "$locales/ja_JP.UTF-8" >"$log_dir/localedef.txt" 2>&1
 fi
-LOCPATH="$locales" LC_ALL=ja_JP.UTF-8 VOVAV_EXPECT_ACP=932 run_wine wine-932 wine_tests_932.exe \
+run_wine wine-932 LOCPATH="$locales" LC_ALL=ja_JP.UTF-8 VOVAV_EXPECT_ACP=932 wine_tests_932.exe \
   --gtest_filter='CodePage*:SaveCommands*:Extraction*:ItemDrawing*:Printing*:TextRendering*:ArchiveFilter*:OleFilter*:Listing*:SortOrder*:Viewer*'
 
 echo
