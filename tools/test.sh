@@ -140,7 +140,7 @@ else
   head -20 "$log_dir/minimal-host.txt"
 fi
 
-# The tests whose texts depend on the ANSI code page, once more in a
+# --- The tests whose texts depend on the ANSI code page, once more in a
 # double-byte one: a program without the UTF-8 manifest takes its code page
 # from the locale, and Japanese gives 932.
 # The locale is compiled into the build directory (LOCPATH): the Unix side
