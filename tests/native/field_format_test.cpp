@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/strings/string_table.h"
+#include "tests/support/library_numbers.h"
 #include "view/field_format.h"
 
 namespace {
@@ -144,7 +145,7 @@ TEST(FieldFormat, DecimalsAndSizes) {
         EXPECT_EQ(row.digits, std::string(buf));
         memset(buf, '#', sizeof buf);
         FormatEntrySize(buf, row.value);
-        EXPECT_EQ(std::string(row.digits) + Library(65811), std::string(buf));
+        EXPECT_EQ(std::string(row.digits) + Library(TEXT_SIZE_UNIT), std::string(buf));
     }
 }
 
@@ -152,8 +153,8 @@ TEST(FieldFormat, CodeTexts) {
     struct {
         uint16_t code;
         uint32_t number;
-    } table[] = {{0, 65812}, {1, 65813}, {2, 65814}, {3, 65815}, {4, 65816},
-                 {5, 65817}, {6, 65818}, {255, 65818}, {65535, 65818}};
+    } table[] = {{0, TEXT_CODE_0}, {1, TEXT_CODE_1}, {2, TEXT_CODE_2}, {3, TEXT_CODE_3}, {4, TEXT_CODE_4},
+                 {5, TEXT_CODE_5}, {6, TEXT_CODE_OTHER}, {255, TEXT_CODE_OTHER}, {65535, TEXT_CODE_OTHER}};
     for (const auto& row : table) {
         char buf[80];
         memset(buf, '#', sizeof buf);

@@ -9,6 +9,7 @@
 #include "host/formats/chunk_builder.h"
 #include "host/strings/string_table.h"
 #include "output/text_line.h"
+#include "tests/support/library_numbers.h"
 #include "vovav/protocol.h"
 
 namespace {
@@ -60,7 +61,7 @@ TEST(TextLine, RecordsAndTheirLines) {
     const std::string name = "readme.txt";
     const Field nameF{ARCF_NAME, name}, dateF{ARCF_DATE, U16(kDate)}, timeF{ARCF_TIME, U16(kTime)},
         sizeF{ARCF_SIZE, U32(123)}, codeF{ARCF_CODE, U16(1)};
-    const std::string size = "123" + S(STR_SIZE_UNIT), code = S(STR_CODE_0 + 1);
+    const std::string size = "123" + S(TEXT_SIZE_UNIT), code = S(TEXT_CODE_0 + 1);
     struct Case {
         const char* what;
         std::vector<Field> fields;
@@ -82,8 +83,8 @@ TEST(TextLine, RecordsAndTheirLines) {
         {"text of length 0 is missing", {nameF, codeF, {ARCF_TEXT, ""}}, name + "\t" + code + "\r\n"},
         {"date value 0 is formatted", {nameF, {ARCF_DATE, U16(0)}}, name + "\t00/00/80\t\r\n"},
         {"reserved size is a number", {nameF, {ARCF_SIZE, U32(0xFFFFFFFFu)}},
-         name + "\t4294967295" + S(STR_SIZE_UNIT) + "\t\r\n"},
-        {"other code", {nameF, {ARCF_CODE, U16(6)}}, name + "\t" + S(STR_CODE_OTHER) + "\r\n"},
+         name + "\t4294967295" + S(TEXT_SIZE_UNIT) + "\t\r\n"},
+        {"other code", {nameF, {ARCF_CODE, U16(6)}}, name + "\t" + S(TEXT_CODE_OTHER) + "\r\n"},
         {"tab, CR and LF inside fields pass unchanged", {{ARCF_NAME, "a\tb"}, {ARCF_TEXT, "x\r\ny"}},
          "a\tb\t\tx\r\ny\r\n"},
         {"name cut at its first 0 byte", {{ARCF_NAME, std::string("ab\0cd", 5)}}, "ab\t\r\n"},
@@ -121,8 +122,8 @@ TEST(TextLine, LongestLineIsWhole) {
                                {ARCF_PATH, path},
                                {ARCF_TEXT, text}},
                               intl.data());
-    std::string expected = name + "\t03/07/96\t01:05:08 PPPPPPPPP\t4000000000" + S(STR_SIZE_UNIT) + "\t" +
-                           S(STR_CODE_0 + 3) + "\t" + path + "\t" + text + "\r\n";
+    std::string expected = name + "\t03/07/96\t01:05:08 PPPPPPPPP\t4000000000" + S(TEXT_SIZE_UNIT) + "\t" +
+                           S(TEXT_CODE_0 + 3) + "\t" + path + "\t" + text + "\r\n";
     EXPECT_EQ(expected, line);
     EXPECT_LT(line.size() + 2, (size_t)ENTRY_LINE_MAX);
 }

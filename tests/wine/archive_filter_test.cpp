@@ -7,6 +7,7 @@
 
 #include "host/chunks/qtvch.h"
 #include "tests/native/archive_fixture.h"
+#include "tests/support/library_numbers.h"
 #include "tests/wine/extract_bed.h"
 
 namespace {
@@ -238,7 +239,7 @@ TEST(ArchiveFilter, ZipListedShownAndExtracted) {
     bed.Send(DEM_OPENENTRY);
     EXPECT_TRUE(bed.NotesOf(DEN_VIEWFILE).empty());
     ASSERT_EQ(1u, shown.size());
-    EXPECT_EQ(LibraryText(65808), shown[0].text);
+    EXPECT_EQ(LibraryText(TEXT_DAMAGED), shown[0].text);
 }
 
 // An archive made by zip -r, which puts each folder's directory entry before

@@ -7,6 +7,7 @@
 
 #include "host/chunks/qtvch.h"
 #include "host/strings/qtvlo.h"
+#include "tests/support/library_numbers.h"
 
 // --- The test producer's extractor.
 
@@ -76,7 +77,7 @@ int WINAPI MessageBoxes::Answer(HWND owner, LPCSTR text, LPCSTR caption, UINT fl
 
 std::string LibraryText(uint32_t number, const std::string& appended) {
     char text[512] = "";
-    LOGetString(number, text, number == 65541 ? 40 : 79, 0);
+    LOGetString(number, text, number == TEXT_CAPTION ? 40 : 79, 0);
     return text + appended;
 }
 

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "extract/progress_dialog.h"
+#include "tests/support/library_numbers.h"
 #include "tests/wine/extract_bed.h"
 
 namespace {
@@ -46,7 +47,7 @@ protected:
         ASSERT_EQ(1u, boxes_.shown.size()) << testing::PrintToString(Texts(boxes_));
         EXPECT_EQ(LibraryText(number, appended), boxes_.shown[0].text);
         EXPECT_EQ(flags, boxes_.shown[0].flags);
-        EXPECT_EQ(LibraryText(65541), boxes_.shown[0].caption);
+        EXPECT_EQ(LibraryText(TEXT_CAPTION), boxes_.shown[0].caption);
         EXPECT_EQ(bed_.display(), boxes_.shown[0].owner);
     }
 
@@ -64,8 +65,8 @@ TEST_F(Extraction, FlagsRefuseTheEntryBeforeAnythingIsCreated) {
         const char* flags;
         uint32_t message;  // 0: extracted normally
     } table[] = {
-        {"TFFT", 65804}, {"TTTT", 65804}, {"TTF", 65805}, {"TFTF", 65806}, {"T", 65807},
-        {"TF", 65807},   {"F", 0},        {"", 0},        {"FTTT", 0},
+        {"TFFT", TEXT_ENCRYPTED}, {"TTTT", TEXT_ENCRYPTED}, {"TTF", TEXT_METHOD_UNSUPPORTED}, {"TFTF", TEXT_NOT_A_FILE}, {"T", TEXT_NOT_EXTRACTABLE},
+        {"TF", TEXT_NOT_EXTRACTABLE},   {"F", 0},        {"", 0},        {"FTTT", 0},
     };
     std::vector<TestEntry> entries;
     for (const auto& row : table) {
@@ -129,7 +130,7 @@ TEST_F(Extraction, FilterFailureRemovesTheFileAndStops) {
         uint16_t mode;
         uint16_t code;
         uint32_t message;
-    } table[] = {{0, 2, 65808}, {0, 9, 65810}, {1, 2, 65808}, {1, 9, 65809}};
+    } table[] = {{0, 2, TEXT_DAMAGED}, {0, 9, TEXT_SAVE_FAILED}, {1, 2, TEXT_DAMAGED}, {1, 9, TEXT_OPEN_FAILED}};
     Load({Named("a.txt"), Named("b.txt")});
     for (const auto& row : table) {
         SCOPED_TRACE(testing::Message() << "mode " << row.mode << " code " << row.code);
@@ -300,7 +301,7 @@ TEST_F(Extraction, TemporaryFileIsNeverReused) {
     extractor_.extracted.clear();
     boxes_.shown.clear();
     OpenLine(0);
-    ExpectOneMessage(65803, 0x30);
+    ExpectOneMessage(TEXT_FILE_NOT_MADE, BOX_OK_WARNING);
     EXPECT_TRUE(extractor_.extracted.empty());
     EXPECT_TRUE(bed_.NotesOf(DEN_VIEWFILE).empty());
 }
@@ -388,8 +389,8 @@ TEST_F(Extraction, OleStorageIsCopiedByTheViewerLibrary) {
             EXPECT_EQ(asked, boxes_.shown.size());
         } else {
             ASSERT_EQ(asked + 1, boxes_.shown.size());
-            EXPECT_EQ(LibraryText(65807), boxes_.shown.back().text);
-            EXPECT_EQ(0x10u, boxes_.shown.back().flags);
+            EXPECT_EQ(LibraryText(TEXT_NOT_EXTRACTABLE), boxes_.shown.back().text);
+            EXPECT_EQ(BOX_OK_STOP, boxes_.shown.back().flags);
             // The name reserved for opening is not left behind.
             if (row.mode == 1) {
                 EXPECT_FALSE(FileExists(g_copy.path));

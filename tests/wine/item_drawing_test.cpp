@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/library_numbers.h"
 #include "tests/wine/host_bed.h"
 #include "tests/wine/iat_patch.h"
 #include "vovav/host_libs.h"
@@ -215,8 +216,8 @@ TEST(ItemDrawing, FullEntryColumnsFontsColoursAndFlags) {
             {"R&D notes.txt", m - h, DT_WORDBREAK | DT_NOPREFIX, rec->boldFont},
             {"03/07/96", 14 * m - h, DT_WORDBREAK, rec->normalFont},
             {"01:05:08 PM", 14 * m + 13 * a - h, DT_WORDBREAK, rec->normalFont},
-            {"1234" + Library(65811), 14 * m + 29 * a - h, DT_WORDBREAK, rec->normalFont},
-            {Library(65813), 14 * m + 45 * a - h, DT_WORDBREAK, rec->normalFont},
+            {"1234" + Library(TEXT_SIZE_UNIT), 14 * m + 29 * a - h, DT_WORDBREAK, rec->normalFont},
+            {Library(TEXT_CODE_1), 14 * m + 45 * a - h, DT_WORDBREAK, rec->normalFont},
             {path, pathLeft, DT_WORDBREAK | DT_NOPREFIX, rec->normalFont},
             {"first & last", pathLeft + kExtentPerChar * (int)path.size() + 3 * a, DT_WORDBREAK | DT_NOPREFIX,
              rec->normalFont},
@@ -321,8 +322,8 @@ TEST(ItemDrawing, ReservedEntryShowsLibraryTexts) {
         SCOPED_TRACE(entry);
         g_seen.Clear();
         Draw(bed, probe, {PositionOf(bed, entry)});
-        std::vector<std::string> want = {Library(65819), "03/07/96",      "01:05:08 PM",
-                                         Library(65820), Library(65813), "docs\\old\\drafts",
+        std::vector<std::string> want = {Library(TEXT_RESERVED_NAME), "03/07/96",      "01:05:08 PM",
+                                         Library(TEXT_RESERVED_SIZE), Library(TEXT_CODE_1), "docs\\old\\drafts",
                                          "first & last"};
         EXPECT_EQ(want, VisibleTexts());
         ASSERT_EQ(7u, g_seen.texts.size());
@@ -333,8 +334,8 @@ TEST(ItemDrawing, ReservedEntryShowsLibraryTexts) {
         // formatted size is not asked for.
         int reservedTexts = 0;
         for (const LibraryCall& call : g_seen.library) {
-            EXPECT_NE(65811u, call.number);
-            if (call.number == 65819 || call.number == 65820) {
+            EXPECT_NE((uint32_t)TEXT_SIZE_UNIT, call.number);
+            if (call.number == TEXT_RESERVED_NAME || call.number == TEXT_RESERVED_SIZE) {
                 EXPECT_EQ(80u, call.size) << call.number;
                 reservedTexts++;
             }
@@ -353,9 +354,9 @@ TEST(ItemDrawing, LibraryTextRoomOfSizeAndCode) {
     // The unit lands behind the four digits with 59 bytes of room; the code
     // text gets 79.
     ASSERT_EQ(2u, g_seen.library.size());
-    EXPECT_EQ(65811u, g_seen.library[0].number);
+    EXPECT_EQ((uint32_t)TEXT_SIZE_UNIT, g_seen.library[0].number);
     EXPECT_EQ(59u, g_seen.library[0].size);
-    EXPECT_EQ(65813u, g_seen.library[1].number);
+    EXPECT_EQ((uint32_t)TEXT_CODE_1, g_seen.library[1].number);
     EXPECT_EQ(79u, g_seen.library[1].size);
 }
 
@@ -386,7 +387,7 @@ TEST(ItemDrawing, EmptyAndPartialEntries) {
         {0, {}},
         {1, {"zero"}},
         {2, {"t", "comment"}},
-        {3, {"03/07/96", "01:05:08 PM", "1234" + Library(65811), Library(65813), "docs\\old\\drafts", "first & last"}},
+        {3, {"03/07/96", "01:05:08 PM", "1234" + Library(TEXT_SIZE_UNIT), Library(TEXT_CODE_1), "docs\\old\\drafts", "first & last"}},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.entry);

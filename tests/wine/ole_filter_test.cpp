@@ -9,6 +9,7 @@
 
 #include "host/chunks/ole_filter.h"
 #include "host/chunks/qtvch.h"
+#include "tests/support/library_numbers.h"
 #include "tests/wine/extract_bed.h"
 
 namespace {
@@ -183,42 +184,90 @@ std::string g_archivePath;
 
 }  // namespace
 
-TEST(OleFilter, StoragesListedAndCopiedOutByTheEngine) {
-    Com com;
+TEST(OleFilter, TakesOnlyCompoundFiles) {
     ScratchDir scratch;
-    std::string path = scratch.path() + "doc.stg";
-    FILETIME alphaTime = {0x8A3C0000u, 0x01D7102Bu};  // 2021-03
-    BuildCompoundFile(path, alphaTime);
-    ASSERT_FALSE(HasFatalFailure());
-
-    // Files that are no compound file are not taken.
     WriteFileText(scratch.path() + "plain.txt", "just text, longer than a signature");
     EXPECT_EQ(0u, OpenOleDocument((scratch.path() + "plain.txt").c_str()));
     EXPECT_EQ(0u, OpenOleDocument((scratch.path() + "missing.stg").c_str()));
+}
 
-    ArchiveDocument doc;
-    doc.filter = OpenOleDocument(path.c_str());
-    ASSERT_NE(0u, doc.filter);
-    EXPECT_EQ(1805, CHKitFileType(doc.filter));
-    EXPECT_EQ((uint32_t)KIT_KIND_OLE, doc.Status().kind);
-    for (int step = 0; step < 10 && !doc.Status().complete; step++) EXPECT_LE(CHKitProduce(doc.filter, 1), 1u);
-    ASSERT_EQ(1u, doc.Status().complete);
-    EXPECT_EQ(3u, doc.Status().entriesListed);
-    EXPECT_STREQ("", doc.Status().message);
-    const uint8_t* info = (const uint8_t*)CHLockSectionInfo(doc.filter, 0);
+// A compound file of three root storages, built here and opened as a document
+// of the kit, produced to its end.
+class OleDocument : public testing::Test {
+protected:
+    void SetUp() override {
+        path_ = scratch_.path() + "doc.stg";
+        BuildCompoundFile(path_, FILETIME{0x8A3C0000u, 0x01D7102Bu});  // Alpha: 2021-03
+        ASSERT_FALSE(HasFatalFailure());
+        doc_.filter = OpenOleDocument(path_.c_str());
+        ASSERT_NE(0u, doc_.filter);
+        for (int step = 0; step < 10 && !doc_.Status().complete; step++)
+            EXPECT_LE(CHKitProduce(doc_.filter, 1), 1u);
+        ASSERT_EQ(1u, doc_.Status().complete);
+        entries_ = ReadEntries(doc_.filter);
+        for (auto& e : entries_) byName_[e.second[ARCF_NAME]] = e.first;
+    }
+
+    // Opens the engine's view of the document as the viewer does; saved
+    // entries go to target_.
+    void OpenView() {
+        target_ = scratch_.path() + "out\\";
+        CreateDirectoryA(target_.c_str(), nullptr);
+        ASSERT_TRUE(boxes_.ok() && volume_.ok() && dialog_.ok());
+        HostHeader& host = bed_.rec()->host;
+        host.filterHandle = doc_.filter;
+        host.fileType = CHKitFileType(doc_.filter);
+        host.linkedRecord = &host;
+        host.oleCopyContext = doc_.filter;
+        g_archivePath = path_;
+        bed_.onHostService = [](HostBed&, uint32_t code, void* buffer) -> uint32_t {
+            if (code == 6) strcpy((char*)buffer, g_archivePath.c_str());
+            return 0;
+        };
+        bed_.Open();
+        ASSERT_EQ((std::vector<int32_t>{0, 1, 2}), bed_.ListedEntries());
+    }
+
+    // Opens the entry as a double click would.
+    void OpenEntry(const std::string& name) {
+        SendMessageA(bed_.listBox(), LB_SETSEL, FALSE, -1);
+        SendMessageA(bed_.listBox(), LB_SETCARETINDEX, byName_[name], FALSE);
+        bed_.ClearNotes();
+        bed_.Send(DEM_OPENENTRY);
+    }
+
+    Com com_;
+    ScratchDir scratch_;
+    std::string path_;
+    std::string target_;
+    ArchiveDocument doc_;
+    std::map<int16_t, std::map<uint8_t, std::string>> entries_;
+    std::map<std::string, int16_t> byName_;
+    // Declared after the document, so that the view goes first.
+    MessageBoxes boxes_;
+    VolumeFileSystem volume_{"NTFS"};
+    SaveDialog dialog_{""};
+    HostBed bed_;
+};
+
+TEST_F(OleDocument, IsAnOleStorageSectionListedToItsEnd) {
+    EXPECT_EQ(1805, CHKitFileType(doc_.filter));
+    EXPECT_EQ((uint32_t)KIT_KIND_OLE, doc_.Status().kind);
+    EXPECT_EQ(3u, doc_.Status().entriesListed);
+    EXPECT_STREQ("", doc_.Status().message);
+    const uint8_t* info = (const uint8_t*)CHLockSectionInfo(doc_.filter, 0);
     EXPECT_EQ(5, U16(info));
     EXPECT_EQ(1, U16(info + 0x42) & 1);
-    CHUnlockSectionInfo(doc.filter, 0);
+    CHUnlockSectionInfo(doc_.filter, 0);
+}
 
-    // One entry per storage of the root, in the root's order; streams inside,
-    // nested ones too, make up the size.
-    std::map<int16_t, std::map<uint8_t, std::string>> entries = ReadEntries(doc.filter);
-    ASSERT_EQ(3u, entries.size());
-    std::map<std::string, int16_t> byName;
-    for (auto& e : entries) byName[e.second[ARCF_NAME]] = e.first;
-    ASSERT_EQ(1u, byName.count("Alpha"));
-    ASSERT_EQ(1u, byName.count("Beta"));
-    ASSERT_EQ(1u, byName.count(AnsiText(kGamma)));
+// One entry per storage of the root, in the root's order; streams inside,
+// nested ones too, make up the size.
+TEST_F(OleDocument, ListsEachRootStorageWithItsSizeAndTime) {
+    ASSERT_EQ(3u, entries_.size());
+    ASSERT_EQ(1u, byName_.count("Alpha"));
+    ASSERT_EQ(1u, byName_.count("Beta"));
+    ASSERT_EQ(1u, byName_.count(AnsiText(kGamma)));
     struct {
         const wchar_t* wide;
         uint32_t size;
@@ -228,15 +277,15 @@ TEST(OleFilter, StoragesListedAndCopiedOutByTheEngine) {
     for (const auto& row : sizes) {
         std::string name = AnsiText(row.wide);
         SCOPED_TRACE(name);
-        std::map<uint8_t, std::string>& fields = entries[byName[name]];
+        std::map<uint8_t, std::string>& fields = entries_[byName_[name]];
         ASSERT_EQ(4u, fields[ARCF_SIZE].size());
         uint32_t size;
         memcpy(&size, fields[ARCF_SIZE].data(), 4);
         EXPECT_EQ(row.size, size);
         EXPECT_EQ(std::string(2, '\0'), fields[ARCF_CODE]);
-        EXPECT_EQ(name, StorageNameOf(doc.filter, byName[name]));
+        EXPECT_EQ(name, StorageNameOf(doc_.filter, byName_[name]));
         // The modification time, where the system reports one, in local MS-DOS form.
-        FILETIME utc = ElementTime(path, row.wide);
+        FILETIME utc = ElementTime(path_, row.wide);
         if (utc.dwLowDateTime == 0 && utc.dwHighDateTime == 0) {
             EXPECT_EQ(0u, fields.count(ARCF_DATE));
             EXPECT_EQ(0u, fields.count(ARCF_TIME));
@@ -252,58 +301,47 @@ TEST(OleFilter, StoragesListedAndCopiedOutByTheEngine) {
             EXPECT_EQ(std::string((const char*)&time, 2), fields[ARCF_TIME]);
         }
     }
-    EXPECT_EQ("", StorageNameOf(doc.filter, 3));
+    EXPECT_EQ("", StorageNameOf(doc_.filter, 3));
+}
 
-    // The engine's view of the document, as the viewer opens it.
-    std::string target = scratch.path() + "out\\";
-    CreateDirectoryA(target.c_str(), nullptr);
-    MessageBoxes boxes;
-    VolumeFileSystem volume("NTFS");
-    SaveDialog dialog(target + "x");
-    HostBed bed;
-    ASSERT_TRUE(boxes.ok() && volume.ok() && dialog.ok());
-    HostHeader& host = bed.rec()->host;
-    host.filterHandle = doc.filter;
-    host.fileType = CHKitFileType(doc.filter);
-    host.linkedRecord = &host;
-    host.oleCopyContext = doc.filter;
-    g_archivePath = path;
-    bed.onHostService = [](HostBed&, uint32_t code, void* buffer) -> uint32_t {
-        if (code == 6) strcpy((char*)buffer, g_archivePath.c_str());
-        return 0;
-    };
-    bed.Open();
-    ASSERT_EQ((std::vector<int32_t>{0, 1, 2}), bed.ListedEntries());
+// Saving Beta writes a compound file holding Beta's streams and storages.
+TEST_F(OleDocument, SavedStorageHoldsItsStreamsAndStorages) {
+    dialog_.chosen = scratch_.path() + "out\\x";
+    OpenView();
+    ASSERT_FALSE(HasFatalFailure());
+    SelectPositions(bed_, {byName_["Beta"]});
+    RequestSave(bed_, 1);
+    EXPECT_TRUE(boxes_.shown.empty());
+    EXPECT_EQ(std::vector<std::string>{"Beta"}, ListFiles(target_));
+    EXPECT_EQ(kBeta, ReadStream(target_ + "Beta", {L"Data"}));
+    EXPECT_EQ(kDeep, ReadStream(target_ + "Beta", {L"Inner", L"Deep"}));
+}
 
-    // Saving Beta writes a compound file holding Beta's streams and storages.
-    SelectPositions(bed, {byName["Beta"]});
-    RequestSave(bed, 1);
-    EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(std::vector<std::string>{"Beta"}, ListFiles(target));
-    EXPECT_EQ(kBeta, ReadStream(target + "Beta", {L"Data"}));
-    EXPECT_EQ(kDeep, ReadStream(target + "Beta", {L"Inner", L"Deep"}));
-
-    // Opening Alpha copies it to the temporary file the host is asked to view.
-    SendMessageA(bed.listBox(), LB_SETSEL, FALSE, -1);
-    SendMessageA(bed.listBox(), LB_SETCARETINDEX, byName["Alpha"], FALSE);
-    bed.ClearNotes();
-    bed.Send(DEM_OPENENTRY);
-    EXPECT_TRUE(boxes.shown.empty());
-    ASSERT_EQ(1u, bed.NotesOf(DEN_VIEWFILE).size());
-    std::string viewed = bed.rec()->viewRequest.path;
+// Opening Alpha copies it to the temporary file the host is asked to view.
+TEST_F(OleDocument, OpenedStorageIsCopiedForViewing) {
+    OpenView();
+    ASSERT_FALSE(HasFatalFailure());
+    OpenEntry("Alpha");
+    EXPECT_TRUE(boxes_.shown.empty());
+    ASSERT_EQ(1u, bed_.NotesOf(DEN_VIEWFILE).size());
+    std::string viewed = bed_.rec()->viewRequest.path;
     EXPECT_EQ(kOne, ReadStream(viewed, {L"One"}));
     EXPECT_EQ(TwoData(), ReadStream(viewed, {L"Two"}));
     DeleteFileA(viewed.c_str());
+}
 
-    // A host that names no compound file: the copy fails, the engine says so,
-    // and the temporary name is not left behind.
-    g_archivePath = scratch.path() + "plain.txt";
-    bed.ClearNotes();
-    bed.Send(DEM_OPENENTRY);
-    EXPECT_TRUE(bed.NotesOf(DEN_VIEWFILE).empty());
-    ASSERT_EQ(1u, boxes.shown.size());
-    EXPECT_EQ(LibraryText(65807), boxes.shown[0].text);
-    EXPECT_FALSE(FileExists(bed.rec()->extractPath));
+// A host that names no compound file: the copy fails, the engine says so, and
+// the temporary name is not left behind.
+TEST_F(OleDocument, CopyFromAFileThatIsNoCompoundFileIsReported) {
+    OpenView();
+    ASSERT_FALSE(HasFatalFailure());
+    WriteFileText(scratch_.path() + "plain.txt", "just text, longer than a signature");
+    g_archivePath = scratch_.path() + "plain.txt";
+    OpenEntry("Alpha");
+    EXPECT_TRUE(bed_.NotesOf(DEN_VIEWFILE).empty());
+    ASSERT_EQ(1u, boxes_.shown.size());
+    EXPECT_EQ(LibraryText(TEXT_NOT_EXTRACTABLE), boxes_.shown[0].text);
+    EXPECT_FALSE(FileExists(bed_.rec()->extractPath));
 }
 
 TEST(OleFilter, StorageCopyFailuresLeaveTheOutputAlone) {

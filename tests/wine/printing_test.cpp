@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/strings/qtvlo.h"
+#include "tests/support/library_numbers.h"
 #include "tests/wine/host_bed.h"
 #include "tests/wine/iat_patch.h"
 
@@ -322,8 +323,8 @@ TEST(Printing, ColumnsLineStepsAndTheHostFont) {
         {"full.txt", left, 10, DT_WORDBREAK | DT_NOPREFIX},
         {"03/07/96", left + 14 * M, 10, DT_WORDBREAK},
         {"01:05:08 PM", left + 14 * M + 12 * A, 10, DT_WORDBREAK},
-        {"123" + Lib(STR_SIZE_UNIT), left + 14 * M + 27 * A, 10, DT_WORDBREAK},
-        {Lib(STR_CODE_0 + 2), left + 14 * M + 43 * A, 10, DT_WORDBREAK},
+        {"123" + Lib(TEXT_SIZE_UNIT), left + 14 * M + 27 * A, 10, DT_WORDBREAK},
+        {Lib(TEXT_CODE_0 + 2), left + 14 * M + 43 * A, 10, DT_WORDBREAK},
         {"path-only", left, 10 + s, DT_WORDBREAK | DT_NOPREFIX},
         {"", left + 14 * M + 43 * A, 10 + s, DT_WORDBREAK},
         {"dir\\sub", indent, 10 + 2 * s, DT_WORDBREAK | DT_NOPREFIX},
@@ -334,8 +335,8 @@ TEST(Printing, ColumnsLineStepsAndTheHostFont) {
         {"", left + 14 * M + 43 * A, 10 + 4 * s + t2, DT_WORDBREAK},
         {"p\\q", indent, 10 + 5 * s + t2, DT_WORDBREAK | DT_NOPREFIX},
         {"note", indent, 10 + 6 * s + t2, DT_WORDBREAK | DT_NOPREFIX},
-        {Lib(STR_RESERVED_NAME), left, 10 + 6 * s + t2 + t1, DT_WORDBREAK | DT_NOPREFIX},
-        {Lib(STR_RESERVED_SIZE), left + 14 * M + 27 * A, 10 + 6 * s + t2 + t1, DT_WORDBREAK},
+        {Lib(TEXT_RESERVED_NAME), left, 10 + 6 * s + t2 + t1, DT_WORDBREAK | DT_NOPREFIX},
+        {Lib(TEXT_RESERVED_SIZE), left + 14 * M + 27 * A, 10 + 6 * s + t2 + t1, DT_WORDBREAK},
         {"", left + 14 * M + 43 * A, 10 + 6 * s + t2 + t1, DT_WORDBREAK},
         {"plain", left, 10 + 7 * s + t2 + t1, DT_WORDBREAK | DT_NOPREFIX},
         {"", left + 14 * M + 43 * A, 10 + 7 * s + t2 + t1, DT_WORDBREAK},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include "tests/support/library_numbers.h"
 #include "tests/wine/extract_bed.h"
 
 namespace {
@@ -65,8 +66,8 @@ TEST_F(SaveCommands, FileInTheWayOfADirectoryStopsTheCommand) {
     WriteFileText(target_ + "docs", "a file");
     RequestSave(bed_, 2);
     ASSERT_EQ(1u, boxes_.shown.size());
-    EXPECT_EQ(LibraryText(65821, target_ + "docs"), boxes_.shown[0].text);
-    EXPECT_EQ(0x1010u, boxes_.shown[0].flags);
+    EXPECT_EQ(LibraryText(TEXT_FILE_IN_THE_WAY, target_ + "docs"), boxes_.shown[0].text);
+    EXPECT_EQ(BOX_OK_STOP_SYSTEM, boxes_.shown[0].flags);
     EXPECT_EQ(std::vector<std::string>{"docs"}, ListFiles(target_));
     EXPECT_TRUE(extractor_.extracted.empty());
 }
@@ -76,8 +77,8 @@ TEST_F(SaveCommands, DirectoryThatCannotBeMadeStopsTheCommand) {
     VolumeFileSystem unknown(nullptr);  // no rules: the '*' stays and the system refuses it
     RequestSave(bed_, 2);
     ASSERT_EQ(1u, boxes_.shown.size());
-    EXPECT_EQ(LibraryText(65801, target_ + "ok\\bad*name"), boxes_.shown[0].text);
-    EXPECT_EQ(0x1010u, boxes_.shown[0].flags);
+    EXPECT_EQ(LibraryText(TEXT_DIRECTORY_NOT_MADE, target_ + "ok\\bad*name"), boxes_.shown[0].text);
+    EXPECT_EQ(BOX_OK_STOP_SYSTEM, boxes_.shown[0].flags);
     EXPECT_EQ(std::vector<std::string>{"ok\\"}, ListFiles(target_));  // made before the failure, kept
     EXPECT_TRUE(extractor_.extracted.empty());
 }
@@ -98,8 +99,8 @@ TEST_F(SaveCommands, OverwriteQuestionAnswers) {
         boxes_.answers = {row.answer};
         RequestSave(bed_, 2);
         ASSERT_EQ(1u, boxes_.shown.size());
-        EXPECT_EQ(LibraryText(65802, "a.txt"), boxes_.shown[0].text);
-        EXPECT_EQ(0x23u, boxes_.shown[0].flags);
+        EXPECT_EQ(LibraryText(TEXT_REPLACE_EXISTING, "a.txt"), boxes_.shown[0].text);
+        EXPECT_EQ(BOX_YES_NO_CANCEL, boxes_.shown[0].flags);
         EXPECT_EQ(row.overwritten ? Data(0) : "old", ReadFileText(target_ + "a.txt"));
         EXPECT_EQ(row.restSaved, FileExists(target_ + "b.txt"));
     }
@@ -120,7 +121,7 @@ TEST_F(SaveCommands, SecondOfThreeSelectedFailingStopsBeforeTheThird) {
     EXPECT_EQ((std::vector<int16_t>{0, 2}), extractor_.extracted);
     EXPECT_EQ(std::vector<std::string>{"e0"}, ListFiles(target_));
     ASSERT_EQ(1u, boxes_.shown.size());
-    EXPECT_EQ(LibraryText(65810), boxes_.shown[0].text);
+    EXPECT_EQ(LibraryText(TEXT_SAVE_FAILED), boxes_.shown[0].text);
 }
 
 TEST_F(SaveCommands, SaveAllFollowsTheListOrderAndIgnoresTheSelection) {
@@ -184,8 +185,8 @@ TEST_F(SaveCommands, TargetDirectoryDialog) {
         EXPECT_EQ(nullptr, seen.lpstrDefExt);
         EXPECT_NE(nullptr, (void*)seen.lpfnHook);
         // The recorder stops at the double NUL, shown as one '|'.
-        EXPECT_EQ(LibraryText(76439) + "|*.*|", dialog_.seenFilter);
-        EXPECT_EQ(LibraryText(76440), dialog_.seenTitle);
+        EXPECT_EQ(LibraryText(TEXT_SAVE_FILTER) + "|*.*|", dialog_.seenFilter);
+        EXPECT_EQ(LibraryText(TEXT_SAVE_TITLE), dialog_.seenTitle);
         EXPECT_EQ(before, dialog_.seenInitialDir);
 
         std::string expected = row.expected.empty() ? WithSlash(elsewhere) : row.expected;
@@ -319,8 +320,8 @@ TEST_F(SaveCommands, DirectoryRemovedDuringTheCommandIsMadeAgain) {
     SetWindowLongPtrA(bed_.listBox(), GWLP_WNDPROC, (LONG_PTR)g_listProc);
     EXPECT_EQ((std::vector<int16_t>{0, 1}), extractor_.extracted);
     ASSERT_EQ(1u, boxes_.shown.size());
-    EXPECT_EQ(LibraryText(65821, target_ + "docs"), boxes_.shown[0].text);
-    EXPECT_EQ(0x1010u, boxes_.shown[0].flags);
+    EXPECT_EQ(LibraryText(TEXT_FILE_IN_THE_WAY, target_ + "docs"), boxes_.shown[0].text);
+    EXPECT_EQ(BOX_OK_STOP_SYSTEM, boxes_.shown[0].flags);
     EXPECT_EQ(std::vector<std::string>{"docs"}, ListFiles(target_));
 }
 
@@ -375,8 +376,8 @@ TEST_F(SaveCommands, HostileNamesStayInsideTheTarget) {
         SelectPositions(bed_, {i});
         RequestSave(bed_, 1);
         ASSERT_EQ(1u, boxes_.shown.size());
-        EXPECT_EQ(LibraryText(65803), boxes_.shown[0].text);
-        EXPECT_EQ(0x30u, boxes_.shown[0].flags);
+        EXPECT_EQ(LibraryText(TEXT_FILE_NOT_MADE), boxes_.shown[0].text);
+        EXPECT_EQ(BOX_OK_WARNING, boxes_.shown[0].flags);
         EXPECT_TRUE(ListFiles(target_).empty());
     }
     for (const std::string& f : ListFiles(scratch_.path())) EXPECT_EQ(0u, f.find("out\\")) << f;

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "resources/resource_ids.h"
+#include "tests/support/library_numbers.h"
 #include "tests/wine/extract_bed.h"
 
 namespace {
@@ -171,7 +172,7 @@ TEST_F(SeveralViews, OtherViewsCommandIsRefusedAndCancelStillStopsTheFirst) {
             const ShownMessage& refusal = boxes_.shown.back();
             EXPECT_EQ(EngineText(IDS_COMMAND_RUNNING), refusal.text);
             EXPECT_FALSE(refusal.text.empty());
-            EXPECT_EQ(LibraryText(65541), refusal.caption);
+            EXPECT_EQ(LibraryText(TEXT_CAPTION), refusal.caption);
             EXPECT_EQ(b_.display(), refusal.owner);
         }
     }

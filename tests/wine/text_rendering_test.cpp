@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/strings/qtvlo.h"
+#include "tests/support/library_numbers.h"
 #include "tests/wine/host_bed.h"
 #include "tests/wine/iat_patch.h"
 
@@ -126,7 +127,7 @@ TEST(TextRendering, LineOfAnEntryWithEveryField) {
     Select(bed, {0});
     Rendered r = Render(bed);
     EXPECT_EQ(1, r.answer);
-    EXPECT_EQ("readme.txt\t03/07/96\t01:05:08 PM\t123" + Lib(STR_SIZE_UNIT) + "\t" + Lib(STR_CODE_0 + 1) +
+    EXPECT_EQ("readme.txt\t03/07/96\t01:05:08 PM\t123" + Lib(TEXT_SIZE_UNIT) + "\t" + Lib(TEXT_CODE_0 + 1) +
                   "\tdocs\\en\tfirst note\r\n",
               r.text);
     EXPECT_TRUE(r.twoNulsAfterText);
