@@ -88,6 +88,7 @@ extern "C" uint32_t __cdecl CHDoFilterSpecial(uint32_t request, uint32_t arg2, u
         code = extract(context, r.entry, r.file, RelayProgress, &relay);
         // An extraction that was told to stop did not write the whole entry.
         if (relay.stopped && code == RESULT_OK) code = RESULT_STOPPED;
+        if (code == RESULT_OK) KitCountExtraction(filter);
     }
     if (resultCode) *resultCode = code;
     return code;

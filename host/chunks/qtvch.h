@@ -77,6 +77,9 @@ QTVCH_API uint32_t __cdecl CHKitProduce(uint32_t filter, uint32_t maxChunks);
 QTVCH_API void __cdecl CHKitGetStatus(uint32_t filter, CHKitFilterStatus* status);
 // The host's file type for the document's view (1805 for OLE storages, else 0).
 QTVCH_API uint16_t __cdecl CHKitFileType(uint32_t filter);
+// The entries the document's extraction has written whole so far (a host's
+// scripted run tells from it where a save stopped).
+QTVCH_API uint32_t __cdecl CHKitExtractionsDone(uint32_t filter);
 
 // --- The folders of an archive document, known as the filter reads. Folder 0
 // is the archive's root; a folder's files can be shown in a document of their

@@ -39,6 +39,7 @@ struct Document {
     CHKitStorageNameFn storageName = nullptr;
     void* context = nullptr;
     ChunkProducer producer = {};
+    uint32_t extractionsDone = 0;
 };
 
 std::map<uint32_t, Document*> g_documents;
@@ -111,6 +112,10 @@ bool KitExtractor(uint32_t filter, CHKitExtractFn* extract, CHKitStorageNameFn* 
     *storageName = d->storageName;
     *context = d->context;
     return true;
+}
+
+void KitCountExtraction(uint32_t filter) {
+    if (Document* d = FindDocument(filter)) d->extractionsDone++;
 }
 
 extern "C" {
@@ -243,6 +248,11 @@ void __cdecl CHKitGetStatus(uint32_t filter, CHKitFilterStatus* status) {
         return;
     }
     d->producer.status(d->producer.state, status);
+}
+
+uint32_t __cdecl CHKitExtractionsDone(uint32_t filter) {
+    Document* d = FindDocument(filter);
+    return d ? d->extractionsDone : 0;
 }
 
 uint16_t __cdecl CHKitFileType(uint32_t filter) {

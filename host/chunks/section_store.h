@@ -8,3 +8,6 @@
 // The producer-supplied extraction callbacks of a document; false when the
 // filter handle names no document.
 bool KitExtractor(uint32_t filter, CHKitExtractFn* extract, CHKitStorageNameFn* storageName, void** context);
+
+// Counts one entry written whole by the document's extraction.
+void KitCountExtraction(uint32_t filter);

@@ -155,6 +155,17 @@ bool RenderSelection(ViewerApp* app, std::string* text) {
     return true;
 }
 
+std::string EntryNameAt(ViewerApp* app, int position) {
+    HWND list = EngineListBox(app);
+    if (position < 0 || position >= (int)SendMessageA(list, LB_GETCOUNT, 0, 0)) return std::string();
+    SendMessageA(list, LB_SETSEL, FALSE, -1);
+    SendMessageA(list, LB_SETSEL, TRUE, position);
+    RefreshSelection(app);
+    std::string line;
+    if (!RenderSelection(app, &line)) return std::string();
+    return line.substr(0, line.find('\t'));
+}
+
 void CopySelection(ViewerApp* app) {
     HGLOBAL block = RenderSelectionBlock(app);
     if (!block) {

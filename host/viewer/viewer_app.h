@@ -126,6 +126,9 @@ void SelectAll(ViewerApp* app);
 // The selected entries as the engine renders them for the clipboard; false when
 // the engine gave no text.
 bool RenderSelection(ViewerApp* app, std::string* text);
+// The name of the entry at a list position, as the engine's text gives it;
+// empty when there is none. The selection is left holding that line only.
+std::string EntryNameAt(ViewerApp* app, int position);
 void CopySelection(ViewerApp* app);
 // Asks the engine to save: action 1 the selection, 2 every entry.
 void RequestSave(ViewerApp* app, uint32_t action);

@@ -5,7 +5,9 @@
 #include <string.h>
 #include <shlobj.h>
 
+#include "host/chunks/qtvch.h"
 #include "host/viewer/viewer_app.h"
+#include "host/viewlib/qtvvw.h"
 #include "vovav/protocol.h"
 
 namespace {
@@ -82,6 +84,27 @@ void TrimDirectory(std::string* dir) {
     while (!dir->empty() && dir->back() == '"') dir->pop_back();
 }
 
+// A name as the report shows it: control characters in caret notation, so a
+// hostile name cannot act on the terminal.
+std::string Printable(const std::string& name) {
+    std::string out;
+    for (char c : name) {
+        uint8_t b = (uint8_t)c;
+        if (b < 0x20 || b == 0x7F) {
+            out += '^';
+            out += b == 0x7F ? '?' : (char)('@' + b);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Entries written whole so far: by the filter, or as storages copied out.
+uint32_t EntriesWritten(ViewerApp* app) {
+    return CHKitExtractionsDone(app->view.filter) + VWKitStorageCopies();
+}
+
 }  // namespace
 
 const char* ViewerUsage() {
@@ -106,8 +129,10 @@ const char* ViewerUsage() {
 bool ParseViewerOptions(int argc, char** argv, ViewerOptions* o, std::string* error) {
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
+        // An option's value is never empty: "--open ''" would otherwise
+        // leave the run without its action and start the window for a person.
         auto value = [&](std::string* out) {
-            if (i + 1 >= argc) {
+            if (i + 1 >= argc || !argv[i + 1][0]) {
                 *error = a + " needs a value";
                 return false;
             }
@@ -347,10 +372,21 @@ int RunScript(ViewerApp* app, const ViewerOptions& o) {
         CreateDirectoryA(o.saveAll.c_str(), nullptr);
         g_log.saveDirectory = o.saveAll;
         g_log.saveAnswers = 0;
+        const uint32_t writtenBefore = EntriesWritten(app);
+        const int keptBefore = g_log.overwriteQuestions;
         RequestSave(app, 2);
         g_log.saveDirectory.clear();
+        // Save All goes through the list in order and stops at the first entry
+        // it cannot save: each entry before that one was written or kept.
+        const int handled = (int)(EntriesWritten(app) - writtenBefore) + (g_log.overwriteQuestions - keptBefore);
+        const int count = (int)SendMessageA(EngineListBox(app), LB_GETCOUNT, 0, 0);
         if (g_log.saveDialogs == 0) {
             WriteStderr("save all: the engine showed no save dialog\n");
+            failures++;
+        } else if (handled < count) {
+            WriteStderr("save all: stopped at entry " + std::to_string(handled + 1) + " of " + std::to_string(count) +
+                        ", " + Printable(EntryNameAt(app, handled)) + "; " + std::to_string(handled) +
+                        " saved or kept under " + o.saveAll + "\n");
             failures++;
         } else {
             WriteStderr("save all: saved under " + o.saveAll + "; " + std::to_string(g_log.overwriteQuestions) +

@@ -9,9 +9,12 @@
 #include <string>
 
 #include "host/ole/storage_names.h"
+#include "host/viewlib/qtvvw.h"
 #include "vovav/host_libs.h"
 
 namespace {
+
+uint32_t g_storageCopies;
 
 // COM for the calling thread, when it has none yet; balanced on the way out.
 struct ComScope {
@@ -89,5 +92,8 @@ uint32_t __cdecl VWOLECopyStorageForArchive(uint32_t context, const char* hostTe
         source->Release();
     }
     root->Release();
+    if (ok) g_storageCopies++;
     return ok ? 1 : 0;
 }
+
+uint32_t __cdecl VWKitStorageCopies(void) { return g_storageCopies; }

@@ -416,6 +416,105 @@ TEST(Viewer, NamesInEveryScriptAreListedAndSavedAsTheToolsDo) {
     EXPECT_TRUE(RunUnixScript(scratch.path(), compare)) << ReadFileText(scratch.path() + "script.log");
 }
 
+// Names crafted to hide what an entry is or to make a save stop: control,
+// bidirectional and zero-width characters, devices the system reserves, and
+// directories with trailing spaces or dots. The list text keeps their bytes;
+// Save All saves every one of them inside the target, under a name that shows
+// what it is.
+TEST(Viewer, HostileNamesAreAllSavedInsideTheTarget) {
+    ScratchDir scratch;
+    ASSERT_TRUE(RunUnixScript(scratch.path(),
+                              "python3 - <<'EOF'\n"
+                              "import zipfile\n"
+                              "names = ['invoice.pdf\\n.exe', 'invoice\\u202efdp.exe', 'exe\\u200b.pdf',\n"
+                              "         '\\u2066x\\u2069.txt', 'COM\\u00b9', 'COM\\u00b2.txt', 'LPT\\u00b3',\n"
+                              "         'CONIN$', 'CONOUT$.txt', 'lpt1.txt', 'tdir2 /x2.txt', 'Z:..\\\\x.txt',\n"
+                              "         'a\\tb\\x01\\x7f.txt', 'd\\x1b[31m/red.txt', 'dots.../f. . ', 'plain.txt']\n"
+                              "with zipfile.ZipFile('hostile.zip', 'w') as z:\n"
+                              "    for i, n in enumerate(names):\n"
+                              "        info = zipfile.ZipInfo(n, (2020, 1, 2, 3, 4, 6))\n"
+                              "        info.flag_bits |= 0x800\n"
+                              "        z.writestr(info, str(i))\n"
+                              "EOF\n"))
+        << ReadFileText(scratch.path() + "script.log");
+    const std::string archive = Quoted(scratch.path() + "hostile.zip");
+
+    ViewerRun list = RunViewer(archive + " --list", scratch);
+    EXPECT_EQ(0u, list.exitCode) << list.err;
+    std::vector<std::string> names = ListedNames(list.out);
+    ASSERT_EQ(16u, names.size()) << list.out;
+    EXPECT_EQ("invoice.pdf\n.exe", names[0]);
+    EXPECT_EQ("invoice\xE2\x80\xAE" "fdp.exe", names[1]);
+
+    std::string target = scratch.path() + "saved\\";
+    ViewerRun save = RunViewer(archive + " --save-all " + Quoted(target), scratch);
+    EXPECT_EQ(0u, save.exitCode) << save.err;
+    EXPECT_NE(std::string::npos, save.err.find("0 existing file(s) kept")) << save.err;
+    ASSERT_TRUE(RunUnixScript(scratch.path(), "cd saved && find . -type f | LC_ALL=C sort > ../saved.list"));
+    EXPECT_EQ("./Z~/x.txt\n"
+              "./_COM\xC2\xB2.txt\n"
+              "./_COM\xC2\xB9\n"
+              "./_CONIN$\n"
+              "./_CONOUT$.txt\n"
+              "./_LPT\xC2\xB3\n"
+              "./_lpt1.txt\n"
+              "./_x_.txt\n"
+              "./a_b__.txt\n"
+              "./d_[31m/red.txt\n"
+              "./dots/f\n"
+              "./exe_.pdf\n"
+              "./invoice.pdf_.exe\n"
+              "./invoice_fdp.exe\n"
+              "./plain.txt\n"
+              "./tdir2/x2.txt\n",
+              ReadFileText(scratch.path() + "saved.list"));
+    EXPECT_EQ("0", ReadFileText(target + "invoice.pdf_.exe"));
+}
+
+// A scripted save that stops before the end says at which entry and ends with
+// a failure; the entries before it are saved, none after it.
+TEST(Viewer, ASaveThatStopsEarlySaysWhereAndFails) {
+    ScratchDir scratch;
+    ASSERT_TRUE(RunUnixScript(scratch.path(),
+                              "python3 - <<'EOF'\n"
+                              "import zipfile\n"
+                              "with zipfile.ZipFile('locked.zip', 'w') as z:\n"
+                              "    for n in ('a.txt', 'secret\\n.txt', 'c.txt'): z.writestr(n, n)\n"
+                              "# The middle entry claims to be encrypted, in both of its headers.\n"
+                              "data = bytearray(open('locked.zip', 'rb').read())\n"
+                              "i = data.find(b'PK\\x01\\x02')\n"
+                              "while i >= 0:\n"
+                              "    n = int.from_bytes(data[i + 28:i + 30], 'little')\n"
+                              "    if data[i + 46:i + 46 + n].startswith(b'secret'):\n"
+                              "        data[i + 8] |= 1\n"
+                              "        data[int.from_bytes(data[i + 42:i + 46], 'little') + 6] |= 1\n"
+                              "    i = data.find(b'PK\\x01\\x02', i + 4)\n"
+                              "open('locked.zip', 'wb').write(data)\n"
+                              "EOF\n"))
+        << ReadFileText(scratch.path() + "script.log");
+    std::string target = scratch.path() + "saved\\";
+    ViewerRun save = RunViewer(Quoted(scratch.path() + "locked.zip") + " --save-all " + Quoted(target), scratch);
+    EXPECT_EQ(1u, save.exitCode) << save.err;
+    EXPECT_NE(std::string::npos, save.err.find("stopped at entry 2 of 3, secret^J.txt")) << save.err;
+    EXPECT_TRUE(FileExists(target + "a.txt"));
+    EXPECT_FALSE(FileExists(target + "c.txt"));
+}
+
+// Options of a scripted run take a value that is neither empty nor unknown;
+// otherwise the viewer says so and ends at once instead of waiting for a person.
+TEST(Viewer, AnEmptyOrUnknownOptionValueIsAnError) {
+    ScratchDir scratch;
+    const char* lines[] = {"--open \"\"", "--save-all \"\"", "--screenshot \"\"", "--sort bogus", "--sort \"\"",
+                           "--list --bogus", "--folder \"\" --list", "--open"};
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        ViewerRun run = RunViewer(std::string("--demo-entries 5 ") + line, scratch);
+        EXPECT_EQ(2u, run.exitCode) << run.err;
+        EXPECT_NE(std::string::npos, run.err.find("usage:")) << run.err;
+        EXPECT_EQ("", run.out);
+    }
+}
+
 TEST(Viewer, OpensANamedEntryIntoAFileOfItsData) {
     uint32_t pick = 0;
     while (!Entry(pick).path[0] || DemoContentSize(Entry(pick)) < 100) pick++;
