@@ -3,6 +3,7 @@
 #include <string.h>
 #include <zlib.h>
 
+#include <memory>
 #include <vector>
 
 #include "host/formats/cp437.h"
@@ -117,7 +118,9 @@ ZipDirectoryResult ZipFindDirectory(const ByteSource& source, ZipDirectory* dir)
     uint64_t offset = U32(end + 16);
     uint64_t directoryEnd = endPos;
 
-    SourceWindow* w = new SourceWindow;
+    // The window is large: it lives on the heap, owned here.
+    std::unique_ptr<SourceWindow> window(new SourceWindow);
+    SourceWindow* w = window.get();
     WindowInit(w, source);
     uint64_t record64Pos;
     const uint8_t* record64;
@@ -131,10 +134,7 @@ ZipDirectoryResult ZipFindDirectory(const ByteSource& source, ZipDirectory* dir)
         offset = U64(record64 + 48);
         directoryEnd = record64Pos;
     }
-    if (disk != 0 || directoryDisk != 0) {
-        delete w;
-        return ZIP_DIRECTORY_SPANNED;
-    }
+    if (disk != 0 || directoryDisk != 0) return ZIP_DIRECTORY_SPANNED;
 
     // Where the directory really is: at its stored offset, or, when data was
     // put in front of the archive, right before the end records.
@@ -144,7 +144,6 @@ ZipDirectoryResult ZipFindDirectory(const ByteSource& source, ZipDirectory* dir)
         uint64_t actual = directoryEnd - size;
         if (count == 0 || SignatureAt(w, actual, SIG_CENTRAL)) bias = (int64_t)(actual - offset);
     }
-    delete w;
     uint64_t start;
     if (!Biased(offset, bias, &start) || start > directoryEnd) start = directoryEnd;
     dir->start = start;

@@ -9,6 +9,7 @@
 #include "tests/native/archive_fixture.h"
 #include "tests/support/library_numbers.h"
 #include "tests/wine/extract_bed.h"
+#include "tests/wine/kit_section.h"
 
 namespace {
 
@@ -19,55 +20,6 @@ void WriteBytes(const std::string& path, const Bytes& bytes) {
     DWORD written = 0;
     if (!bytes.empty()) WriteFile(f, bytes.data(), (DWORD)bytes.size(), &written, nullptr);
     CloseHandle(f);
-}
-
-uint16_t U16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
-
-// One field of an entry, read from the section store the way the engine reads it.
-bool ReadField(uint32_t filter, int16_t entry, uint8_t tag, std::string* out) {
-    const uint8_t* info = (const uint8_t*)CHLockSectionInfo(filter, 0);
-    HGLOBAL tableHandle;
-    memcpy(&tableHandle, info + 0x30, sizeof tableHandle);
-    CHUnlockSectionInfo(filter, 0);
-    uint32_t rows = CHTotalChunks(0, filter) & 0xFFFF;
-    const uint8_t* table = (const uint8_t*)GlobalLock(tableHandle);
-    bool found = false;
-    for (uint32_t r = 0; r < rows && !found; r++) {
-        int16_t first = (int16_t)U16(table + r * 40 + 12), last = (int16_t)U16(table + r * 40 + 14);
-        if (entry < first || entry > last) continue;
-        HGLOBAL chunkHandle = (HGLOBAL)CHGetChunk(0, r, filter);
-        const uint8_t* chunk = (const uint8_t*)GlobalLock(chunkHandle);
-        int k = entry - first;
-        uint32_t p = U16(chunk + 4094 - 2 * k), end;
-        if (entry != last) {
-            end = U16(chunk + 4092 - 2 * k);
-        } else {
-            end = p;
-            while (end + 1 < 4096 && !(chunk[end] == 0xFF && chunk[end + 1] == 0xFF)) end++;
-        }
-        while (p < end) {
-            if (chunk[p] == tag) {
-                out->assign((const char*)chunk + p + 4, chunk[p + 2]);
-                found = true;
-                break;
-            }
-            p += 4 + chunk[p + 2];
-        }
-        GlobalUnlock(chunkHandle);
-    }
-    GlobalUnlock(tableHandle);
-    return found;
-}
-
-std::string Field(uint32_t filter, int16_t entry, uint8_t tag) {
-    std::string s;
-    ReadField(filter, entry, tag, &s);
-    return s;
-}
-
-uint16_t FieldU16(uint32_t filter, int16_t entry, uint8_t tag) {
-    std::string s = Field(filter, entry, tag);
-    return s.size() >= 2 ? U16((const uint8_t*)s.data()) : 0xFFFF;
 }
 
 std::vector<uint32_t> g_percents;
@@ -81,19 +33,8 @@ uint32_t __stdcall RecordProgress(void*, uint32_t percent) {
 // Extracts an entry through the kit's CHDoFilterSpecial into a file; answers the
 // result code and leaves the file's bytes in data.
 uint16_t ExtractThroughKit(uint32_t filter, int16_t entry, const std::string& path, std::string* data) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    HGLOBAL request = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 20);
-    uint8_t* r = (uint8_t*)GlobalLock(request);
-    uint32_t handle = (uint32_t)(uintptr_t)file;
-    memcpy(r, &handle, 4);
-    memcpy(r + 0x0E, &entry, 2);
-    GlobalUnlock(request);
-    uint16_t result = 0xBEEF;
     g_percents.clear();
-    CHDoFilterSpecial((uint32_t)(uintptr_t)request, (uint32_t)(uintptr_t)RecordProgress, 0x1234,
-                      (uint32_t)(uintptr_t)&result, 0, filter);
-    CloseHandle(file);
-    GlobalFree(request);
+    uint16_t result = ::ExtractThroughKit(filter, entry, path, RecordProgress);
     *data = ReadFileText(path);
     DeleteFileA(path.c_str());
     return result;
@@ -178,20 +119,18 @@ TEST(ArchiveFilter, ZipListedShownAndExtracted) {
     WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, L"caf\u00e9 \u65e5", -1, nullptr, 0, nullptr, &lacks);
     EXPECT_STREQ(lacks ? "1 name holds characters this system's code page lacks; they are shown replaced." : "",
                  status.message);
-    const uint8_t* info = (const uint8_t*)CHLockSectionInfo(doc.filter, 0);
-    EXPECT_EQ(5, U16(info));
-    EXPECT_EQ(1, U16(info + 0x42) & 1);
-    CHUnlockSectionInfo(doc.filter, 0);
+    EXPECT_EQ(5, SectionTypeOf(doc.filter));
+    EXPECT_EQ(1, SectionFlagsOf(doc.filter) & 1);
 
     // Names in the ANSI code page, the time in local time.
-    EXPECT_EQ(AnsiText(L"caf\u00e9 \u65e5.txt"), Field(doc.filter, 2, ARCF_NAME));
-    EXPECT_EQ(std::string::npos, Field(doc.filter, 2, ARCF_NAME).find_first_of("/\\"));
-    EXPECT_EQ("docs", Field(doc.filter, 2, ARCF_PATH));
-    EXPECT_EQ("TFFT", Field(doc.filter, 3, ARCF_FLAGS));
+    EXPECT_EQ(AnsiText(L"caf\u00e9 \u65e5.txt"), EntryField(doc.filter, 2, ARCF_NAME));
+    EXPECT_EQ(std::string::npos, EntryField(doc.filter, 2, ARCF_NAME).find_first_of("/\\"));
+    EXPECT_EQ("docs", EntryField(doc.filter, 2, ARCF_PATH));
+    EXPECT_EQ("TFFT", EntryField(doc.filter, 3, ARCF_FLAGS));
     uint16_t date, time;
     LocalDos(1614859567, &date, &time);
-    EXPECT_EQ(date, FieldU16(doc.filter, 5, ARCF_DATE));
-    EXPECT_EQ(time, FieldU16(doc.filter, 5, ARCF_TIME));
+    EXPECT_EQ(date, EntryFieldU16(doc.filter, 5, ARCF_DATE));
+    EXPECT_EQ(time, EntryFieldU16(doc.filter, 5, ARCF_TIME));
 
     // Straight through the kit: data, a checksum mismatch, a refused entry, a stop.
     std::string out = scratch.path() + "direct.bin", data;
@@ -332,8 +271,8 @@ TEST(ArchiveFilter, TarGzipListGrowsAsTheFilterRuns) {
     ASSERT_EQ(items.size(), listed.size());
     for (size_t i = 0; i < listed.size(); i++) ASSERT_EQ((int32_t)i, listed[i]);
     EXPECT_TRUE(bed.rec()->flags & FLAG_SECTION_COMPLETE);
-    EXPECT_EQ("entry number 599.txt", Field(doc.filter, 599, ARCF_NAME));
-    EXPECT_EQ("folder5", Field(doc.filter, 599, ARCF_PATH));
+    EXPECT_EQ("entry number 599.txt", EntryField(doc.filter, 599, ARCF_NAME));
+    EXPECT_EQ("folder5", EntryField(doc.filter, 599, ARCF_PATH));
 
     std::string out = scratch.path() + "direct.bin", data;
     for (int16_t e : {599, 3, 4}) {

@@ -9,29 +9,9 @@
 #include "host/chunks/qtvch.h"
 #include "host/formats/demo_entries.h"
 #include "tests/wine/extract_bed.h"
+#include "tests/wine/kit_section.h"
 
 namespace {
-
-uint16_t SectionFlags(uint32_t filter) {
-    const uint8_t* info = (const uint8_t*)CHLockSectionInfo(filter, 0);
-    uint16_t flags = info ? (uint16_t)(info[0x42] | info[0x43] << 8) : 0xFFFF;
-    CHUnlockSectionInfo(filter, 0);
-    return flags;
-}
-
-// The last entry number of the section's last row, read from the chunk table.
-int LastListedEntry(uint32_t filter) {
-    uint32_t rows = CHTotalChunks(0, filter);
-    if (rows == 0) return -1;
-    const uint8_t* info = (const uint8_t*)CHLockSectionInfo(filter, 0);
-    HGLOBAL table;
-    memcpy(&table, info + 0x30, sizeof table);
-    CHUnlockSectionInfo(filter, 0);
-    const uint8_t* t = (const uint8_t*)GlobalLock(table);
-    int last = (int16_t)(t[(rows - 1) * 40 + 0x0E] | t[(rows - 1) * 40 + 0x0F] << 8);
-    GlobalUnlock(table);
-    return last;
-}
 
 int g_progressCalls;
 uint32_t g_stopAt;  // the call that asks to stop, 0 for never
@@ -43,20 +23,8 @@ uint32_t __stdcall Progress(void*, uint32_t) {
 
 // Extracts entry into path through the chunk library; answers the result code.
 uint16_t Extract(uint32_t filter, int16_t entry, const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    HGLOBAL request = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 20);
-    uint8_t* p = (uint8_t*)GlobalLock(request);
-    uint32_t handle = (uint32_t)(uintptr_t)file;
-    memcpy(p, &handle, 4);
-    memcpy(p + 0x0E, &entry, 2);
-    GlobalUnlock(request);
-    uint16_t code = 0xBEEF;
     g_progressCalls = 0;
-    CHDoFilterSpecial((uint32_t)(uintptr_t)request, (uint32_t)(uintptr_t)Progress, 0x1234,
-                      (uint32_t)(uintptr_t)&code, 0, filter);
-    GlobalFree(request);
-    CloseHandle(file);
-    return code;
+    return ExtractThroughKit(filter, entry, path, Progress);
 }
 
 }  // namespace
@@ -73,7 +41,7 @@ TEST(DemoFilter, ProducesAFewChunksPerCallUntilTheSectionIsComplete) {
         EXPECT_EQ((uint32_t)(LastListedEntry(filter) + 1), status.entriesListed);
         // Complete exactly when every entry is in a chunk.
         EXPECT_EQ(status.entriesListed == 400 ? 1u : 0u, status.complete);
-        EXPECT_EQ(status.complete ? (uint16_t)KIT_SECTION_COMPLETE : 0, SectionFlags(filter) & KIT_SECTION_COMPLETE);
+        EXPECT_EQ(status.complete ? (uint16_t)KIT_SECTION_COMPLETE : 0, SectionFlagsOf(filter) & KIT_SECTION_COMPLETE);
         if (status.complete) break;
         uint32_t made = CHKitProduce(filter, 2);
         ASSERT_GE(made, 1u);

@@ -272,3 +272,20 @@ bool RunUnixScript(const std::string& dir, const std::string& script) {
     for (int i = 0; i < 1200 && !FileExists(dir + "status"); i++) Sleep(50);
     return ReadFileText(dir + "status") == "0\n";
 }
+
+TestEntry Named(const std::string& name, const std::string& path) {
+    TestEntry e;
+    e.name = name;
+    e.path = path;
+    return e;
+}
+
+ExtractBed::ExtractBed()
+    : target_(scratch_.path() + "out\\"), extractor_(bed_), volume_("NTFS"), dialog_(target_ + "x") {
+    CreateDirectoryA(target_.c_str(), nullptr);
+}
+
+void ExtractBed::Load(const std::vector<TestEntry>& entries, uint32_t sort) {
+    bed_.AddChunk(entries, 0);
+    bed_.Open(sort);
+}

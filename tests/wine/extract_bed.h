@@ -3,6 +3,7 @@
 // dialog and report the volume's file system, and scratch directories.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <windows.h>
 #include <stdint.h>
 
@@ -162,3 +163,24 @@ void RemoveTree(const std::string& dir);
 void SelectPositions(HostBed& bed, const std::vector<int>& positions);
 // Asks for a save command as the host does (OPT_ARCACTION 1 selection, 2 all).
 void RequestSave(HostBed& bed, uint32_t action);
+
+// An entry with a name and a directory inside the archive.
+TestEntry Named(const std::string& name, const std::string& path = "");
+
+// The suite fixture of the extraction and save-command tests: a view whose save
+// dialog answers with the target directory (made here), the test extractor,
+// answered message boxes, and a volume with NTFS rules.
+class ExtractBed : public testing::Test {
+protected:
+    ExtractBed();
+    // Lists the entries (numbered from 0) and opens the view.
+    void Load(const std::vector<TestEntry>& entries, uint32_t sort = SORT_INTERNAL);
+
+    ScratchDir scratch_;
+    std::string target_;   // ends in a backslash
+    HostBed bed_;
+    TestExtractor extractor_;
+    MessageBoxes boxes_;
+    VolumeFileSystem volume_;
+    SaveDialog dialog_;
+};

@@ -11,31 +11,14 @@
 
 namespace {
 
-TestEntry Named(const std::string& name, const std::string& path = "") {
-    TestEntry e;
-    e.name = name;
-    e.path = path;
-    return e;
-}
-
 std::vector<std::string> Texts(const MessageBoxes& boxes) {
     std::vector<std::string> out;
     for (const ShownMessage& m : boxes.shown) out.push_back(m.text);
     return out;
 }
 
-// A view with a target directory chosen by the (answered) save dialog, the test
-// extractor and answered message boxes, on a volume with NTFS rules.
-class Extraction : public testing::Test {
+class Extraction : public ExtractBed {
 protected:
-    Extraction()
-        : target_(scratch_.path() + "out\\"), extractor_(bed_), volume_("NTFS"), dialog_(target_ + "x") {
-        CreateDirectoryA(target_.c_str(), nullptr);
-    }
-    void Load(const std::vector<TestEntry>& entries) {
-        bed_.AddChunk(entries, 0);
-        bed_.Open();
-    }
     // Opens the entry on the given list line, with the caret there and nothing selected.
     void OpenLine(int line) {
         SendMessageA(bed_.listBox(), LB_SETSEL, FALSE, -1);
@@ -50,14 +33,6 @@ protected:
         EXPECT_EQ(LibraryText(TEXT_CAPTION), boxes_.shown[0].caption);
         EXPECT_EQ(bed_.display(), boxes_.shown[0].owner);
     }
-
-    ScratchDir scratch_;
-    std::string target_;
-    HostBed bed_;
-    TestExtractor extractor_;
-    MessageBoxes boxes_;
-    VolumeFileSystem volume_;
-    SaveDialog dialog_;
 };
 
 TEST_F(Extraction, FlagsRefuseTheEntryBeforeAnythingIsCreated) {
@@ -65,8 +40,15 @@ TEST_F(Extraction, FlagsRefuseTheEntryBeforeAnythingIsCreated) {
         const char* flags;
         uint32_t message;  // 0: extracted normally
     } table[] = {
-        {"TFFT", TEXT_ENCRYPTED}, {"TTTT", TEXT_ENCRYPTED}, {"TTF", TEXT_METHOD_UNSUPPORTED}, {"TFTF", TEXT_NOT_A_FILE}, {"T", TEXT_NOT_EXTRACTABLE},
-        {"TF", TEXT_NOT_EXTRACTABLE},   {"F", 0},        {"", 0},        {"FTTT", 0},
+        {"TFFT", TEXT_ENCRYPTED},
+        {"TTTT", TEXT_ENCRYPTED},
+        {"TTF", TEXT_METHOD_UNSUPPORTED},
+        {"TFTF", TEXT_NOT_A_FILE},
+        {"T", TEXT_NOT_EXTRACTABLE},
+        {"TF", TEXT_NOT_EXTRACTABLE},
+        {"F", 0},
+        {"", 0},
+        {"FTTT", 0},
     };
     std::vector<TestEntry> entries;
     for (const auto& row : table) {

@@ -11,6 +11,7 @@
 #include "host/chunks/qtvch.h"
 #include "tests/support/library_numbers.h"
 #include "tests/wine/extract_bed.h"
+#include "tests/wine/kit_section.h"
 
 namespace {
 
@@ -133,39 +134,6 @@ FILETIME ElementTime(const std::string& path, const wchar_t* name) {
     return t;
 }
 
-uint16_t U16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
-
-// Every entry of section 0 with its fields, read the way the engine reads them.
-std::map<int16_t, std::map<uint8_t, std::string>> ReadEntries(uint32_t filter) {
-    std::map<int16_t, std::map<uint8_t, std::string>> out;
-    const uint8_t* info = (const uint8_t*)CHLockSectionInfo(filter, 0);
-    HGLOBAL tableHandle;
-    memcpy(&tableHandle, info + 0x30, sizeof tableHandle);
-    CHUnlockSectionInfo(filter, 0);
-    uint32_t rows = CHTotalChunks(0, filter) & 0xFFFF;
-    const uint8_t* table = (const uint8_t*)GlobalLock(tableHandle);
-    for (uint32_t r = 0; r < rows; r++) {
-        int16_t first = (int16_t)U16(table + r * 40 + 12), last = (int16_t)U16(table + r * 40 + 14);
-        HGLOBAL chunkHandle = (HGLOBAL)CHGetChunk(0, r, filter);
-        const uint8_t* chunk = (const uint8_t*)GlobalLock(chunkHandle);
-        for (int entry = first; entry <= last; entry++) {
-            int k = entry - first;
-            uint32_t p = U16(chunk + 4094 - 2 * k), end;
-            if (entry != last) {
-                end = U16(chunk + 4092 - 2 * k);
-            } else {
-                end = p;
-                while (end + 1 < 4096 && !(chunk[end] == 0xFF && chunk[end + 1] == 0xFF)) end++;
-            }
-            for (; p < end; p += 4 + chunk[p + 2])
-                out[(int16_t)entry][chunk[p]].assign((const char*)chunk + p + 4, chunk[p + 2]);
-        }
-        GlobalUnlock(chunkHandle);
-    }
-    GlobalUnlock(tableHandle);
-    return out;
-}
-
 // The text the second form of CHDoFilterSpecial leaves for an entry.
 std::string StorageNameOf(uint32_t filter, int16_t entry) {
     HGLOBAL request = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 20);
@@ -178,7 +146,6 @@ std::string StorageNameOf(uint32_t filter, int16_t entry) {
     GlobalFree(request);
     return std::string(name, strnlen(name, sizeof name));
 }
-
 
 std::string g_archivePath;
 
@@ -204,7 +171,7 @@ protected:
         for (int step = 0; step < 10 && !doc_.Status().complete; step++)
             EXPECT_LE(CHKitProduce(doc_.filter, 1), 1u);
         ASSERT_EQ(1u, doc_.Status().complete);
-        entries_ = ReadEntries(doc_.filter);
+        entries_ = SectionEntries(doc_.filter);
         for (auto& e : entries_) byName_[e.second[ARCF_NAME]] = e.first;
     }
 
@@ -241,7 +208,7 @@ protected:
     std::string path_;
     std::string target_;
     ArchiveDocument doc_;
-    std::map<int16_t, std::map<uint8_t, std::string>> entries_;
+    std::map<int16_t, EntryFieldMap> entries_;
     std::map<std::string, int16_t> byName_;
     // Declared after the document, so that the view goes first.
     MessageBoxes boxes_;
@@ -255,10 +222,8 @@ TEST_F(OleDocument, IsAnOleStorageSectionListedToItsEnd) {
     EXPECT_EQ((uint32_t)KIT_KIND_OLE, doc_.Status().kind);
     EXPECT_EQ(3u, doc_.Status().entriesListed);
     EXPECT_STREQ("", doc_.Status().message);
-    const uint8_t* info = (const uint8_t*)CHLockSectionInfo(doc_.filter, 0);
-    EXPECT_EQ(5, U16(info));
-    EXPECT_EQ(1, U16(info + 0x42) & 1);
-    CHUnlockSectionInfo(doc_.filter, 0);
+    EXPECT_EQ(5, SectionTypeOf(doc_.filter));
+    EXPECT_EQ(1, SectionFlagsOf(doc_.filter) & 1);
 }
 
 // One entry per storage of the root, in the root's order; streams inside,
@@ -277,7 +242,7 @@ TEST_F(OleDocument, ListsEachRootStorageWithItsSizeAndTime) {
     for (const auto& row : sizes) {
         std::string name = AnsiText(row.wide);
         SCOPED_TRACE(name);
-        std::map<uint8_t, std::string>& fields = entries_[byName_[name]];
+        EntryFieldMap& fields = entries_[byName_[name]];
         ASSERT_EQ(4u, fields[ARCF_SIZE].size());
         uint32_t size;
         memcpy(&size, fields[ARCF_SIZE].data(), 4);

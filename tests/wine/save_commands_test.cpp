@@ -9,13 +9,6 @@
 
 namespace {
 
-TestEntry Named(const std::string& name, const std::string& path = "") {
-    TestEntry e;
-    e.name = name;
-    e.path = path;
-    return e;
-}
-
 std::string WithSlash(std::string dir) {
     if (dir.empty() || dir.back() != '\\') dir += '\\';
     return dir;
@@ -27,25 +20,9 @@ std::string CurrentDir() {
     return dir;
 }
 
-class SaveCommands : public testing::Test {
+class SaveCommands : public ExtractBed {
 protected:
-    SaveCommands()
-        : target_(scratch_.path() + "out\\"), extractor_(bed_), volume_("NTFS"), dialog_(target_ + "x") {
-        CreateDirectoryA(target_.c_str(), nullptr);
-    }
-    void Load(const std::vector<TestEntry>& entries, uint32_t sort = SORT_INTERNAL) {
-        bed_.AddChunk(entries, 0);
-        bed_.Open(sort);
-    }
     std::string Data(int16_t entry) const { return TestExtractor::DefaultData(entry); }
-
-    ScratchDir scratch_;
-    std::string target_;
-    HostBed bed_;
-    TestExtractor extractor_;
-    MessageBoxes boxes_;
-    VolumeFileSystem volume_;
-    SaveDialog dialog_;
 };
 
 TEST_F(SaveCommands, EntryDirectoriesAreCreatedUnderTheTarget) {
