@@ -281,6 +281,97 @@ TEST(ArchiveFilter, TarGzipListGrowsAsTheFilterRuns) {
     }
 }
 
+// A folder's document lists that folder's files numbered from 0, grows while
+// the archive's filter reads on (producing it lets the filter read), extracts
+// them as the archive's entries, and goes with the archive's document.
+TEST(ArchiveFilter, FolderDocumentsGrowWithTheReadAndGoWithTheArchive) {
+    ScratchDir scratch;
+    std::vector<fixture::TarItem> items;
+    for (int i = 0; i < 600; i++) {
+        fixture::TarItem it;
+        it.name = "folder" + std::to_string(i / 100) + "/entry number " + std::to_string(i) + ".txt";
+        it.data = "content of entry " + std::to_string(i);
+        items.push_back(it);
+    }
+    std::string path = scratch.path() + "folders.tgz";
+    WriteBytes(path, fixture::Gzip(fixture::BuildTar(items)));
+    ArchiveDocument doc;
+    doc.filter = CHKitOpenArchive(path.c_str());
+    ASSERT_NE(0u, doc.filter);
+    ASSERT_EQ(1u, CHKitProduce(doc.filter, 1));
+    ASSERT_FALSE(doc.Status().complete);
+
+    // The last folder, opened before the filter has reached it.
+    int32_t last = CHKitFindFolder(doc.filter, "folder5");
+    EXPECT_EQ(-1, last);
+    for (int step = 0; step < 1000 && last < 0; step++) {
+        CHKitProduce(doc.filter, 1);
+        last = CHKitFindFolder(doc.filter, "/folder5/");
+    }
+    ASSERT_GE(last, 0);
+    uint32_t folder = CHKitOpenFolder(doc.filter, (uint32_t)last, 0);
+    ASSERT_NE(0u, folder);
+    CHKitFilterStatus status;
+    CHKitGetStatus(folder, &status);
+    EXPECT_LT(status.entriesListed, 100u);
+    EXPECT_EQ(0u, status.complete);
+    {
+        HostBed bed;
+        bed.rec()->host.filterHandle = folder;
+        bed.Open();
+        for (int step = 0; step < 1000 && !status.complete; step++) {
+            CHKitProduce(folder, 1);
+            bed.Send(DEM_NEWDATA);
+            CHKitGetStatus(folder, &status);
+        }
+        EXPECT_TRUE(doc.Status().complete);
+        std::vector<int32_t> listed = bed.ListedEntries();
+        ASSERT_EQ(100u, listed.size());
+        for (size_t i = 0; i < listed.size(); i++) ASSERT_EQ((int32_t)i, listed[i]);
+        EXPECT_TRUE(bed.rec()->flags & FLAG_SECTION_COMPLETE);
+    }
+    EXPECT_EQ("entry number 500.txt", Field(folder, 0, ARCF_NAME));
+    EXPECT_EQ("folder5", Field(folder, 99, ARCF_PATH));
+    std::string out = scratch.path() + "direct.bin", data;
+    for (int16_t e : {99, 0}) {
+        EXPECT_EQ(0, ExtractThroughKit(folder, e, out, &data));
+        EXPECT_EQ(items[(size_t)(500 + e)].data, data);
+    }
+    EXPECT_NE(0, ExtractThroughKit(folder, 100, out, &data));
+
+    // The folder tree as the kit describes it.
+    ASSERT_EQ(7u, CHKitFolderCount(doc.filter));
+    CHKitFolder f;
+    ASSERT_EQ(0, CHKitGetFolder(doc.filter, 0, &f));
+    EXPECT_EQ(-1, f.parent);
+    EXPECT_EQ(6u, f.subfolders);
+    EXPECT_EQ(0u, f.files);
+    ASSERT_EQ(0, CHKitGetFolder(doc.filter, (uint32_t)last, &f));
+    EXPECT_STREQ("folder5", f.name);
+    EXPECT_EQ(100u, f.files);
+    EXPECT_EQ(1u, f.parts);
+    EXPECT_EQ(-1, CHKitGetFolder(doc.filter, 7, &f));
+    EXPECT_EQ(0u, CHKitOpenFolder(doc.filter, 7, 0));
+    // A part beyond the last is an empty, complete list.
+    uint32_t beyond = CHKitOpenFolder(doc.filter, (uint32_t)last, 1);
+    ASSERT_NE(0u, beyond);
+    CHKitGetStatus(beyond, &status);
+    EXPECT_EQ(1u, status.complete);
+    EXPECT_EQ(0u, status.entriesListed);
+    CHKitDestroyDocument(beyond);
+
+    // Folder documents still open go with the archive's.
+    uint32_t first = CHKitOpenFolder(doc.filter, (uint32_t)CHKitFindFolder(doc.filter, "folder0"), 0);
+    ASSERT_NE(0u, first);
+    EXPECT_GT(CHTotalChunks(0, first), 0u);
+    CHKitDestroyDocument(doc.filter);
+    doc.filter = 0;
+    EXPECT_EQ(0u, CHTotalChunks(0, first));
+    EXPECT_EQ(0u, CHTotalChunks(0, folder));
+    EXPECT_EQ(0u, CHKitFolderCount(first));
+    CHKitDestroyDocument(first);  // a handle that is gone is no harm
+}
+
 TEST(ArchiveFilter, UnknownAndDamagedFiles) {
     ScratchDir scratch;
     std::string text = scratch.path() + "plain.txt";
