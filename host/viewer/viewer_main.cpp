@@ -56,6 +56,9 @@ int RunInteractive(ViewerApp* app) {
             ProduceChunks(&v, 2);
             SyncFolderPane(app);
             UpdateStatus(app);
+            // While the queue never runs dry, the tree's paint would wait for
+            // the end of the read.
+            if (app->pane.shown) UpdateWindow(app->pane.tree);
             continue;
         }
         WaitMessage();

@@ -82,6 +82,8 @@ void DragSplitter(ViewerApp* app, int x) {
     if (x == app->pane.width) return;
     app->pane.width = x;
     LayoutFrame(app);
+    // The moved panes are drawn whole: what they showed before moves with them.
+    RedrawWindow(app->view.frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 // A bar that is not needed stays on the screen, greyed, rather than vanishing
@@ -458,7 +460,8 @@ void UpdateStatus(ViewerApp* app) {
         filter += "; " + Grouped((uint64_t)whole.entriesListed + whole.entriesLeftOut) + " entries in the archive";
         filter += "; showing " + CurrentNodeText(app);
     }
-    if (st.entriesLeftOut) {
+    // With the folder pane the message says how many are outside the flat list.
+    if (st.entriesLeftOut && !app->pane.shown) {
         snprintf(text, sizeof text, "; %u entries left out", (unsigned)st.entriesLeftOut);
         filter += text;
     }
