@@ -236,10 +236,8 @@ TEST(ArchiveFilter, ZipMadeByZipSavedWhole) {
     }
 }
 
-// A compressed tar of many entries: the view opens on the first chunk and
-// grows as the host lets the filter run and reports new data.
-TEST(ArchiveFilter, TarGzipListGrowsAsTheFilterRuns) {
-    ScratchDir scratch;
+// 600 entries, 100 in each of folder0 ... folder5, each with a content of its own.
+static std::vector<fixture::TarItem> SixFolders() {
     std::vector<fixture::TarItem> items;
     for (int i = 0; i < 600; i++) {
         fixture::TarItem it;
@@ -247,6 +245,14 @@ TEST(ArchiveFilter, TarGzipListGrowsAsTheFilterRuns) {
         it.data = "content of entry " + std::to_string(i);
         items.push_back(it);
     }
+    return items;
+}
+
+// A compressed tar of many entries: the view opens on the first chunk and
+// grows as the host lets the filter run and reports new data.
+TEST(ArchiveFilter, TarGzipListGrowsAsTheFilterRuns) {
+    ScratchDir scratch;
+    std::vector<fixture::TarItem> items = SixFolders();
     std::string path = scratch.path() + "many.tgz";
     WriteBytes(path, fixture::Gzip(fixture::BuildTar(items)));
 
@@ -286,13 +292,7 @@ TEST(ArchiveFilter, TarGzipListGrowsAsTheFilterRuns) {
 // them as the archive's entries, and goes with the archive's document.
 TEST(ArchiveFilter, FolderDocumentsGrowWithTheReadAndGoWithTheArchive) {
     ScratchDir scratch;
-    std::vector<fixture::TarItem> items;
-    for (int i = 0; i < 600; i++) {
-        fixture::TarItem it;
-        it.name = "folder" + std::to_string(i / 100) + "/entry number " + std::to_string(i) + ".txt";
-        it.data = "content of entry " + std::to_string(i);
-        items.push_back(it);
-    }
+    std::vector<fixture::TarItem> items = SixFolders();
     std::string path = scratch.path() + "folders.tgz";
     WriteBytes(path, fixture::Gzip(fixture::BuildTar(items)));
     ArchiveDocument doc;
