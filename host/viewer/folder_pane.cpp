@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/code_page.h"
 #include "host/viewer/viewer_app.h"
+#include "view/visible_text.h"
 
 namespace {
 
@@ -61,7 +63,13 @@ std::string PartText(uint32_t part, uint32_t parts) {
     return "part " + std::to_string(part + 1) + " of " + std::to_string(parts);
 }
 
-std::string FolderText(const std::string& name, uint32_t files) { return name + " (" + Grouped(files) + ")"; }
+// A folder's label: its name as the engine shows names (a line feed, a
+// right-to-left override drawn as a mark), then its count of files.
+std::string FolderText(const std::string& name, uint32_t files) {
+    char shown[VISIBLE_TEXT_SIZE];
+    ShowHiddenCharacters(ProcessCodePage(), name.c_str(), shown, sizeof shown);
+    return std::string(shown) + " (" + Grouped(files) + ")";
+}
 
 // The children of one folder's item: its part items (which carry the folder's
 // own number) first, in their order, then its subfolders by name.
