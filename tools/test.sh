@@ -152,7 +152,7 @@ if [ ! -d "$locales/ja_JP.UTF-8" ]; then
   localedef -i ja_JP -f UTF-8 "$locales/ja_JP.UTF-8" >"$log_dir/localedef.txt" 2>&1
 fi
 run_wine wine-932 LOCPATH="$locales" LC_ALL=ja_JP.UTF-8 VOVAV_EXPECT_ACP=932 wine_tests_932.exe \
-  --gtest_filter='CodePage*:SaveCommands*:Extraction*:ItemDrawing*:Printing*:TextRendering*:ArchiveFilter*:OleFilter*:Listing*:SortOrder*:Viewer*'
+  --gtest_filter='CodePage*:Glyphs*:SaveCommands*:Extraction*:ItemDrawing*:Printing*:TextRendering*:ArchiveFilter*:OleFilter*:Listing*:SortOrder*:Viewer*'
 
 echo
 echo "$passed passed, $failed failed"

@@ -515,6 +515,43 @@ TEST(Viewer, AnEmptyOrUnknownOptionValueIsAnError) {
     }
 }
 
+// Sorting by name in the UTF-8 viewer: names are compared as the system
+// compares them, character by character through Unicode, not byte by byte.
+TEST(Viewer, NamesInManyScriptsAreSortedAsTheSystemComparesThem) {
+    ScratchDir scratch;
+    ASSERT_TRUE(RunUnixScript(scratch.path(),
+                              "python3 - <<'EOF'\n"
+                              "import zipfile\n"
+                              "names = ['Zebra.txt', 'Äpfel.txt', 'éclair.txt', 'zoo.txt', 'apple.txt', 'Église.txt',\n"
+                              "         'Ωmega.txt', 'Жук.txt', 'ёлка.txt', '中文.txt', '日本.txt', '한국.txt', 'Ölig.txt']\n"
+                              "with zipfile.ZipFile('mixed.zip', 'w') as z:\n"
+                              "    for n in names: z.writestr(n, n)\n"
+                              "EOF\n"))
+        << ReadFileText(scratch.path() + "script.log");
+    ViewerRun run = RunViewer(Quoted(scratch.path() + "mixed.zip") + " --sort name --list", scratch);
+    EXPECT_EQ(0u, run.exitCode) << run.err;
+    std::vector<std::string> names = ListedNames(run.out);
+    ASSERT_EQ(13u, names.size());
+    for (size_t k = 1; k < names.size(); k++)
+        EXPECT_LE(CompareAsViewer(names[k - 1].c_str(), names[k].c_str()), 0) << names[k - 1] << " / " << names[k];
+    // Pairs whose bytes sort the other way round.
+    struct {
+        const char* before;
+        const char* after;
+    } table[] = {
+        {"Äpfel.txt", "Zebra.txt"},
+        {"éclair.txt", "zoo.txt"},
+        {"Église.txt", "zoo.txt"},
+        {"Ölig.txt", "Zebra.txt"},
+        {"ёлка.txt", "Жук.txt"},
+    };
+    auto at = [&names](const char* name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
+    for (const auto& row : table) {
+        EXPECT_LT(at(row.before), at(row.after)) << row.before << " / " << row.after;
+        EXPECT_GT(strcmp(row.before, row.after), 0);  // a byte order would put them the other way
+    }
+}
+
 TEST(Viewer, OpensANamedEntryIntoAFileOfItsData) {
     uint32_t pick = 0;
     while (!Entry(pick).path[0] || DemoContentSize(Entry(pick)) < 100) pick++;
