@@ -330,8 +330,8 @@ TEST(ArchiveFilter, FolderDocumentsGrowWithTheReadAndGoWithTheArchive) {
         for (size_t i = 0; i < listed.size(); i++) ASSERT_EQ((int32_t)i, listed[i]);
         EXPECT_TRUE(bed.rec()->flags & FLAG_SECTION_COMPLETE);
     }
-    EXPECT_EQ("entry number 500.txt", Field(folder, 0, ARCF_NAME));
-    EXPECT_EQ("folder5", Field(folder, 99, ARCF_PATH));
+    EXPECT_EQ("entry number 500.txt", EntryField(folder, 0, ARCF_NAME));
+    EXPECT_EQ("folder5", EntryField(folder, 99, ARCF_PATH));
     std::string out = scratch.path() + "direct.bin", data;
     for (int16_t e : {99, 0}) {
         EXPECT_EQ(0, ExtractThroughKit(folder, e, out, &data));
