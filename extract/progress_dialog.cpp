@@ -18,7 +18,7 @@
 // that the dialog always ends up showing the latest state.
 static struct {
     HWND dialog;
-    ProgressPace namePace, queuePace;
+    ProgressPace namePace, queuePace, barPace;
     bool namePending, percentPending, timerArmed;
     uint16_t percent;
     char name[sizeof ArchiveDisplay::extractName + 1];
@@ -139,6 +139,7 @@ uint16_t CreateProgressDialog(ArchiveDisplay* rec) {
     g_paced.dialog = dialog;
     PaceReset(&g_paced.namePace);
     PaceReset(&g_paced.queuePace);
+    PaceReset(&g_paced.barPace);
     return 0;
 }
 
@@ -197,31 +198,34 @@ static bool TakeExtractionMessage(HWND dialog, MSG* msg) {
     return PeekMessageA(msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE) != 0;
 }
 
+// Keeps a percentage for the dialog's timer to show.
+static uint32_t KeepPercent(ArchiveDisplay* rec, HWND dialog, uint32_t percent) {
+    g_paced.percent = (uint16_t)percent;
+    g_paced.percentPending = true;
+    ArmPaceTimer(dialog);
+    return rec->cancelRequested == 1 ? 1 : 0;
+}
+
 uint32_t __stdcall ExtractProgress(ArchiveDisplay* rec, uint32_t percent) {
-    // The reports that an entry starts (0 %) or is done (100 % and more) come
-    // thousands of times a second when the entries are small; between two
-    // refreshes of the dialog made for the command they are only kept, as
+    // For the dialog made for the command: the reports that an entry starts
+    // (0 %) or is done (100 % and more) come thousands of times a second when
+    // the entries are small; between two refreshes they are only kept, as
     // nothing in the queue needs handling sooner and Cancel is seen at the next
-    // refresh. The reports in between come at the pace of the data and are
-    // served each time.
+    // refresh. The reports in between come at the pace of the data: they serve
+    // the queue whenever something is waiting in it (asking whether anything
+    // is there costs far less than looking), and redraw the bar at most once a
+    // refresh.
     HWND paced = rec->progressDlg && rec->progressDlg == g_paced.dialog ? rec->progressDlg : nullptr;
+    uint32_t now = GetTickCount();
     bool boundary = (uint16_t)percent == 0 || (uint16_t)percent >= 100;
-    if (paced && boundary && !PaceDue(&g_paced.queuePace, GetTickCount())) {
-        g_paced.percent = (uint16_t)percent;
-        g_paced.percentPending = true;
-        ArmPaceTimer(paced);
-        return rec->cancelRequested == 1 ? 1 : 0;
-    }
-    if (paced) {
-        ShowPendingName(paced);
-        g_paced.percentPending = false;
-    }
+    if (paced && boundary && !PaceDue(&g_paced.queuePace, now)) return KeepPercent(rec, paced, percent);
+    bool lookAtQueue = !paced || boundary || LOWORD(GetQueueStatus(QS_ALLINPUT)) != 0;
     MSG msg;
     // The system hands out a quit whatever the filter; it goes back afterwards.
     bool quit = false;
     WPARAM quitCode = 0;
     bool abandoned = false;
-    while (TakeExtractionMessage(rec->progressDlg, &msg)) {
+    while (lookAtQueue && TakeExtractionMessage(rec->progressDlg, &msg)) {
         if (msg.message == WM_QUIT) {
             quit = true;
             quitCode = msg.wParam;
@@ -239,6 +243,11 @@ uint32_t __stdcall ExtractProgress(ArchiveDisplay* rec, uint32_t percent) {
     }
     if (quit) PostQuitMessage((int)quitCode);
     if (abandoned) return 1;
+    if (paced) {
+        if (!PaceDue(&g_paced.barPace, now)) return KeepPercent(rec, paced, percent);
+        ShowPendingName(paced);
+        g_paced.percentPending = false;
+    }
     if (rec->progressDlg) SendMessageA(rec->progressDlg, PDM_SETPERCENT, (uint16_t)percent, 0);
     return rec->cancelRequested == 1 ? 1 : 0;
 }
