@@ -3,11 +3,15 @@
 #   1. listing of a 32,767-entry section in each sort order against a bare sorted
 #      owner-drawn list box, measured in the same process;
 #   2. the viewer on real archives against the everyday tools, whole processes,
-#      median of several runs: --list of a 30,000-entry ZIP against zipinfo -1,
-#      --save-all of a ZIP of a few hundred MiB against unzip, and the time from
-#      the viewer's start to the first entries reaching the engine on a
-#      50,000-entry ZIP; opening a folder of 10,000 entries in a 100,000-entry
-#      ZIP against opening a 10,000-entry ZIP, and the folder index's memory.
+#      medians of paired runs (the viewer and its peer one after the other in
+#      each run): --list of a 30,000-entry ZIP against 7z l, bsdtar -tf and
+#      zipinfo -1; --save-all of a tree of real-sized files (as ZIP against
+#      unzip, as tar.gz against tar -x), of 30,000 small files, of 10,000 files
+#      in one directory (with the floor of a bare program creating them) and of
+#      16 entries of 16 MiB; and the time from the viewer's start to the first
+#      entries reaching the engine on a 50,000-entry ZIP; opening a folder of
+#      10,000 entries in a 100,000-entry ZIP against opening a 10,000-entry ZIP,
+#      and the folder index's memory.
 #   ./run.sh bench [RUNS]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,7 +19,7 @@ root=${BUILD_ROOT:-$top/build}
 runs=${1:-3}
 bash "$top/tools/bootstrap.sh" >/dev/null
 BUILD_ROOT=$root bash "$top/tools/build.sh" >/dev/null
-echo "machine: $(nproc) cores"
+echo "machine: $(nproc) cores, $(wine --version)"
 
 archives="$root/bench-archives"
 python3 "$top/tools/make_bench_archives.py" "$archives" 256
@@ -31,28 +35,84 @@ wine bench_list.exe "$runs"
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 seconds() { local s e; s=$(date +%s.%N); "$@" >/dev/null 2>&1 || true; e=$(date +%s.%N); echo "$e - $s" | bc -l; }
 win() { winepath -w "$1" 2>/dev/null; }
+ratio() { echo "$1 / $2" | bc -l; }
 
 wine viewer.exe --help >/dev/null 2>&1 || true   # warm the prefix
-zip30=$(win "$archives/entries-30000.zip")
-large=$(win "$archives/large.zip")
-zip50=$(win "$archives/entries-50000.zip")
 
-echo
-echo "== viewer --list (name order) of a 30,000-entry ZIP against zipinfo -1, $runs runs"
-v=$(for i in $(seq "$runs"); do seconds wine viewer.exe "$zip30" --sort name --list; done | median)
-z=$(for i in $(seq "$runs"); do seconds zipinfo -1 "$archives/entries-30000.zip"; done | median)
-printf "viewer %.3f s, zipinfo %.3f s, ratio %.1f\n" "$v" "$z" "$(echo "$v / $z" | bc -l)"
+# paired COMMAND... -- COMMAND...: medians of both sides over $runs paired runs,
+# in $pa and $pb; the functions named in $prepare_a and $prepare_b (if any) run
+# before their side in each run.
+prepare_a="" prepare_b=""
+paired() {
+  local a=() b=()
+  while [ "$1" != "--" ]; do a+=("$1"); shift; done
+  shift
+  b=("$@")
+  local ta=() tb=()
+  for i in $(seq "$runs"); do
+    if [ -n "$prepare_a" ]; then $prepare_a; fi
+    ta+=("$(seconds "${a[@]}")")
+    if [ -n "$prepare_b" ]; then $prepare_b; fi
+    tb+=("$(seconds "${b[@]}")")
+  done
+  pa=$(printf '%s\n' "${ta[@]}" | median)
+  pb=$(printf '%s\n' "${tb[@]}" | median)
+}
 
+zip30=$archives/entries-30000.zip
 echo
-echo "== viewer --save-all of a $(du -m "$archives/large.zip" | cut -f1) MiB ZIP ($(unzip -l "$archives/large.zip" | tail -1 | awk '{print int($1/1048576)}') MiB unpacked) against unzip -o -q, $runs runs"
-v=$(for i in $(seq "$runs"); do rm -rf "$work/v"; mkdir -p "$work/v"; seconds wine viewer.exe "$large" --save-all "$(win "$work/v")"; done | median)
-u=$(for i in $(seq "$runs"); do rm -rf "$work/u"; mkdir -p "$work/u"; seconds unzip -o -q "$archives/large.zip" -d "$work/u"; done | median)
-cmp -s <(cd "$work/u" && find . -type f -exec md5sum {} + | sort -k2) <(cd "$work/v" && find . -type f -exec md5sum {} + | sort -k2) \
-  && same="same files" || same="FILES DIFFER"
-printf "viewer %.3f s, unzip %.3f s, ratio %.2f (%s)\n" "$v" "$u" "$(echo "$v / $u" | bc -l)" "$same"
+echo "== --list of a 30,000-entry ZIP in internal order, whole processes, $runs paired runs"
+paired wine viewer.exe "$(win "$zip30")" --list -- 7z l "$zip30"
+printf "viewer %.3f s, 7z l %.3f s, ratio %.2f\n" "$pa" "$pb" "$(ratio "$pa" "$pb")"
+paired wine viewer.exe "$(win "$zip30")" --list -- bsdtar -tf "$zip30"
+printf "viewer %.3f s, bsdtar -tf %.3f s, ratio %.2f\n" "$pa" "$pb" "$(ratio "$pa" "$pb")"
+paired wine viewer.exe "$(win "$zip30")" --list -- zipinfo -1 "$zip30"
+printf "viewer %.3f s, zipinfo -1 %.3f s, ratio %.2f\n" "$pa" "$pb" "$(ratio "$pa" "$pb")"
+paired wine viewer.exe "$(win "$zip30")" --sort name --list -- wine viewer.exe --help
+printf "viewer in name order %.3f s; the viewer's start-up alone (--help) %.3f s\n" "$pa" "$pb"
+
+# save NAME ARCHIVE PEER...: --save-all against the peer unpacking into its own
+# directory, and whether both wrote the same files.
+clean_v() { rm -rf "$work/v"; mkdir -p "$work/v"; }
+clean_u() { rm -rf "$work/u"; mkdir -p "$work/u"; }
+clean_f() { rm -rf "$work/f"; }
+save() {
+  local title=$1 archive=$2; shift 2
+  echo
+  echo "== --save-all of $title, $runs paired runs"
+  prepare_a=clean_v prepare_b=clean_u
+  paired wine viewer.exe "$(win "$archive")" --save-all "$(win "$work/v")" -- "$@"
+  prepare_a="" prepare_b=""
+  local same
+  cmp -s <(cd "$work/u" && find . -type f -exec md5sum {} + | sort -k2) \
+         <(cd "$work/v" && find . -type f -exec md5sum {} + | sort -k2) && same="same files" || same="FILES DIFFER"
+  printf "viewer %.3f s, %s %.3f s, ratio %.2f (%s, %d files)\n" "$pa" "$peer" "$pb" "$(ratio "$pa" "$pb")" "$same" \
+    "$(find "$work/v" -type f | wc -l)"
+}
+real=$archives/real-files.zip
+peer="unzip -o -q"
+save "$(du -m "$real" | cut -f1) MiB ZIP of $(unzip -Z1 "$real" | wc -l) real-sized files" "$real" unzip -o -q "$real" -d "$work/u"
+peer="tar -xzf"
+save "the same as tar.gz" "$archives/real-files.tar.gz" tar -xzf "$archives/real-files.tar.gz" -C "$work/u"
+peer="unzip -o -q"
+save "a 30,000-entry ZIP of small files" "$zip30" unzip -o -q "$zip30" -d "$work/u"
+prepare_a=clean_f prepare_b=""
+paired wine bench_create_files.exe "$(win "$work/f")" 30000 200 -- true
+prepare_a="" prepare_b=""
+printf "floor: a bare program creating 30,000 files in 200 directories under Wine %.3f s\n" "$pa"
+one=$archives/one-dir-10000.zip
+save "10,000 files in one directory" "$one" unzip -o -q "$one" -d "$work/u"
+prepare_a=clean_f prepare_b=clean_f
+paired wine bench_create_files.exe "$(win "$work/f")" 10000 0 -- wine bench_create_files.exe "$(win "$work/f")" 10000 0 --check
+prepare_a="" prepare_b=""
+printf "floor: a bare program creating 10,000 files in one directory under Wine %.3f s, looking each name up first %.3f s\n" \
+  "$pa" "$pb"
+large=$archives/large.zip
+save "16 entries of 16 MiB" "$large" unzip -o -q "$large" -d "$work/u"
 
 echo
 echo "== time to the first entries on a 50,000-entry ZIP, $runs runs"
+zip50=$(win "$archives/entries-50000.zip")
 for i in $(seq "$runs"); do wine viewer.exe "$zip50" --timing --list 2>&1 >/dev/null | grep '^timing:' || true; done
 
 zip10=$(win "$archives/entries-10000.zip")

@@ -17,7 +17,7 @@ fi
 for p in g++-mingw-w64-i686 mingw-w64-i686-dev libz-mingw-w64-dev \
          wine wine32:i386 fonts-wine xvfb xauth cmake ninja-build googletest \
          clang libclang-rt-14-dev zlib1g-dev x11-utils bc imagemagick zip unzip gzip tar python3 locales \
-         fonts-dejavu-core fonts-wqy-microhei; do
+         fonts-dejavu-core fonts-wqy-microhei p7zip-full libarchive-tools; do
   have_pkg "$p" || need+=("$p")
 done
 
