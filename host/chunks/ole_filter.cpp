@@ -23,11 +23,6 @@ namespace {
 enum : uint32_t {
     NESTING_MAX = 32,        // storages inside storages counted for an entry's size
     VISIT_MAX = 1000000,     // directory elements looked at while sizing, over the whole file
-    FIELD_NAME = 1,
-    FIELD_CODE = 5,
-    FIELD_DATE = 7,
-    FIELD_TIME = 8,
-    FIELD_SIZE = 9,
 };
 
 const uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
@@ -173,15 +168,15 @@ void SetU16(Field* f, uint8_t tag, uint16_t v) {
 void ComposeRecord(const OleEntry& e, RecordBuilder* r) {
     Field fields[5];
     int count = 0;
-    SetField(&fields[count++], FIELD_NAME, e.name.data(), e.name.size());
+    SetField(&fields[count++], ARCF_NAME, e.name.data(), e.name.size());
     if (e.hasTime) {
-        SetU16(&fields[count++], FIELD_DATE, e.date);
-        SetU16(&fields[count++], FIELD_TIME, e.time);
+        SetU16(&fields[count++], ARCF_DATE, e.date);
+        SetU16(&fields[count++], ARCF_TIME, e.time);
     }
     uint32_t size = ClampEntrySize(e.size);
     uint8_t sizeBytes[4] = {(uint8_t)size, (uint8_t)(size >> 8), (uint8_t)(size >> 16), (uint8_t)(size >> 24)};
-    SetField(&fields[count++], FIELD_SIZE, sizeBytes, 4);
-    SetU16(&fields[count++], FIELD_CODE, 0);
+    SetField(&fields[count++], ARCF_SIZE, sizeBytes, 4);
+    SetU16(&fields[count++], ARCF_CODE, 0);
     RecordReset(r);
     for (int pass = 0; pass < 2; pass++)
         for (int i = 0; i < count; i++)

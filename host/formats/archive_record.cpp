@@ -3,17 +3,7 @@
 #include <string.h>
 
 #include "host/formats/cp437.h"
-
-enum : uint8_t {
-    TAG_NAME = 1,
-    TAG_PATH = 4,
-    TAG_CODE = 5,
-    TAG_TEXT = 6,
-    TAG_DATE = 7,
-    TAG_TIME = 8,
-    TAG_SIZE = 9,
-    TAG_FLAGS = 15,
-};
+#include "vovav/protocol.h"
 
 enum : size_t { FIELD_MAX = 255 };
 
@@ -119,16 +109,16 @@ uint32_t ComposeEntryRecord(const ArchiveEntry& e, const TextCodec& codec, Recor
 
     PendingField fields[8];
     int count = 0;
-    SetField(&fields[count++], TAG_NAME, ansiName.data(), ansiName.size());
-    if (!ansiDirectory.empty()) SetField(&fields[count++], TAG_PATH, ansiDirectory.data(), ansiDirectory.size());
-    SetU16(&fields[count++], TAG_CODE, e.code);
-    SetU16(&fields[count++], TAG_DATE, e.dosDate);
-    SetU16(&fields[count++], TAG_TIME, e.dosTime);
+    SetField(&fields[count++], ARCF_NAME, ansiName.data(), ansiName.size());
+    if (!ansiDirectory.empty()) SetField(&fields[count++], ARCF_PATH, ansiDirectory.data(), ansiDirectory.size());
+    SetU16(&fields[count++], ARCF_CODE, e.code);
+    SetU16(&fields[count++], ARCF_DATE, e.dosDate);
+    SetU16(&fields[count++], ARCF_TIME, e.dosTime);
     uint32_t size = ClampEntrySize(e.size);
     uint8_t sizeBytes[4] = {(uint8_t)size, (uint8_t)(size >> 8), (uint8_t)(size >> 16), (uint8_t)(size >> 24)};
-    SetField(&fields[count++], TAG_SIZE, sizeBytes, 4);
-    if (!flags.empty()) SetField(&fields[count++], TAG_FLAGS, flags.data(), flags.size());
-    if (!ansiText.empty()) SetField(&fields[count++], TAG_TEXT, ansiText.data(), ansiText.size());
+    SetField(&fields[count++], ARCF_SIZE, sizeBytes, 4);
+    if (!flags.empty()) SetField(&fields[count++], ARCF_FLAGS, flags.data(), flags.size());
+    if (!ansiText.empty()) SetField(&fields[count++], ARCF_TEXT, ansiText.data(), ansiText.size());
 
     RecordReset(r);
     for (int pass = 0; pass < 2; pass++)

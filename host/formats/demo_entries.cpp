@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "vovav/protocol.h"
+
 namespace {
 
 // A fixed mixing of the entry number: the demo is the same on every run.
@@ -128,13 +130,13 @@ void DemoEntryAt(uint32_t index, DemoEntry* out, const CharEncoder* codePage) {
 
 void DemoRecord(const DemoEntry& entry, RecordBuilder* record) {
     RecordReset(record);
-    RecordAddText(record, 1, entry.name);  // ARCF_NAME
-    RecordAddU16(record, 7, entry.date);   // ARCF_DATE
-    RecordAddU16(record, 8, entry.time);   // ARCF_TIME
-    RecordAddU16(record, 5, entry.code);   // ARCF_CODE
-    if (entry.path[0]) RecordAddText(record, 4, entry.path);  // ARCF_PATH
-    if (entry.text[0]) RecordAddText(record, 6, entry.text);  // ARCF_TEXT
-    RecordAddU32(record, 9, entry.size);   // ARCF_SIZE, always last
+    RecordAddText(record, ARCF_NAME, entry.name);
+    RecordAddU16(record, ARCF_DATE, entry.date);
+    RecordAddU16(record, ARCF_TIME, entry.time);
+    RecordAddU16(record, ARCF_CODE, entry.code);
+    if (entry.path[0]) RecordAddText(record, ARCF_PATH, entry.path);
+    if (entry.text[0]) RecordAddText(record, ARCF_TEXT, entry.text);
+    RecordAddU32(record, ARCF_SIZE, entry.size);  // always last
 }
 
 void DemoChunkerReset(DemoChunker* chunker, uint32_t total, const CharEncoder* codePage) {

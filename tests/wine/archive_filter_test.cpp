@@ -86,75 +86,91 @@ std::string BigText() {
 
 }  // namespace
 
-TEST(ArchiveFilter, ZipListedShownAndExtracted) {
-    ScratchDir scratch;
-    // The directory entry is not listed: entries 0 to 5 are the others in order.
-    std::vector<fixture::ZipItem> items = {Item("readme.txt", "hello from the archive"),
-                                           Item("docs/big.txt", BigText(), 8),
-                                           Item("docs/caf\xC3\xA9 \xE6\x97\xA5.txt", "utf-8 name", 8),
-                                           Item("secret.txt", "hidden"),
-                                           Item("bad.txt", "checksum does not match", 8),
-                                           Item("stamped.txt", "stamped"),
-                                           Item("docs/", "")};
-    items[2].flags = 0x0800;
-    items[3].flags = 1;
-    items[4].crcDelta = 1;
-    Bytes ut{1, 0x2F, 0xCD, 0x40, 0x60};  // 0x6040CD2F: 2021-03-04 12:06:07 UTC
-    items[5].extra = fixture::Extra(0x5455, ut);
-    items[6].externalAttributes = 040755u << 16;
-    std::string path = scratch.path() + "test.zip";
-    WriteBytes(path, fixture::BuildZip(items));
+// A zip archive of six listed entries (a UTF-8 name, an encrypted entry, a bad
+// checksum, a Unix time stamp) and a directory entry, made here and produced
+// to its end as a document of the kit.
+class ZipDocument : public testing::Test {
+protected:
+    void SetUp() override {
+        // The directory entry is not listed: entries 0 to 5 are the others in order.
+        items_ = {Item("readme.txt", "hello from the archive"),
+                  Item("docs/big.txt", BigText(), 8),
+                  Item("docs/caf\xC3\xA9 \xE6\x97\xA5.txt", "utf-8 name", 8),
+                  Item("secret.txt", "hidden"),
+                  Item("bad.txt", "checksum does not match", 8),
+                  Item("stamped.txt", "stamped"),
+                  Item("docs/", "")};
+        items_[2].flags = 0x0800;
+        items_[3].flags = 1;
+        items_[4].crcDelta = 1;
+        Bytes ut{1, 0x2F, 0xCD, 0x40, 0x60};  // 0x6040CD2F: 2021-03-04 12:06:07 UTC
+        items_[5].extra = fixture::Extra(0x5455, ut);
+        items_[6].externalAttributes = 040755u << 16;
+        std::string path = scratch_.path() + "test.zip";
+        WriteBytes(path, fixture::BuildZip(items_));
 
-    ArchiveDocument doc;
-    doc.filter = CHKitOpenArchive(path.c_str());
-    ASSERT_NE(0u, doc.filter);
-    EXPECT_EQ(0, CHKitFileType(doc.filter));
-    EXPECT_EQ((uint32_t)KIT_KIND_ZIP, doc.Status().kind);
-    EXPECT_EQ(0u, doc.Status().complete);
-    EXPECT_GE(doc.ProduceAll(), 1u);
-    CHKitFilterStatus status = doc.Status();
-    EXPECT_EQ(items.size() - 1, status.entriesListed);
+        doc_.filter = CHKitOpenArchive(path.c_str());
+        ASSERT_NE(0u, doc_.filter);
+        EXPECT_EQ(0u, doc_.Status().complete);
+        EXPECT_GE(doc_.ProduceAll(), 1u);
+    }
+
+    ScratchDir scratch_;
+    std::vector<fixture::ZipItem> items_;
+    ArchiveDocument doc_;
+};
+
+TEST_F(ZipDocument, IsListedToItsEnd) {
+    EXPECT_EQ(0, CHKitFileType(doc_.filter));
+    CHKitFilterStatus status = doc_.Status();
+    EXPECT_EQ((uint32_t)KIT_KIND_ZIP, status.kind);
+    EXPECT_EQ(items_.size() - 1, status.entriesListed);
     // The status counts the name when the ANSI code page cannot hold it whole.
     BOOL lacks = FALSE;
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, L"caf\u00e9 \u65e5", -1, nullptr, 0, nullptr, &lacks);
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, L"\u65e5", 1, nullptr, 0, nullptr, &lacks);
     EXPECT_STREQ(lacks ? "1 name holds characters this system's code page lacks; they are shown replaced." : "",
                  status.message);
-    EXPECT_EQ(5, SectionTypeOf(doc.filter));
-    EXPECT_EQ(1, SectionFlagsOf(doc.filter) & 1);
+    EXPECT_EQ(5, SectionTypeOf(doc_.filter));
+    EXPECT_EQ(1, SectionFlagsOf(doc_.filter) & 1);
+}
 
-    // Names in the ANSI code page, the time in local time.
-    EXPECT_EQ(AnsiText(L"caf\u00e9 \u65e5.txt"), EntryField(doc.filter, 2, ARCF_NAME));
-    EXPECT_EQ(std::string::npos, EntryField(doc.filter, 2, ARCF_NAME).find_first_of("/\\"));
-    EXPECT_EQ("docs", EntryField(doc.filter, 2, ARCF_PATH));
-    EXPECT_EQ("TFFT", EntryField(doc.filter, 3, ARCF_FLAGS));
+// Names in the ANSI code page, the time in local time.
+TEST_F(ZipDocument, FieldsAreInTheCodePageAndLocalTime) {
+    EXPECT_EQ(AnsiText(L"caf\u00e9 \u65e5.txt"), EntryField(doc_.filter, 2, ARCF_NAME));
+    EXPECT_EQ(std::string::npos, EntryField(doc_.filter, 2, ARCF_NAME).find_first_of("/\\"));
+    EXPECT_EQ("docs", EntryField(doc_.filter, 2, ARCF_PATH));
+    EXPECT_EQ("TFFT", EntryField(doc_.filter, 3, ARCF_FLAGS));
     uint16_t date, time;
     LocalDos(1614859567, &date, &time);
-    EXPECT_EQ(date, EntryFieldU16(doc.filter, 5, ARCF_DATE));
-    EXPECT_EQ(time, EntryFieldU16(doc.filter, 5, ARCF_TIME));
+    EXPECT_EQ(date, EntryFieldU16(doc_.filter, 5, ARCF_DATE));
+    EXPECT_EQ(time, EntryFieldU16(doc_.filter, 5, ARCF_TIME));
+}
 
-    // Straight through the kit: data, a checksum mismatch, a refused entry, a stop.
-    std::string out = scratch.path() + "direct.bin", data;
-    EXPECT_EQ(0, ExtractThroughKit(doc.filter, 1, out, &data));
-    EXPECT_EQ(items[1].data, data);
+// Straight through the kit: data, a checksum mismatch, a refused entry, a stop.
+TEST_F(ZipDocument, ExtractsStraightThroughTheKit) {
+    std::string out = scratch_.path() + "direct.bin", data;
+    EXPECT_EQ(0, ExtractThroughKit(doc_.filter, 1, out, &data));
+    EXPECT_EQ(items_[1].data, data);
     ASSERT_FALSE(g_percents.empty());
     EXPECT_EQ(0u, g_percents.front());
     EXPECT_EQ(100u, g_percents.back());
-    EXPECT_EQ(0, ExtractThroughKit(doc.filter, 2, out, &data));
+    EXPECT_EQ(0, ExtractThroughKit(doc_.filter, 2, out, &data));
     EXPECT_EQ("utf-8 name", data);
-    EXPECT_EQ(2, ExtractThroughKit(doc.filter, 4, out, &data));
-    EXPECT_EQ(1, ExtractThroughKit(doc.filter, 3, out, &data));
-    EXPECT_EQ(1, ExtractThroughKit(doc.filter, 6, out, &data));  // not listed
+    EXPECT_EQ(2, ExtractThroughKit(doc_.filter, 4, out, &data));
+    EXPECT_EQ(1, ExtractThroughKit(doc_.filter, 3, out, &data));
+    EXPECT_EQ(1, ExtractThroughKit(doc_.filter, 6, out, &data));  // not listed
     g_stopAt = 1;
-    EXPECT_NE(0, ExtractThroughKit(doc.filter, 1, out, &data));
+    EXPECT_NE(0, ExtractThroughKit(doc_.filter, 1, out, &data));
     g_stopAt = 1000;
-    EXPECT_LT(data.size(), items[1].data.size());
+    EXPECT_LT(data.size(), items_[1].data.size());
+}
 
-    // The engine shows every entry and opens and saves them through the filter.
-    std::string target = scratch.path() + "out\\";
-    ArchiveView view(doc.filter, target);
+// The engine shows every entry and opens and saves them through the filter.
+TEST_F(ZipDocument, EngineShowsOpensAndSavesTheEntries) {
+    std::string target = scratch_.path() + "out\\";
+    ArchiveView view(doc_.filter, target);
     ASSERT_TRUE(view.ok());
     HostBed& bed = view.bed;
-    std::vector<ShownMessage>& shown = view.boxes.shown;
     EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 3, 4, 5}), bed.ListedEntries());
     EXPECT_TRUE(bed.rec()->flags & FLAG_SECTION_COMPLETE);
 
@@ -168,17 +184,23 @@ TEST(ArchiveFilter, ZipListedShownAndExtracted) {
 
     SelectPositions(bed, {0, 1});
     RequestSave(bed, 1);
-    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(view.boxes.shown.empty());
     EXPECT_EQ((std::vector<std::string>{"docs\\", "docs\\big.txt", "readme.txt"}), ListFiles(target));
-    EXPECT_EQ(items[1].data, ReadFileText(target + "docs\\big.txt"));
+    EXPECT_EQ(items_[1].data, ReadFileText(target + "docs\\big.txt"));
+}
 
-    // A damaged entry is reported as such and leaves nothing behind.
+// A damaged entry is reported as such and leaves nothing behind.
+TEST_F(ZipDocument, DamagedEntryIsReported) {
+    ArchiveView view(doc_.filter, scratch_.path() + "out\\");
+    ASSERT_TRUE(view.ok());
+    HostBed& bed = view.bed;
     SendMessageA(bed.listBox(), LB_SETCARETINDEX, 4, FALSE);
     bed.ClearNotes();
     bed.Send(DEM_OPENENTRY);
     EXPECT_TRUE(bed.NotesOf(DEN_VIEWFILE).empty());
-    ASSERT_EQ(1u, shown.size());
-    EXPECT_EQ(LibraryText(TEXT_DAMAGED), shown[0].text);
+    ASSERT_EQ(1u, view.boxes.shown.size());
+    EXPECT_EQ(LibraryText(TEXT_DAMAGED), view.boxes.shown[0].text);
+    EXPECT_FALSE(FileExists(bed.rec()->extractPath));
 }
 
 // An archive made by zip -r, which puts each folder's directory entry before
