@@ -1,6 +1,7 @@
 // Random records and international settings through the clipboard line: the
 // line always ends in CR LF inside its room, whatever the fields and the
-// designator texts hold, and no read or write leaves its buffer.
+// designator texts hold, and no read or write leaves its buffer. The texts as
+// drawn (hidden characters as marks) fit their room and hide nothing.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -10,6 +11,20 @@
 
 #include "model/entry_record.h"
 #include "output/text_line.h"
+#include "view/visible_text.h"
+
+// A field's text shown with marks: within its room, and nothing hidden left.
+static void CheckShown(const CodePage& cp, const char* text) {
+    char shown[VISIBLE_TEXT_SIZE];
+    size_t n = ShowHiddenCharacters(cp, text, shown, sizeof shown);
+    if (n >= sizeof shown || shown[n] != 0 || strlen(shown) != n) abort();
+    // A field of up to 255 bytes is never cut.
+    if (strlen(text) <= 255 && n < strlen(text)) abort();
+    for (size_t i = 0; i < n; i += CharLengthAt(cp, shown + i)) {
+        uint32_t value;
+        if (HiddenCharAt(cp, shown + i, &value)) abort();
+    }
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 34) return 0;
@@ -31,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<char> line(ENTRY_LINE_MAX);
         uint32_t n = ComposeEntryLine(intl.data(), fields, codePages[e % 3], line.data());
         if (n < 2 || n >= ENTRY_LINE_MAX || line[n] != 0 || line[n - 2] != '\r' || line[n - 1] != '\n') abort();
+        for (const char* text : {fields.name, fields.path, fields.text}) CheckShown(codePages[e % 3], text);
     }
     return 0;
 }

@@ -302,10 +302,21 @@ TEST_F(SaveCommands, DirectoryRemovedDuringTheCommandIsMadeAgain) {
     EXPECT_EQ(std::vector<std::string>{"docs"}, ListFiles(target_));
 }
 
+// Whether the process's code page reads 0xB9 as the superscript digit one.
+bool HasLatinSuperscripts() {
+    WCHAR wide = 0;
+    return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, "\xB9", 1, &wide, 1) == 1 && wide == 0x00B9;
+}
+
 // Names and directories from the archive never lead outside the target, never
-// name a device, and a path too long for the system is refused, not cut.
+// name a device, hold no character the system cannot hold or that would hide
+// what they are, and end in no dot or space that the system would drop; a path
+// too long for the system is refused, not cut.
 TEST_F(SaveCommands, HostileNamesStayInsideTheTarget) {
     std::string longDir(200, 'd'), longName(100, 'n');
+    const bool superscripts = HasLatinSuperscripts();
+    const char* com1 = superscripts ? "_COM\xB9" : "COM\xB9";
+    const char* lpt3 = superscripts ? "_LPT\xB3.txt" : "LPT\xB3.txt";
     struct {
         const char* path;
         std::string name;
@@ -324,6 +335,16 @@ TEST_F(SaveCommands, HostileNamesStayInsideTheTarget) {
         {"", "CON.txt", "_CON.txt"},
         {"", "nul", "_nul"},
         {"aux/Com1", "lpt9.log", "_aux\\_Com1\\_lpt9.log"},
+        {"", "CONIN$", "_CONIN$"},
+        {"conout$", "conout$.txt", "_conout$\\_conout$.txt"},
+        {"", "COM\xB9", com1},
+        {"", "LPT\xB3.txt", lpt3},
+        {"", "invoice.pdf\n.exe", "invoice.pdf_.exe"},
+        {"c\x1B[1m", "a\tb\x01\x7F", "c_[1m\\a_b__"},
+        {"tdir2 ", "x2.txt", "tdir2\\x2.txt"},
+        {"Z:..", "x.txt", "Z~\\x.txt"},
+        {"dots. . ", "f. ", "dots\\f"},
+        {"", "CON .", "_CON"},
         {"", "..", nullptr},
         {"", ". .", nullptr},
         {"", "", nullptr},
