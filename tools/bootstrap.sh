@@ -17,7 +17,8 @@ fi
 for p in g++-mingw-w64-i686 mingw-w64-i686-dev libz-mingw-w64-dev \
          wine wine32:i386 fonts-wine xvfb xauth cmake ninja-build googletest \
          clang libclang-rt-14-dev zlib1g-dev x11-utils bc imagemagick zip unzip gzip tar python3 locales \
-         fonts-dejavu-core fonts-wqy-microhei p7zip-full libarchive-tools; do
+         dpkg-dev libarchive-dev libarchive-tools p7zip-full gcab genisoimage cpio xz-utils bzip2 zstd lz4 \
+         fonts-dejavu-core fonts-wqy-microhei binutils; do
   have_pkg "$p" || need+=("$p")
 done
 
@@ -29,3 +30,7 @@ if [ ${#need[@]} -gt 0 ] || [ -n "${NEED_UPDATE:-}" ]; then
   fi
 fi
 echo "bootstrap: packages ready"
+
+# The archive library and its compression libraries for the chunk library, built
+# once from Debian's sources into a cache outside the work tree.
+bash "$(dirname "$0")/deps.sh" build

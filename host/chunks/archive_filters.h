@@ -13,6 +13,7 @@
 #include "host/formats/archive_listing.h"
 #include "host/formats/archive_source.h"
 #include "host/formats/folder_index.h"
+#include "host/formats/library_reader.h"
 
 struct ArchiveFile {
     HANDLE handle;
@@ -79,4 +80,6 @@ void* DocumentContext(uint32_t filter);
 // Each filter takes the file over when it recognises it, and answers the new
 // document; 0 leaves the file with the caller.
 uint32_t ZipFilterOpen(const ArchiveFile& file);
-uint32_t TarFilterOpen(const ArchiveFile& file, bool gzip);
+// shape: what LibraryIdentify found; path names the entry of a file that is
+// only compressed.
+uint32_t LibraryFilterOpen(const ArchiveFile& file, const char* path, LibraryShape shape);

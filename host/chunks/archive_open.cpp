@@ -2,6 +2,7 @@
 // and the Win32 side that the filters share.
 #include <windows.h>
 #include <string.h>
+#include <archive.h>
 
 #include <map>
 #include <vector>
@@ -10,8 +11,7 @@
 #include "host/chunks/ole_filter.h"
 #include "host/chunks/producers.h"
 #include "host/chunks/qtvch.h"
-#include "host/formats/gzip_stream.h"
-#include "host/formats/tar_archive.h"
+#include "host/formats/library_reader.h"
 
 // --- The archive file.
 
@@ -252,15 +252,17 @@ extern "C" uint32_t __cdecl CHKitOpenArchive(const char* path) {
     file.size = (uint64_t)size.QuadPart;
     file.position = 0;
 
-    uint8_t head[TAR_BLOCK] = {0};
-    DWORD got = 0;
-    if (!ReadFile(file.handle, head, sizeof head, &got, nullptr)) got = 0;
-    file.position = got;
-
+    // libarchive tells the format by content. ZIP goes to the kit's own
+    // reader, and so does what libarchive does not take, in case it is a ZIP
+    // archive damaged beyond libarchive's recognition.
+    ArchiveFile probe = file;
+    int format, compression;
+    LibraryShape shape = LibraryIdentify(ArchiveFileSource(&probe), &format, &compression);
+    file.position = probe.position;
+    bool zip = (format & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP && compression == ARCHIVE_FILTER_NONE;
     uint32_t filter = 0;
-    if (GzipLooksLikeStream(head, got)) filter = TarFilterOpen(file, true);
-    else if (TarLooksLikeHeader(head, got)) filter = TarFilterOpen(file, false);
-    else filter = ZipFilterOpen(file);
+    if (shape == LIBRARY_NONE || (shape == LIBRARY_ARCHIVE && zip)) filter = ZipFilterOpen(file);
+    if (!filter && shape != LIBRARY_NONE) filter = LibraryFilterOpen(file, path, shape);
     if (!filter) CloseArchiveFile(&file);
     return filter;
 }

@@ -54,6 +54,8 @@ enum : uint32_t {
     KIT_KIND_TAR_GZIP = 3,
     KIT_KIND_OLE = 4,
     KIT_KIND_DEMO = 5,
+    KIT_KIND_LIBRARY = 6,     // another format read through libarchive (7z, CAB, ISO 9660, cpio, ar, RAR, ...)
+    KIT_KIND_COMPRESSED = 7,  // a file that is only compressed (.gz, .xz, .bz2, .zst, ...)
 };
 
 struct CHKitFilterStatus {

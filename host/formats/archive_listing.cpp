@@ -148,6 +148,7 @@ void ResetListingStatus(ListingStatus* s, uint64_t bytesTotal) {
     s->listed = 0;
     s->leftOut = 0;
     s->damaged = false;
+    s->unreadable = 0;
     s->sectionComplete = false;
     s->finished = false;
     s->namesReplaced = 0;
@@ -173,6 +174,10 @@ std::string ListingMessage(const ListingStatus& s) {
     if (s.damaged) {
         message = "The archive is damaged or incomplete: ";
         message += s.listed == 1 ? "1 entry could be read." : Grouped(s.listed) + " entries could be read.";
+    }
+    if (s.unreadable > 0) {
+        if (!message.empty()) message += " ";
+        message += s.unreadable == 1 ? "1 entry could not be read." : Grouped(s.unreadable) + " entries could not be read.";
     }
     if (s.leftOut > 0) {
         if (!message.empty()) message += " ";

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -186,6 +187,27 @@ inline std::vector<std::string> Fields(const std::string& line, int n) {
         p = e;
     }
     out.push_back(p + 1 <= line.size() ? line.substr(p + 1) : std::string());
+    return out;
+}
+
+// True when name under dir, followed as the system follows links, is a
+// regular file inside dir: what a link of the archive must resolve to for the
+// list to stand it for its target.
+inline bool RegularInside(const std::string& dir, const std::string& name) {
+    bool ok;
+    Run("root=$(readlink -f '" + dir + "'); p=$(readlink -f '" + dir + "/" + name +
+            "') && [ -f \"$p\" ] && case \"$p\" in \"$root\"/*) exit 0;; esac; exit 1\n",
+        &ok);
+    return ok;
+}
+
+// The entry numbers of a listing by full name (directory and name joined).
+inline std::map<std::string, int32_t> EntriesByName(const fixture::ListingRun& run, uint32_t listed) {
+    std::map<std::string, int32_t> out;
+    for (uint32_t i = 0; i < listed; i++) {
+        fixture::ReadEntry e = run.Entry((int16_t)i);
+        out[e.path.empty() ? e.name : e.path + "/" + e.name] = (int32_t)i;
+    }
     return out;
 }
 

@@ -8,7 +8,7 @@
 
 #include "host/formats/folder_section.h"
 #include "tests/native/archive_fixture.h"
-#include "tests/native/tar_run.h"
+#include "tests/native/library_run.h"
 #include "tests/native/zip_run.h"
 
 using namespace fixture;

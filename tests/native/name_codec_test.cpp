@@ -7,7 +7,7 @@
 
 #include "host/formats/archive_listing.h"
 #include "host/formats/name_codec.h"
-#include "host/formats/tar_archive.h"
+#include "tests/native/library_run.h"
 #include "tests/native/archive_fixture.h"
 #include "tests/support/test_code_pages.h"
 
@@ -110,12 +110,16 @@ TEST(NameCodec, ListingCountsReplacedAndCutNames) {
     std::string han = "\xE4\xB8\xAD";
     std::string longName;
     for (int i = 0; i < 100; i++) longName += "\xC3\xA9";  // 100 letters of two UTF-8 bytes
-    TarEntryHeader tar = {};
-    tar.path = "dir/\xE9t\xE9.txt";  // Latin-1 bytes, not UTF-8
-    tar.type = '0';
+    // A tar whose name is Latin-1 bytes, not UTF-8, lists that name.
+    fixture::TarItem latin1;
+    latin1.name = "dir/\xE9t\xE9.txt";
+    TarRun tar(fixture::BuildTar({latin1}), false, LISTING_CAPACITY, env);
+    ASSERT_EQ(1u, tar.listing.status.listed);
+    EXPECT_EQ("\xE9t\xE9.txt", tar.Entry(0).name);
     ArchiveEntry fromTar;
-    TarDescribeEntry(tar, false, env.local, &fromTar);
-    EXPECT_EQ(TEXT_LATIN1, fromTar.pathKind);
+    ResetEntry(&fromTar);
+    fromTar.path = latin1.name;
+    fromTar.pathKind = TEXT_LATIN1;
 
     struct Row {
         std::string path;

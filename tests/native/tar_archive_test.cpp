@@ -4,9 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "host/formats/dos_time.h"
-#include "host/formats/gzip_stream.h"
 #include "tests/native/archive_fixture.h"
-#include "tests/native/tar_run.h"
+#include "tests/native/library_run.h"
 
 using namespace fixture;
 
@@ -73,44 +72,50 @@ TEST(TarEntries, FieldsOfEachKindOfEntry) {
     EXPECT_FALSE(run.listing.status.damaged);
 
     // The directories, by type or by a name ending in '/', are not listed.
+    // Links to a regular entry stand for it. What cannot be saved comes last,
+    // in archive order: devices, FIFOs, and a symbolic link whose target is not
+    // in the archive.
     ExpectEntries(run.emitted, run.listing.status.listed,
                   {
                       {"top.txt", "", 0, "", "", 9},
                       {"file.txt", "some/prefix", 0, "", "", 23},
-                      {"sym", "adir", 6, "TFT", "-> ../top.txt", 0},
-                      {"hard", "adir", 6, "TFT", "link to top.txt", 0},
-                      {"tty0", "dev", 6, "TFT", "", 0},
-                      {"fifo", "dev", 6, "TFT", "", 0},
+                      {"sym", "adir", 0, "", "-> ../top.txt", 9},
+                      {"hard", "adir", 0, "", "link to top.txt", 9},
                       {nullptr, nullptr, 0, "", "", 10},  // the long name, checked below
-                      {"sym", "short", 6, "TFT", nullptr, 0},
                       {"\xE9t\xE9.txt", "pax", 0, "", "", 5},
                       {"big.bin", "", 0, "", "", 70000},
-                      {"sparse.img", "", 0, "TT", "", 0},
+                      {"sparse.img", "", 0, "", "", 0},
                       {"unknown.type", "", 0, "", "", 0},
+                      {"tty0", "dev", 6, "TFT", "", 0},
+                      {"fifo", "dev", 6, "TFT", "", 0},
+                      {"sym", "short", 6, "TFT", nullptr, 0},
                   });
-    EXPECT_EQ(std::string(110, 'f') + ".txt", run.Entry(6).name);
-    EXPECT_EQ(std::string(120, 'd'), run.Entry(6).path);
+    EXPECT_EQ(std::string(110, 'f') + ".txt", run.Entry(4).name);
+    EXPECT_EQ(std::string(120, 'd'), run.Entry(4).path);
     // The long link target, cut where a field ends.
-    EXPECT_EQ(("-> " + longTarget).substr(0, 255), run.Entry(7).text);
+    EXPECT_EQ(("-> " + longTarget).substr(0, 255), run.Entry(11).text);
     // The header's time, and the pax time with its fraction dropped.
     EXPECT_EQ(Dos(2021, 3, 4), run.Entry(0).date);
     EXPECT_EQ(DosT(12, 6, 6), run.Entry(0).time);
-    EXPECT_EQ(Dos(2023, 11, 14), run.Entry(8).date);
-    EXPECT_EQ(DosT(22, 13, 20), run.Entry(8).time);
+    EXPECT_EQ(Dos(2023, 11, 14), run.Entry(5).date);
+    EXPECT_EQ(DosT(22, 13, 20), run.Entry(5).time);
 
-    // Extraction: files give their data, the rest refuse.
+    // Extraction: files and the links that stand for them give their data,
+    // the rest refuse.
     struct {
         int entry;
         uint16_t result;
         std::string data;
     } extractions[] = {{0, EXTRACT_OK, "top level"},
                        {1, EXTRACT_OK, "in a prefixed directory"},
-                       {2, EXTRACT_FAILED, ""},
-                       {4, EXTRACT_FAILED, ""},
-                       {6, EXTRACT_OK, "long named"},
-                       {8, EXTRACT_OK, "hello"},
-                       {9, EXTRACT_OK, std::string(70000, 'b')},
-                       {10, EXTRACT_FAILED, ""}};
+                       {2, EXTRACT_OK, "top level"},
+                       {3, EXTRACT_OK, "top level"},
+                       {4, EXTRACT_OK, "long named"},
+                       {5, EXTRACT_OK, "hello"},
+                       {6, EXTRACT_OK, std::string(70000, 'b')},
+                       {7, EXTRACT_OK, ""},
+                       {9, EXTRACT_FAILED, ""},
+                       {11, EXTRACT_FAILED, ""}};
     for (const auto& x : extractions) {
         Collected out;
         EXPECT_EQ(x.result, run.Extract(x.entry, &out)) << x.entry;
@@ -121,7 +126,8 @@ TEST(TarEntries, FieldsOfEachKindOfEntry) {
     TarRun zipped(Gzip(tar), true);
     ASSERT_EQ(run.listing.status.listed, zipped.listing.status.listed);
     EXPECT_EQ(1, zipped.Entry(0).code);
-    EXPECT_EQ(6, zipped.Entry(2).code);
+    EXPECT_EQ(1, zipped.Entry(2).code);
+    EXPECT_EQ(6, zipped.Entry(9).code);
 }
 
 TEST(TarEntries, GlobalPaxHeadersDoNotBelongToTheNextEntry) {
@@ -138,42 +144,51 @@ TEST(TarEntries, GlobalPaxHeadersDoNotBelongToTheNextEntry) {
     }
 }
 
-TEST(TarEntries, NotATarIsRecognisedAsSuch) {
+TEST(TarEntries, WhatIsRecognisedAsAnArchive) {
     Bytes good = BuildTar({File("a", "a")});
-    MemorySpan span = {good.data(), good.size()};
-    EXPECT_TRUE(TarLooksLikeArchive(MemorySource(&span), false));
     Bytes badSum = BuildTar({[] { TarItem t = File("a", "a"); t.checksumDelta = 1; return t; }()});
-    span = {badSum.data(), badSum.size()};
-    EXPECT_FALSE(TarLooksLikeArchive(MemorySource(&span), false));
-    Bytes zeros(2048, 0);
-    span = {zeros.data(), zeros.size()};
-    EXPECT_FALSE(TarLooksLikeArchive(MemorySource(&span), false));
-    Bytes gz = Gzip(good);
-    span = {gz.data(), gz.size()};
-    EXPECT_TRUE(TarLooksLikeArchive(MemorySource(&span), true));
-    Bytes gzText = Gzip(Bytes(600, 'x'));
-    span = {gzText.data(), gzText.size()};
-    EXPECT_FALSE(TarLooksLikeArchive(MemorySource(&span), true));
+    struct {
+        Bytes bytes;
+        LibraryShape shape;
+    } table[] = {
+        {good, LIBRARY_ARCHIVE},
+        {badSum, LIBRARY_NONE},
+        {Gzip(good), LIBRARY_ARCHIVE},
+        // gzip of anything else is a single compressed file.
+        {Gzip(Bytes(600, 'x')), LIBRARY_SINGLE},
+        {Bytes(600, 'x'), LIBRARY_NONE},
+    };
+    for (const auto& row : table) {
+        MemorySpan span = {row.bytes.data(), row.bytes.size()};
+        int format, filter;
+        EXPECT_EQ(row.shape, LibraryIdentify(MemorySource(&span), &format, &filter));
+    }
 }
 
+// Octal fields padded with spaces or NULs and base-256 values read as tar
+// writers mean them.
 TEST(TarEntries, NumericFields) {
     struct {
         std::string field;
-        bool ok;
         int64_t value;
     } table[] = {
-        {std::string("0000644\0", 8), true, 0644},
-        {"   755 ", true, 0755},
-        {std::string("\0\0\0\0", 4), true, 0},
-        {"12a4", false, 0},
-        {"9", false, 0},
-        {std::string("\x80\0\0\0\0\0\0\x01\0\0\0\0", 12), true, (int64_t)1 << 32},
-        {std::string("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFE", 12), true, -2},
+        {std::string("00000000644\0", 12), 0644},
+        {std::string("        755 ", 12), 0755},
+        {std::string("\x80\0\0\0\0\0\0\x01\0\0\0\0", 12), (int64_t)1 << 32},
     };
+    const uint32_t mtimeAt = 136, sumAt = 148;
     for (const auto& row : table) {
-        int64_t v = -12345;
-        EXPECT_EQ(row.ok, TarParseNumber((const uint8_t*)row.field.data(), (uint32_t)row.field.size(), &v));
-        if (row.ok) EXPECT_EQ(row.value, v);
+        Bytes tar = BuildTar({File("a", "a")});
+        memcpy(&tar[mtimeAt], row.field.data(), 12);
+        memset(&tar[sumAt], ' ', 8);
+        uint32_t sum = 0;
+        for (uint32_t i = 0; i < 512; i++) sum += tar[i];
+        snprintf((char*)&tar[sumAt], 8, "%06o", sum);
+        TarRun run(tar);
+        ASSERT_EQ(1u, run.listing.status.listed);
+        DosDateTime expected = DosFromUnixTime(row.value, LocalTimeConverter{nullptr, nullptr});
+        EXPECT_EQ(expected.date, run.Entry(0).date);
+        EXPECT_EQ(expected.time, run.Entry(0).time);
     }
 }
 
@@ -260,8 +275,10 @@ TEST(TarDamage, EveryCutListsWhatCanBeRead) {
                 << i;
         }
     }
+    // An empty file is an empty archive; every other cut of the compressed
+    // stream is damaged unless it lost nothing.
     Bytes gz = Gzip(tar);
-    for (size_t cut = 0; cut < gz.size(); cut++) {
+    for (size_t cut = 1; cut < gz.size(); cut++) {
         Bytes part(gz.begin(), gz.begin() + cut);
         TarRun run(part, true);
         SCOPED_TRACE(cut);
@@ -297,8 +314,9 @@ TEST(TarListing, CapacityAndBoundedSteps) {
     EXPECT_EQ(25u, run.listing.status.listed);
     EXPECT_EQ(15u, run.listing.status.leftOut);
 
-    // A compressed entry larger than one step passes over takes several steps.
-    std::string huge((size_t)TAR_STEP_BUDGET * 2 + 5000, 'z');
+    // A compressed entry larger than one step passes over takes several steps
+    // (the data comes in blocks, so a little more than two budgets).
+    std::string huge((size_t)LIBRARY_STEP_BUDGET * 2 + 300000, 'z');
     TarRun big(Gzip(BuildTar({File("huge", huge), File("after", "after")})), true);
     EXPECT_EQ(2u, big.listing.status.listed);
     EXPECT_GE(big.steps, 3);

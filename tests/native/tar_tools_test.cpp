@@ -1,13 +1,14 @@
 // The tar filter against the everyday tools: archives made by tar (GNU, pax and
 // ustar formats, gzip-compressed through tar and through gzip) and by Python's
 // tarfile, listed entry by entry beside what tar -tv reports, and every file's
-// extracted bytes beside what tar -x writes. Directory entries are not listed
-// (the paths of the entries inside them imply them), so the comparison is of
-// files and links only.
+// extracted bytes beside what tar -x writes, links followed. Directory entries
+// are not listed (the paths of the entries inside them imply them), so the
+// comparison is of files and links only; symbolic links met before their
+// target are listed at the end, so entries are compared by name.
 #include <gtest/gtest.h>
 
 #include "tests/native/archive_tools.h"
-#include "tests/native/tar_run.h"
+#include "tests/native/library_run.h"
 
 namespace {
 
@@ -54,7 +55,8 @@ protected:
 
         TarRun run(tools::ReadBytes(path), gzip, LISTING_CAPACITY, tools::Utf8Environment());
         EXPECT_FALSE(run.listing.status.damaged);
-        int32_t entry = 0;
+        std::map<std::string, int32_t> byName = tools::EntriesByName(run, run.listing.status.listed);
+        uint32_t compared = 0;
         for (const std::string& line : lines) {
             std::vector<std::string> f = tools::Fields(line, 5);
             ASSERT_EQ(6u, f.size()) << line;
@@ -68,20 +70,22 @@ protected:
                 name = name.substr(0, arrow);
             }
             SCOPED_TRACE(name);
-            ASSERT_LT((uint32_t)entry, run.listing.status.listed);
+            ASSERT_TRUE(byName.count(name));
+            int32_t entry = byName[name];
             fixture::ReadEntry e = run.Entry((int16_t)entry);
-            EXPECT_EQ(name, e.path.empty() ? e.name : e.path + "/" + e.name);
             EXPECT_EQ(text, e.text);
-            EXPECT_EQ(type == '-' ? "" : "TFT", e.flags);
-            if (type == '-') {
-                EXPECT_EQ(std::stoll(f[2]), e.size);
+            // A link to a regular entry of the archive stands for it.
+            bool file = type == '-' || ((type == 'h' || type == 'l') && tools::RegularInside(out, name));
+            EXPECT_EQ(file ? "" : "TFT", e.flags);
+            if (file) {
+                EXPECT_EQ((int64_t)tools::ReadFile(out + "/" + name).size(), e.size);
                 EXPECT_EQ(gzip ? 1 : 0, e.code);
             }
             tools::ExpectSameTime(f[3] + " " + f[4], e);
-            tools::ExpectExtraction(run, entry, type == '-', out + "/" + name);
-            entry++;
+            tools::ExpectExtraction(run, entry, file, out + "/" + name);
+            compared++;
         }
-        EXPECT_EQ((uint32_t)entry, run.listing.status.listed);
+        EXPECT_EQ(compared, run.listing.status.listed);
     }
 };
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/native/archive_fixture.h"
-#include "tests/native/tar_run.h"
+#include "tests/native/library_run.h"
 #include "tests/native/zip_run.h"
 
 using namespace fixture;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/formats/demo_entries.h"
-#include "host/formats/tar_listing.h"
+#include "host/formats/library_listing.h"
 #include "tests/wine/extract_bed.h"
 
 namespace {
@@ -257,7 +257,7 @@ TEST(Viewer, SaveAllWritesEveryEntryAndKeepsWhatExists) {
 // zeros are, a step reads on without taking in a new block of the file.
 std::string LongEntryScript() {
     return "mkdir long\n"
-           "head -c " + std::to_string(2 * TAR_STEP_BUDGET + (1u << 20)) + " /dev/zero > long/big.bin\n"
+           "head -c " + std::to_string(2 * LIBRARY_STEP_BUDGET + (1u << 20)) + " /dev/zero > long/big.bin\n"
            "printf 'after the long one' > long/after.txt\n"
            "tar czf long.tgz long/big.bin long/after.txt\n";
 }
@@ -549,6 +549,78 @@ TEST(Viewer, NamesInManyScriptsAreSortedAsTheSystemComparesThem) {
     for (const auto& row : table) {
         EXPECT_LT(at(row.before), at(row.after)) << row.before << " / " << row.after;
         EXPECT_GT(strcmp(row.before, row.after), 0);  // a byte order would put them the other way
+    }
+}
+
+// Archives of every format libarchive reads, made by the real tools, saved
+// whole by the viewer and compared byte for byte with what bsdtar -x (or the
+// decompressor, for a file that is only compressed) writes. The tree holds a
+// hard link and symbolic links to files of the archive, saved with their
+// target's data; the sparse archives hold a file with holes; the pax archive
+// has a global header, which is not an entry.
+TEST(Viewer, SaveAllOfEveryFormatMatchesTheTools) {
+    ScratchDir scratch;
+    ASSERT_TRUE(RunUnixScript(scratch.path(),
+                              "mkdir -p tree/sub tree/docs\n"
+                              "printf 'top level\\n' > tree/top.txt\n"
+                              "seq 1 20000 > tree/docs/numbers.txt\n"
+                              "head -c 40000 /dev/urandom > tree/sub/random.bin\n"
+                              "ln tree/top.txt tree/hard.txt\n"
+                              "ln -s top.txt tree/link.txt\n"
+                              "ln -s ../docs/numbers.txt tree/sub/up.txt\n"
+                              "mkdir sparse; truncate -s 3M sparse/holes.img\n"
+                              "printf middle | dd of=sparse/holes.img bs=1 seek=1500000 conv=notrunc 2>/dev/null\n"
+                              "printf end | dd of=sparse/holes.img bs=1 seek=3000000 conv=notrunc 2>/dev/null\n"
+                              "tar -cJf made.tar.xz tree\n"
+                              "tar -cjf made.tar.bz2 tree\n"
+                              "tar --zstd -cf made.tar.zst tree\n"
+                              "tar --format=pax --pax-option='comment=made for the test' -cf global.tar tree\n"
+                              "7z a -bd -snl made.7z tree >/dev/null\n"
+                              "find tree | cpio -o -H newc > made.cpio 2>/dev/null\n"
+                              "genisoimage -quiet -R -J -o made.iso tree\n"
+                              "gcab -c made.cab tree/top.txt tree/docs/numbers.txt tree/sub/random.bin\n"
+                              "(cd tree/docs && ar rc ../../made.a numbers.txt ../top.txt)\n"
+                              "tar -S --format=gnu -cf sparse-gnu.tar sparse\n"
+                              "tar -S --format=pax --sparse-version=0.0 -cf sparse-00.tar sparse\n"
+                              "tar -S --format=pax --sparse-version=0.1 -cf sparse-01.tar sparse\n"
+                              "tar -S --format=pax --sparse-version=1.0 -cf sparse-10.tar sparse\n"
+                              "for a in made.tar.xz made.tar.bz2 made.tar.zst global.tar made.7z made.cpio made.iso "
+                              "made.cab made.a sparse-gnu.tar sparse-00.tar sparse-01.tar sparse-10.tar; do\n"
+                              "  mkdir by-$a; bsdtar -xf $a -C by-$a\n"
+                              "done\n"
+                              "for z in gzip xz bzip2 zstd; do\n"
+                              "  mkdir by-$z; cp tree/docs/numbers.txt by-$z/numbers.txt\n"
+                              "  $z -q -k -c tree/docs/numbers.txt > numbers-$z.txt.$z\n"
+                              "done\n"
+                              "mv numbers-gzip.txt.gzip numbers.txt.gz; mv numbers-xz.txt.xz numbers.txt.xz\n"
+                              "mv numbers-bzip2.txt.bzip2 numbers.txt.bz2; mv numbers-zstd.txt.zstd numbers.txt.zst\n"))
+        << ReadFileText(scratch.path() + "script.log");
+    struct Case {
+        const char* archive;
+        const char* reference;
+    } cases[] = {
+        {"made.tar.xz", "by-made.tar.xz\\"},   {"made.tar.bz2", "by-made.tar.bz2\\"},
+        {"made.tar.zst", "by-made.tar.zst\\"}, {"global.tar", "by-global.tar\\"},
+        {"made.7z", "by-made.7z\\"},           {"made.cpio", "by-made.cpio\\"},
+        {"made.iso", "by-made.iso\\"},         {"made.cab", "by-made.cab\\"},
+        {"made.a", "by-made.a\\"},             {"sparse-gnu.tar", "by-sparse-gnu.tar\\"},
+        {"sparse-00.tar", "by-sparse-00.tar\\"}, {"sparse-01.tar", "by-sparse-01.tar\\"},
+        {"sparse-10.tar", "by-sparse-10.tar\\"}, {"numbers.txt.gz", "by-gzip\\"},
+        {"numbers.txt.xz", "by-xz\\"},         {"numbers.txt.bz2", "by-bzip2\\"},
+        {"numbers.txt.zst", "by-zstd\\"},
+    };
+    for (const Case& c : cases) {
+        std::string target = scratch.path() + "saved-" + c.archive + "\\";
+        ViewerRun run = RunViewer(Quoted(scratch.path() + c.archive) + " --save-all " + Quoted(target), scratch);
+        EXPECT_EQ(0u, run.exitCode) << c.archive << ": " << run.err;
+        std::string reference = scratch.path() + c.reference;
+        std::vector<std::string> files = ListFiles(reference);
+        ASSERT_FALSE(files.empty()) << c.archive;
+        ASSERT_EQ(files, ListFiles(target)) << c.archive;
+        for (const std::string& f : files) {
+            if (f.back() == '\\') continue;
+            EXPECT_TRUE(ReadFileText(reference + f) == ReadFileText(target + f)) << c.archive << ": " << f;
+        }
     }
 }
 

@@ -15,9 +15,10 @@ add_library(core_fuzz STATIC ${CORE_SOURCES})
 target_include_directories(core_fuzz PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(core_fuzz PUBLIC ${SANITIZE} -fsanitize=fuzzer-no-link)
 target_link_options(core_fuzz PUBLIC ${SANITIZE})
-# The archive parsers of host/formats decompress with zlib.
-target_link_libraries(core_asan PUBLIC z)
-target_link_libraries(core_fuzz PUBLIC z)
+# The archive parsers of host/formats read through the system's archive library
+# and decompress with zlib.
+target_link_libraries(core_asan PUBLIC archive z)
+target_link_libraries(core_fuzz PUBLIC archive z)
 
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

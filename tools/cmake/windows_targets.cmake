@@ -14,14 +14,26 @@ function(kit_dll name)
   target_link_libraries(${name} PRIVATE ${K_LIBS})
 endfunction()
 
-find_library(ZLIB_STATIC NAMES libz.a z)
+# The archive library and the compression libraries under it, static, built by
+# tools/deps.sh outside the tree.
+set(KIT_DEPS_PREFIX "" CACHE PATH "Prefix of the archive and compression libraries")
+if(NOT EXISTS "${KIT_DEPS_PREFIX}/lib/libarchive.a")
+  message(FATAL_ERROR "KIT_DEPS_PREFIX does not hold the archive library; run tools/bootstrap.sh")
+endif()
+set(KIT_ARCHIVE_LIBS
+  ${KIT_DEPS_PREFIX}/lib/libarchive.a ${KIT_DEPS_PREFIX}/lib/liblzma.a ${KIT_DEPS_PREFIX}/lib/libzstd.a
+  ${KIT_DEPS_PREFIX}/lib/liblz4.a ${KIT_DEPS_PREFIX}/lib/libbz2.a ${KIT_DEPS_PREFIX}/lib/libz.a)
+set(ZLIB_STATIC ${KIT_DEPS_PREFIX}/lib/libz.a)
 
 # The kit's byte-level code (chunk layout, archive parsers), shared by the chunk
 # library, the viewer and the tests.
 add_library(kit_formats STATIC ${HOST_FORMAT_SOURCES})
 target_include_directories(kit_formats PUBLIC ${CMAKE_SOURCE_DIR})
-# The archive parsers decompress with zlib; whatever links them links zlib too.
-target_link_libraries(kit_formats PUBLIC ${ZLIB_STATIC})
+target_include_directories(kit_formats SYSTEM PUBLIC ${KIT_DEPS_PREFIX}/include)
+target_compile_definitions(kit_formats PUBLIC LIBARCHIVE_STATIC LZMA_API_STATIC)
+# The archive parsers read through the archive library and decompress with
+# zlib; whatever links them links those too.
+target_link_libraries(kit_formats PUBLIC ${KIT_ARCHIVE_LIBS})
 
 collect_sources(QTVCH_SOURCES host/chunks host/ole)
 kit_dll(QTVCH DEFINE QTVCH_BUILD SOURCES ${QTVCH_SOURCES} LIBS kit_formats ${ZLIB_STATIC} ole32)

@@ -1,0 +1,484 @@
+#include "host/formats/library_listing.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <string.h>
+
+#include <algorithm>
+
+#include "host/formats/cp437.h"
+
+// --- What an entry shows.
+
+// The storage method shown: the compression over the whole stream, else the
+// archive format's own.
+static uint16_t EntryCode(const LibraryReader* r) {
+    switch (LibraryOuterFilter(r)) {
+    case ARCHIVE_FILTER_NONE:
+        break;
+    case ARCHIVE_FILTER_GZIP:
+        return ENTRY_CODE_DEFLATED;
+    case ARCHIVE_FILTER_BZIP2:
+        return ENTRY_CODE_BZIP2;
+    case ARCHIVE_FILTER_XZ:
+    case ARCHIVE_FILTER_LZMA:
+    case ARCHIVE_FILTER_LZIP:
+        return ENTRY_CODE_LZMA;
+    default:
+        return ENTRY_CODE_OTHER;
+    }
+    switch (LibraryFormat(r) & ARCHIVE_FORMAT_BASE_MASK) {
+    case ARCHIVE_FORMAT_ZIP: {
+        // The ZIP reader names each entry's method in the format name.
+        const char* name = LibraryFormatName(r);
+        if (strstr(name, "(uncompressed)")) return ENTRY_CODE_STORED;
+        if (strstr(name, "(deflation)")) return ENTRY_CODE_DEFLATED;
+        if (strstr(name, "(deflation-64-bit)")) return ENTRY_CODE_DEFLATE64;
+        if (strstr(name, "(bzip)")) return ENTRY_CODE_BZIP2;
+        if (strstr(name, "(lzma)") || strstr(name, "(xz)")) return ENTRY_CODE_LZMA;
+        return ENTRY_CODE_OTHER;
+    }
+    case ARCHIVE_FORMAT_7ZIP:
+        return ENTRY_CODE_LZMA;
+    case ARCHIVE_FORMAT_CAB:
+    case ARCHIVE_FORMAT_RAR:
+    case ARCHIVE_FORMAT_RAR_V5:
+    case ARCHIVE_FORMAT_LHA:
+    case ARCHIVE_FORMAT_XAR:
+        return ENTRY_CODE_OTHER;
+    default:
+        return ENTRY_CODE_STORED;
+    }
+}
+
+// Formats whose headers hold names as bytes, with no character set.
+static bool NamesAreBytes(const LibraryReader* r) {
+    switch (LibraryFormat(r) & ARCHIVE_FORMAT_BASE_MASK) {
+    case ARCHIVE_FORMAT_TAR:
+    case ARCHIVE_FORMAT_CPIO:
+    case ARCHIVE_FORMAT_AR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A name as UTF-8. Names stored as bytes come as libarchive read them when
+// they are UTF-8, as the tools of today write them (libarchive would take them
+// for the code page of the process); other names come through libarchive's
+// conversion; a name that is not UTF-8 reads as Latin-1.
+static void NameOf(const LibraryReader* r, const char* utf8, const char* bytes, std::string* out, TextKind* kind) {
+    if (bytes && NamesAreBytes(r) && IsValidUtf8(bytes, strlen(bytes))) {
+        *out = bytes;
+        *kind = TEXT_UTF8;
+        return;
+    }
+    if (utf8) {
+        *out = utf8;
+        *kind = TEXT_UTF8;
+        return;
+    }
+    *out = bytes ? bytes : "";
+    *kind = IsValidUtf8(out->data(), out->size()) ? TEXT_UTF8 : TEXT_LATIN1;
+}
+
+static void Describe(const LibraryReader* r, struct archive_entry* ae, const ListingEnvironment& env,
+                     ArchiveEntry* e) {
+    ResetEntry(e);
+    NameOf(r, archive_entry_pathname_utf8(ae), archive_entry_pathname(ae), &e->path, &e->pathKind);
+    if (archive_entry_mtime_is_set(ae)) {
+        DosDateTime d = DosFromUnixTime((int64_t)archive_entry_mtime(ae), env.local);
+        e->dosDate = d.date;
+        e->dosTime = d.time;
+    }
+    int64_t size = archive_entry_size_is_set(ae) ? (int64_t)archive_entry_size(ae) : 0;
+    e->size = size > 0 ? (uint64_t)size : 0;
+    e->code = EntryCode(r);
+    e->encrypted = archive_entry_is_encrypted(ae) != 0;
+    switch (archive_entry_filetype(ae)) {
+    case 0:  // no type at all (ar members): plain data
+    case AE_IFREG:
+        e->kind = ENTRY_FILE;
+        break;
+    case AE_IFDIR:
+        e->kind = ENTRY_DIRECTORY;
+        break;
+    case AE_IFLNK:
+        e->kind = ENTRY_LINK;
+        break;
+    default:
+        e->kind = ENTRY_SPECIAL;
+        break;
+    }
+    // Some formats leave a directory's type out and end its name with '/'.
+    if (e->kind == ENTRY_FILE && !e->path.empty() && e->path.back() == '/' && e->size == 0) e->kind = ENTRY_DIRECTORY;
+    if (e->kind == ENTRY_DIRECTORY) e->code = ENTRY_CODE_FOLDER;
+    if (e->kind == ENTRY_SPECIAL) {
+        e->code = ENTRY_CODE_OTHER;
+        e->size = 0;
+    }
+}
+
+// A link the kit cannot stand for shows as a link: flagged, no size.
+static void ShowAsLink(ArchiveEntry* e) {
+    e->kind = ENTRY_LINK;
+    e->size = 0;
+    e->code = ENTRY_CODE_OTHER;
+}
+
+static void ShowAsFile(ArchiveEntry* e, const LinkedFile& f) {
+    e->kind = ENTRY_FILE;
+    e->size = f.size;
+    e->code = f.code;
+}
+
+// --- Listing.
+
+void LibraryListingOpen(LibraryListing* l, const ByteSource& source, LibraryShape shape,
+                        const std::string& singleName, int32_t capacity, ChunkEmitFn emit, void* emitContext) {
+    l->shape = shape;
+    l->singleName = singleName;
+    l->inData = false;
+    l->entryFailed = false;
+    l->dataPassed = 0;
+    ResetEntry(&l->single);
+    l->records.clear();
+    l->links.files.clear();
+    l->links.symlinks.clear();
+    l->deferred.clear();
+    l->drained = 0;
+    l->draining = false;
+    ListingInit(&l->writer, capacity, emit, emitContext);
+    ResetListingStatus(&l->status, source.size);
+    bool open = LibraryReaderOpen(&l->reader, source, shape);
+    l->seekingSkips = open && LibrarySkipsBySeeking(&l->reader);
+    if (!open) l->status.damaged = true;
+}
+
+void LibraryListingClose(LibraryListing* l) {
+    LibraryReaderClose(&l->reader);
+    l->records.clear();
+    l->records.shrink_to_fit();
+    l->links.files.clear();
+    l->links.symlinks.clear();
+    l->deferred.clear();
+}
+
+static void Add(LibraryListing* l, const ArchiveEntry& e, const LibraryRecord& record, const ListingEnvironment& env,
+                uint32_t* passedOver) {
+    ListingPlacement place = ListingPlace(&l->writer, &l->status, e.kind, passedOver);
+    if (place != PLACE_ADD) return;
+    if (ListingAddEntry(&l->writer, &l->status, e, env.codec)) l->records.push_back(record);
+}
+
+// Takes in the entry libarchive has just read. A symbolic link whose target is
+// not known yet waits for the end of the archive.
+static void TakeEntry(LibraryListing* l, struct archive_entry* ae, const ListingEnvironment& env,
+                      uint32_t* passedOver) {
+    ArchiveEntry e;
+    Describe(&l->reader, ae, env, &e);
+    LibraryRecord record = {l->reader.header, e.size};
+    std::string path;
+    bool named = NormalizeArchivePath(e.path, &path) && !path.empty();
+
+    std::string hard;
+    TextKind hardKind;
+    NameOf(&l->reader, archive_entry_hardlink_utf8(ae), archive_entry_hardlink(ae), &hard, &hardKind);
+    if (!hard.empty() && e.kind != ENTRY_DIRECTORY) {
+        e.text = "link to " + hard;
+        e.textKind = hardKind;
+        // A hard link without data of its own stands for its target's.
+        if (e.size == 0) {
+            std::string target;
+            auto found = NormalizeArchivePath(hard, &target) ? l->links.files.find(target) : l->links.files.end();
+            if (found == l->links.files.end()) {
+                ShowAsLink(&e);
+                record.dataHeader = -1;
+            } else {
+                ShowAsFile(&e, found->second);
+                record = LibraryRecord{found->second.dataHeader, found->second.size};
+            }
+        } else {
+            // cpio writes the data of a file of several links with the last
+            // of them: the earlier ones stand for it.
+            e.kind = ENTRY_FILE;
+            std::string target;
+            if (NormalizeArchivePath(hard, &target)) {
+                auto found = l->links.files.find(target);
+                if (found != l->links.files.end() && found->second.size == 0)
+                    found->second = LinkedFile{record.dataHeader, record.size, e.code};
+            }
+        }
+        if (named && e.kind == ENTRY_FILE) l->links.files[path] = LinkedFile{record.dataHeader, record.size, e.code};
+        Add(l, e, record, env, passedOver);
+        return;
+    }
+
+    if (e.kind == ENTRY_LINK) {
+        std::string target;
+        TextKind targetKind;
+        NameOf(&l->reader, archive_entry_symlink_utf8(ae), archive_entry_symlink(ae), &target, &targetKind);
+        e.text = "-> " + target;
+        e.textKind = targetKind;
+        ShowAsLink(&e);
+        if (named) l->links.symlinks[path] = target;
+        LinkedFile f;
+        if (named && ResolveSymlink(l->links, path, target, &f) == LINK_RESOLVED) {
+            ShowAsFile(&e, f);
+            Add(l, e, LibraryRecord{f.dataHeader, f.size}, env, passedOver);
+            return;
+        }
+        if (named) {
+            l->deferred.push_back(DeferredLink{e, DEFER_SYMLINK, path, target});
+            return;
+        }
+        record.dataHeader = -1;
+        Add(l, e, record, env, passedOver);
+        return;
+    }
+
+    if (e.kind == ENTRY_FILE && named) l->links.files[path] = LinkedFile{record.dataHeader, record.size, e.code};
+    if (e.kind == ENTRY_SPECIAL) {
+        l->deferred.push_back(DeferredLink{e, DEFER_FLAGGED, path, std::string()});
+        return;
+    }
+    bool cpio = (LibraryFormat(&l->reader) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_CPIO;
+    if (cpio && named && e.kind == ENTRY_FILE && e.size == 0 && archive_entry_nlink(ae) > 1) {
+        l->deferred.push_back(DeferredLink{e, DEFER_LINKED, path, std::string()});
+        return;
+    }
+    if (e.kind != ENTRY_FILE) record.dataHeader = -1;
+    Add(l, e, record, env, passedOver);
+}
+
+// What a deferred entry stands for, now that every entry is known; false
+// when it stays flagged.
+static bool ResolveDeferred(const LinkTable& links, const DeferredLink& d, LinkedFile* f) {
+    if (d.kind == DEFER_SYMLINK) return ResolveSymlink(links, d.path, d.target, f) == LINK_RESOLVED;
+    if (d.kind != DEFER_LINKED) return false;
+    auto found = links.files.find(d.path);
+    if (found == links.files.end()) return false;
+    *f = found->second;
+    return true;
+}
+
+// Lists the entries that waited for the end: those that resolve first, then
+// those that stay flagged.
+static void DrainDeferred(LibraryListing* l, uint32_t maxChunks, uint32_t emittedBefore, const ListingEnvironment& env) {
+    if (l->drained == 0) {
+        LinkedFile f;
+        std::stable_partition(l->deferred.begin(), l->deferred.end(),
+                              [&](const DeferredLink& d) { return ResolveDeferred(l->links, d, &f); });
+    }
+    while (l->drained < l->deferred.size() && l->writer.emitted - emittedBefore < maxChunks) {
+        DeferredLink& d = l->deferred[l->drained++];
+        LinkedFile f;
+        LibraryRecord record = {-1, 0};
+        if (ResolveDeferred(l->links, d, &f)) {
+            ShowAsFile(&d.entry, f);
+            record = LibraryRecord{f.dataHeader, f.size};
+        }
+        uint32_t passedOver = 0;
+        Add(l, d.entry, record, env, &passedOver);
+    }
+    if (l->drained >= l->deferred.size()) {
+        ListingComplete(&l->writer, &l->status);
+        LibraryReaderClose(&l->reader);
+    }
+}
+
+// Passes over the current entry's data within the step's budget; false when
+// the budget ran out first.
+static bool PassData(LibraryListing* l, uint64_t* budget) {
+    struct archive* a = l->reader.a;
+    if (l->seekingSkips) {
+        if (archive_read_data_skip(a) == ARCHIVE_FATAL) {
+            l->status.damaged = true;
+            l->reader.failed = true;
+        }
+        l->inData = false;
+        return true;
+    }
+    for (;;) {
+        const void* block;
+        size_t size;
+        la_int64_t offset;
+        int result = archive_read_data_block(a, &block, &size, &offset);
+        
+        if (result == ARCHIVE_EOF) break;
+        if (result == ARCHIVE_FATAL) {
+            l->status.damaged = true;
+            l->reader.failed = true;
+            l->entryFailed = true;
+            break;
+        }
+        if (result != ARCHIVE_OK && result != ARCHIVE_WARN) {
+            // This entry's data cannot be read (an unsupported method); the
+            // entries after it can.
+            l->entryFailed = true;
+            break;
+        }
+        l->dataPassed += size;
+        *budget = size < *budget ? *budget - size : 0;
+        if (*budget == 0) return false;
+    }
+    l->inData = false;
+    return true;
+}
+
+static void EndEntryData(LibraryListing* l, const ListingEnvironment& env) {
+    if (l->entryFailed && !l->reader.failed) l->status.unreadable++;
+    if (l->shape == LIBRARY_SINGLE) {
+        l->single.size = l->dataPassed;
+        uint32_t passedOver = 0;
+        Add(l, l->single, LibraryRecord{0, l->dataPassed}, env, &passedOver);
+    }
+    l->entryFailed = false;
+    l->dataPassed = 0;
+}
+
+uint32_t LibraryListingStep(LibraryListing* l, uint32_t maxChunks, const ListingEnvironment& env) {
+    uint32_t emittedBefore = l->writer.emitted;
+    uint32_t passedOver = 0;
+    uint64_t budget = LIBRARY_STEP_BUDGET;
+    while (!l->status.finished && ListingStepGoesOn(&l->writer, emittedBefore, maxChunks, passedOver)) {
+        if (l->draining) {
+            DrainDeferred(l, maxChunks, emittedBefore, env);
+            break;
+        }
+        if (l->inData) {
+            if (!PassData(l, &budget)) break;
+            EndEntryData(l, env);
+            continue;
+        }
+        struct archive_entry* ae = nullptr;
+        LibraryNext next = LibraryReaderNext(&l->reader, &ae);
+        
+        uint64_t position = l->reader.position < l->status.bytesTotal ? l->reader.position : l->status.bytesTotal;
+        if (position > l->status.bytesDone) l->status.bytesDone = position;
+        if (next != LIBRARY_ENTRY) {
+            if (next == LIBRARY_DAMAGED) l->status.damaged = true;
+            l->draining = true;
+            continue;
+        }
+        if (l->shape == LIBRARY_SINGLE) {
+            // Its size is known once the data has been read through.
+            Describe(&l->reader, ae, env, &l->single);
+            l->single.path = l->singleName;
+            l->single.pathKind = IsValidUtf8(l->singleName.data(), l->singleName.size()) ? TEXT_UTF8 : TEXT_LATIN1;
+            l->single.kind = ENTRY_FILE;
+            l->seekingSkips = false;
+        } else {
+            TakeEntry(l, ae, env, &passedOver);
+        }
+        l->inData = true;
+        // Encrypted data cannot be read through; libarchive passes over it.
+        if (archive_entry_is_data_encrypted(ae) && !l->seekingSkips) {
+            if (archive_read_data_skip(l->reader.a) == ARCHIVE_FATAL) {
+                l->status.damaged = true;
+                l->reader.failed = true;
+            }
+            l->inData = false;
+        }
+    }
+    return l->writer.emitted - emittedBefore;
+}
+
+bool LibraryListedRecord(const LibraryListing* l, int32_t entry, LibraryRecord* record) {
+    if (entry < 0 || (size_t)entry >= l->records.size()) return false;
+    *record = l->records[(size_t)entry];
+    return true;
+}
+
+std::string SingleEntryName(const std::string& fileName) {
+    size_t slash = fileName.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    static const char* const suffixes[] = {".gz", ".xz", ".bz2", ".zst", ".lz4", ".lzma", ".lz", ".z", ".Z"};
+    for (const char* s : suffixes) {
+        size_t n = strlen(s);
+        if (name.size() > n && name.compare(name.size() - n, n, s) == 0) return name.substr(0, name.size() - n);
+    }
+    return name.empty() ? std::string("data") : name;
+}
+
+// --- Extraction.
+
+void LibraryExtractorInit(LibraryExtractor* x) {
+    x->open = false;
+    x->dataRead = false;
+    x->reader.a = nullptr;
+}
+
+void LibraryExtractorClose(LibraryExtractor* x) {
+    if (x->open) LibraryReaderClose(&x->reader);
+    x->open = false;
+}
+
+enum : uint32_t { ZERO_BLOCK = 65536 };
+
+// Writes n bytes of data, or of zeros when data is null, reporting progress.
+static uint16_t Put(const ExtractSink& sink, ProgressMeter* meter, uint64_t* written, const void* data, uint64_t n) {
+    static const uint8_t zeros[ZERO_BLOCK] = {0};
+    const uint8_t* p = (const uint8_t*)data;
+    while (n > 0) {
+        uint32_t part = n < ZERO_BLOCK ? (uint32_t)n : ZERO_BLOCK;
+        if (!sink.write(sink.context, p ? p : zeros, part)) return EXTRACT_FAILED;
+        if (p) p += part;
+        n -= part;
+        *written += part;
+        if (MeterUpdate(meter, *written)) return EXTRACT_FAILED;
+    }
+    return EXTRACT_OK;
+}
+
+uint16_t LibraryExtract(LibraryExtractor* x, const ByteSource& source, LibraryShape shape, const LibraryRecord& record,
+                        const ExtractSink& sink, const ExtractProgress& progress) {
+    if (record.dataHeader < 0) return EXTRACT_FAILED;
+    const int64_t target = record.dataHeader;
+    // Read on from where the last extraction stopped when the entry lies
+    // ahead; an entry behind it costs a new pass.
+    bool behind = x->open && (x->reader.header > target || (x->reader.header == target && x->dataRead));
+    if (!x->open || x->reader.failed || behind) {
+        LibraryExtractorClose(x);
+        if (!LibraryReaderOpen(&x->reader, source, shape)) {
+            LibraryReaderClose(&x->reader);
+            return EXTRACT_DAMAGED;
+        }
+        x->open = true;
+        x->dataRead = false;
+    }
+    ProgressMeter meter;
+    MeterInit(&meter, progress, record.size);
+    if (MeterUpdate(&meter, 0)) return EXTRACT_FAILED;
+    while (x->reader.header < target) {
+        struct archive_entry* ae;
+        if (LibraryReaderNext(&x->reader, &ae) != LIBRARY_ENTRY) return EXTRACT_DAMAGED;
+        x->dataRead = false;
+    }
+    x->dataRead = true;
+    uint64_t written = 0;
+    for (;;) {
+        const void* block;
+        size_t size;
+        la_int64_t offset;
+        int result = archive_read_data_block(x->reader.a, &block, &size, &offset);
+        if (result == ARCHIVE_EOF) break;
+        if (result == ARCHIVE_FATAL) x->reader.failed = true;
+        // Every byte of the entry came out before the archive failed (its
+        // padding is cut): the entry is whole.
+        if (result == ARCHIVE_FATAL && written >= record.size && record.size > 0) break;
+        if (result != ARCHIVE_OK && result != ARCHIVE_WARN) return EXTRACT_DAMAGED;
+        // A sparse entry's holes come as gaps between the blocks.
+        if (offset < 0 || (uint64_t)offset < written) return EXTRACT_DAMAGED;
+        uint16_t put = Put(sink, &meter, &written, nullptr, (uint64_t)offset - written);
+        if (put == EXTRACT_OK) put = Put(sink, &meter, &written, block, size);
+        if (put != EXTRACT_OK) return put;
+    }
+    // A hole at the end of a sparse entry.
+    if (written < record.size) {
+        uint16_t put = Put(sink, &meter, &written, nullptr, record.size - written);
+        if (put != EXTRACT_OK) return put;
+    }
+    if (MeterUpdate(&meter, meter.total)) return EXTRACT_FAILED;
+    return EXTRACT_OK;
+}

@@ -1,0 +1,85 @@
+// Listing an archive that libarchive reads, a bounded step at a time, and
+// extracting its entries, reading on from the last extraction where the next
+// entry lies ahead. Hard links and symbolic links to a regular entry of the
+// same archive are listed and extracted with that entry's data; a file that is
+// only compressed lists as one entry.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "host/formats/archive_extract.h"
+#include "host/formats/archive_listing.h"
+#include "host/formats/library_reader.h"
+#include "host/formats/link_paths.h"
+
+// Bytes of entry data one step passes over at most, so that a step stays short
+// inside a large entry of a compressed stream.
+enum : uint64_t { LIBRARY_STEP_BUDGET = 16u << 20 };
+
+// Where a listed entry's data is: the number of the archive header that holds
+// it (the entry's own, or its link target's), -1 for none.
+struct LibraryRecord {
+    int64_t dataHeader;
+    uint64_t size;
+};
+
+// An entry listed when the archive ends, after every other.
+enum DeferredKind : uint8_t {
+    DEFER_SYMLINK,  // a symbolic link met before what it points to
+    DEFER_LINKED,   // a cpio file of several links whose data comes with a later link
+    DEFER_FLAGGED,  // a device, FIFO or other entry that cannot be saved
+};
+
+// Entries that cannot be saved come last, so that saving the whole list in
+// archive order saves every file before it meets one of them.
+struct DeferredLink {
+    ArchiveEntry entry;
+    DeferredKind kind;
+    std::string path;  // normalized
+    std::string target;
+};
+
+struct LibraryListing {
+    LibraryReader reader;
+    LibraryShape shape;
+    std::string singleName;  // the entry name of a file that is only compressed
+    bool seekingSkips;       // passing over data costs a seek, not a decompression
+    bool inData;             // the current entry's data is being passed over
+    bool entryFailed;        // the current entry's data could not be read
+    uint64_t dataPassed;     // bytes of the current entry's data passed over
+    ArchiveEntry single;     // the entry of a single compressed file, listed once its size is known
+    std::vector<LibraryRecord> records;  // by entry number
+    LinkTable links;
+    std::vector<DeferredLink> deferred;
+    size_t drained;  // deferred links listed so far
+    bool draining;   // the archive has ended; the deferred links are being listed
+    ListingWriter writer;
+    ListingStatus status;
+};
+
+// singleName: what the entry of a file that is only compressed is called (the
+// file's own name without its compression suffix).
+void LibraryListingOpen(LibraryListing* l, const ByteSource& source, LibraryShape shape,
+                        const std::string& singleName, int32_t capacity, ChunkEmitFn emit, void* emitContext);
+void LibraryListingClose(LibraryListing* l);
+uint32_t LibraryListingStep(LibraryListing* l, uint32_t maxChunks, const ListingEnvironment& env);
+bool LibraryListedRecord(const LibraryListing* l, int32_t entry, LibraryRecord* record);
+
+// The name a single compressed file's entry gets: the file name without its
+// directory and without a known compression suffix.
+std::string SingleEntryName(const std::string& fileName);
+
+struct LibraryExtractor {
+    LibraryReader reader;
+    bool open;
+    bool dataRead;  // the data of the reader's current entry has been read
+};
+
+void LibraryExtractorInit(LibraryExtractor* x);
+void LibraryExtractorClose(LibraryExtractor* x);
+// Writes a listed entry's data; holes of a sparse entry are written as zeros.
+uint16_t LibraryExtract(LibraryExtractor* x, const ByteSource& source, LibraryShape shape, const LibraryRecord& record,
+                        const ExtractSink& sink, const ExtractProgress& progress);

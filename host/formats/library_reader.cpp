@@ -1,0 +1,176 @@
+#include "host/formats/library_reader.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <stdio.h>
+
+static la_ssize_t ReadBlock(struct archive*, void* client, const void** buffer) {
+    LibraryReader* r = (LibraryReader*)client;
+    *buffer = r->buffer.data();
+    if (r->position >= r->source.size) return 0;
+    uint32_t got = r->source.readAt(r->source.context, r->position, r->buffer.data(), LIBRARY_READ_BLOCK);
+    if (got > LIBRARY_READ_BLOCK) got = 0;
+    r->position += got;
+    return (la_ssize_t)got;
+}
+
+// A skip goes no further than the end: libarchive takes a short skip for a
+// truncated archive.
+static la_int64_t SkipBytes(struct archive*, void* client, la_int64_t request) {
+    LibraryReader* r = (LibraryReader*)client;
+    if (request <= 0) return 0;
+    uint64_t left = r->source.size - r->position;
+    uint64_t n = (uint64_t)request < left ? (uint64_t)request : left;
+    r->position += n;
+    return (la_int64_t)n;
+}
+
+static la_int64_t SeekTo(struct archive*, void* client, la_int64_t offset, int whence) {
+    LibraryReader* r = (LibraryReader*)client;
+    int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? (int64_t)r->position : (int64_t)r->source.size;
+    int64_t to = base + offset;
+    if (to < 0 || (uint64_t)to > r->source.size) return ARCHIVE_FATAL;
+    r->position = (uint64_t)to;
+    return to;
+}
+
+bool LibraryReaderOpen(LibraryReader* r, const ByteSource& source, LibraryShape shape) {
+    r->a = nullptr;
+    r->source = source;
+    r->position = 0;
+    r->buffer.assign(LIBRARY_READ_BLOCK, 0);
+    r->header = -1;
+    r->failed = true;
+    if (shape == LIBRARY_NONE) return false;
+    struct archive* a = archive_read_new();
+    if (!a) return false;
+    archive_read_support_filter_all(a);
+    if (shape == LIBRARY_SINGLE) {
+        archive_read_support_format_raw(a);
+    } else {
+        // Every archive format but mtree, whose text lines would make an
+        // archive of any text file.
+        archive_read_support_format_7zip(a);
+        archive_read_support_format_ar(a);
+        archive_read_support_format_cab(a);
+        archive_read_support_format_cpio(a);
+        archive_read_support_format_empty(a);
+        archive_read_support_format_iso9660(a);
+        archive_read_support_format_lha(a);
+        archive_read_support_format_rar(a);
+        archive_read_support_format_rar5(a);
+        archive_read_support_format_tar(a);
+        archive_read_support_format_warc(a);
+        archive_read_support_format_xar(a);
+        archive_read_support_format_zip(a);
+    }
+    archive_read_set_read_callback(a, ReadBlock);
+    archive_read_set_skip_callback(a, SkipBytes);
+    archive_read_set_seek_callback(a, SeekTo);
+    archive_read_set_callback_data(a, r);
+    if (archive_read_open1(a) != ARCHIVE_OK) {
+        archive_read_free(a);
+        return false;
+    }
+    // Raw reading takes any bytes; it stands for a file only when a
+    // decompression filter recognised them.
+    if (shape == LIBRARY_SINGLE && archive_filter_count(a) < 2) {
+        archive_read_free(a);
+        return false;
+    }
+    r->a = a;
+    r->failed = false;
+    return true;
+}
+
+void LibraryReaderClose(LibraryReader* r) {
+    if (r->a) archive_read_free(r->a);
+    r->a = nullptr;
+    r->failed = true;
+    r->buffer.clear();
+    r->buffer.shrink_to_fit();
+}
+
+LibraryShape LibraryIdentify(const ByteSource& source, int* format, int* filter) {
+    LibraryReader r;
+    for (LibraryShape shape : {LIBRARY_ARCHIVE, LIBRARY_SINGLE}) {
+        bool open = LibraryReaderOpen(&r, source, shape);
+        if (open) {
+            *format = LibraryFormat(&r);
+            *filter = LibraryOuterFilter(&r);
+        }
+        LibraryReaderClose(&r);
+        if (open) return shape;
+    }
+    *format = 0;
+    *filter = ARCHIVE_FILTER_NONE;
+    return LIBRARY_NONE;
+}
+
+enum : uint64_t { TRAILER_CHECK_LIMIT = 1u << 20 };
+
+// A tar read straight from the file may end at a block boundary without its
+// end blocks, and libarchive then reports a clean end even when the bytes
+// behind are the start of a header that was cut. What follows the last byte
+// it took must be zeros (the end blocks and the record padding).
+static bool EndsCleanly(LibraryReader* r) {
+    if (LibraryOuterFilter(r) != ARCHIVE_FILTER_NONE) return true;
+    if ((LibraryFormat(r) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_TAR) return true;
+    int64_t taken = archive_filter_bytes(r->a, -1);
+    if (taken < 0 || (uint64_t)taken >= r->source.size) return true;
+    uint64_t end = r->source.size - (uint64_t)taken > TRAILER_CHECK_LIMIT ? (uint64_t)taken + TRAILER_CHECK_LIMIT
+                                                                            : r->source.size;
+    for (uint64_t at = (uint64_t)taken; at < end;) {
+        uint32_t want = end - at < LIBRARY_READ_BLOCK ? (uint32_t)(end - at) : LIBRARY_READ_BLOCK;
+        uint32_t got = r->source.readAt(r->source.context, at, r->buffer.data(), want);
+        if (got == 0 || got > want) return false;
+        for (uint32_t i = 0; i < got; i++)
+            if (r->buffer[i] != 0) return false;
+        at += got;
+    }
+    return true;
+}
+
+LibraryNext LibraryReaderNext(LibraryReader* r, struct archive_entry** entry) {
+    if (r->failed || !r->a) return LIBRARY_DAMAGED;
+    int result = archive_read_next_header(r->a, entry);
+    if (result == ARCHIVE_EOF) {
+        r->failed = true;
+        return EndsCleanly(r) ? LIBRARY_END : LIBRARY_DAMAGED;
+    }
+    // A warning still yields the entry (an odd field, a name that did not
+    // convert); anything worse ends the pass.
+    if (result != ARCHIVE_OK && result != ARCHIVE_WARN) {
+        r->failed = true;
+        return LIBRARY_DAMAGED;
+    }
+    r->header++;
+    return LIBRARY_ENTRY;
+}
+
+int LibraryOuterFilter(const LibraryReader* r) {
+    int count = archive_filter_count(r->a);
+    // Filter 0 feeds the format reader; the last one is the file itself.
+    return count >= 2 ? archive_filter_code(r->a, 0) : ARCHIVE_FILTER_NONE;
+}
+
+int LibraryFormat(const LibraryReader* r) { return archive_format(r->a); }
+
+const char* LibraryFormatName(const LibraryReader* r) {
+    const char* name = archive_format_name(r->a);
+    return name ? name : "";
+}
+
+bool LibrarySkipsBySeeking(const LibraryReader* r) {
+    if (LibraryOuterFilter(r) != ARCHIVE_FILTER_NONE) return false;
+    switch (LibraryFormat(r) & ARCHIVE_FORMAT_BASE_MASK) {
+    case ARCHIVE_FORMAT_TAR:
+    case ARCHIVE_FORMAT_CPIO:
+    case ARCHIVE_FORMAT_AR:
+    case ARCHIVE_FORMAT_ZIP:
+    case ARCHIVE_FORMAT_ISO9660:
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,57 @@
+// One pass of libarchive over an archive's bytes: the read, skip and seek
+// callbacks over a ByteSource, every format and compression the library
+// knows, and, for a file that is only compressed, its one stream of data.
+#pragma once
+
+#include <stdint.h>
+
+#include <vector>
+
+#include "host/formats/archive_source.h"
+
+struct archive;
+struct archive_entry;
+
+enum LibraryShape : uint8_t {
+    LIBRARY_NONE,     // nothing libarchive reads
+    LIBRARY_ARCHIVE,  // an archive of entries, compressed or not
+    LIBRARY_SINGLE,   // one compressed file (.gz, .xz, .bz2, .zst, ...) that holds no archive
+};
+
+enum : uint32_t { LIBRARY_READ_BLOCK = 65536 };
+
+struct LibraryReader {
+    struct archive* a;
+    ByteSource source;
+    uint64_t position;  // where the next read callback reads
+    std::vector<uint8_t> buffer;
+    int64_t header;  // number of the last header this pass read, -1 before the first
+    bool failed;     // the pass cannot go on
+};
+
+// Identifies what libarchive can read of a source; *format is then the
+// format's ARCHIVE_FORMAT_... code and *filter the compression over it.
+LibraryShape LibraryIdentify(const ByteSource& source, int* format, int* filter);
+
+// Starts a pass; false when libarchive does not read the source as that shape.
+bool LibraryReaderOpen(LibraryReader* r, const ByteSource& source, LibraryShape shape);
+void LibraryReaderClose(LibraryReader* r);
+
+enum LibraryNext {
+    LIBRARY_ENTRY,
+    LIBRARY_END,
+    LIBRARY_DAMAGED,  // a header could not be read; the pass is over
+};
+
+// Reads the next header; the data of the previous entry not yet read is passed over.
+LibraryNext LibraryReaderNext(LibraryReader* r, struct archive_entry** entry);
+
+// The compression filter of the pass (ARCHIVE_FILTER_...) over the source's bytes.
+int LibraryOuterFilter(const LibraryReader* r);
+// The format of the pass (ARCHIVE_FORMAT_...) and its name for the current entry.
+int LibraryFormat(const LibraryReader* r);
+const char* LibraryFormatName(const LibraryReader* r);
+
+// Passing over an entry's data costs a seek only for these formats read
+// straight from the file; anything compressed is decompressed on the way.
+bool LibrarySkipsBySeeking(const LibraryReader* r);
