@@ -80,6 +80,6 @@ void* DocumentContext(uint32_t filter);
 // Each filter takes the file over when it recognises it, and answers the new
 // document; 0 leaves the file with the caller.
 uint32_t ZipFilterOpen(const ArchiveFile& file);
-// shape: what LibraryIdentify found; path names the entry of a file that is
-// only compressed.
-uint32_t LibraryFilterOpen(const ArchiveFile& file, const char* path, LibraryShape shape);
+// shape, format, filter: what LibraryIdentify found; path names the entry of a
+// file that is only compressed.
+uint32_t LibraryFilterOpen(const ArchiveFile& file, const char* path, LibraryShape shape, int format, int filter);

@@ -253,16 +253,16 @@ extern "C" uint32_t __cdecl CHKitOpenArchive(const char* path) {
     file.position = 0;
 
     // libarchive tells the format by content. ZIP goes to the kit's own
-    // reader, and so does what libarchive does not take, in case it is a ZIP
-    // archive damaged beyond libarchive's recognition.
+    // reader, and so does what libarchive cannot read a header of, in case it
+    // is a ZIP archive damaged beyond libarchive's reading.
     ArchiveFile probe = file;
     int format, compression;
     LibraryShape shape = LibraryIdentify(ArchiveFileSource(&probe), &format, &compression);
     file.position = probe.position;
     bool zip = (format & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP && compression == ARCHIVE_FILTER_NONE;
     uint32_t filter = 0;
-    if (shape == LIBRARY_NONE || (shape == LIBRARY_ARCHIVE && zip)) filter = ZipFilterOpen(file);
-    if (!filter && shape != LIBRARY_NONE) filter = LibraryFilterOpen(file, path, shape);
+    if (shape == LIBRARY_NONE || format == 0 || (shape == LIBRARY_ARCHIVE && zip)) filter = ZipFilterOpen(file);
+    if (!filter && shape != LIBRARY_NONE) filter = LibraryFilterOpen(file, path, shape, format, compression);
     if (!filter) CloseArchiveFile(&file);
     return filter;
 }

@@ -44,10 +44,9 @@ void IndexFolders(void* state, FolderIndex* folders) {
 }
 
 // The kind the status reports: tar keeps its own kinds.
-uint32_t KindOf(const LibraryReader& r, LibraryShape shape) {
+uint32_t KindOf(LibraryShape shape, int format, int filter) {
     if (shape == LIBRARY_SINGLE) return KIT_KIND_COMPRESSED;
-    if ((LibraryFormat(&r) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR) {
-        int filter = LibraryOuterFilter(&r);
+    if ((format & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR) {
         if (filter == ARCHIVE_FILTER_NONE) return KIT_KIND_TAR;
         if (filter == ARCHIVE_FILTER_GZIP) return KIT_KIND_TAR_GZIP;
     }
@@ -56,7 +55,7 @@ uint32_t KindOf(const LibraryReader& r, LibraryShape shape) {
 
 }  // namespace
 
-uint32_t LibraryFilterOpen(const ArchiveFile& file, const char* path, LibraryShape shape) {
+uint32_t LibraryFilterOpen(const ArchiveFile& file, const char* path, LibraryShape shape, int format, int filter) {
     ArchiveDocument* d = CreateArchiveDocument(file);
     LibraryFormatState* t = new LibraryFormatState;
     t->source = d->source;
@@ -64,7 +63,7 @@ uint32_t LibraryFilterOpen(const ArchiveFile& file, const char* path, LibrarySha
     LibraryListingOpen(&t->listing, t->source, shape, SingleEntryName(path ? path : ""), LISTING_CAPACITY,
                        EmitChunkToDocument, DocumentContext(d->filter));
     LibraryExtractorInit(&t->extractor);
-    uint32_t kind = KindOf(t->listing.reader, shape);
-    ArchiveFormat format = {t, kind, Step, Status, Extract, Close, IndexFolders};
-    return AttachArchiveFormat(d, format);
+    uint32_t kind = KindOf(shape, format, filter);
+    ArchiveFormat attached = {t, kind, Step, Status, Extract, Close, IndexFolders};
+    return AttachArchiveFormat(d, attached);
 }

@@ -63,19 +63,50 @@ static bool NamesAreBytes(const LibraryReader* r) {
     }
 }
 
+// A wide name (UTF-16 on Windows, UTF-32 elsewhere) as UTF-8.
+static bool WideToUtf8(const wchar_t* w, std::string* out) {
+    if (!w) return false;
+    out->clear();
+    for (size_t i = 0; w[i]; i++) {
+        uint32_t c = (uint32_t)w[i];
+        if (sizeof(wchar_t) == 2 && c >= 0xD800 && c < 0xDC00 && w[i + 1] >= 0xDC00 && w[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + ((uint32_t)w[i + 1] - 0xDC00);
+            i++;
+        }
+        if (c < 0x80) {
+            out->push_back((char)c);
+        } else if (c < 0x800) {
+            out->push_back((char)(0xC0 | (c >> 6)));
+            out->push_back((char)(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out->push_back((char)(0xE0 | (c >> 12)));
+            out->push_back((char)(0x80 | ((c >> 6) & 0x3F)));
+            out->push_back((char)(0x80 | (c & 0x3F)));
+        } else {
+            out->push_back((char)(0xF0 | (c >> 18)));
+            out->push_back((char)(0x80 | ((c >> 12) & 0x3F)));
+            out->push_back((char)(0x80 | ((c >> 6) & 0x3F)));
+            out->push_back((char)(0x80 | (c & 0x3F)));
+        }
+    }
+    return true;
+}
+
 // A name as UTF-8. Names stored as bytes come as libarchive read them when
 // they are UTF-8, as the tools of today write them (libarchive would take them
-// for the code page of the process); other names come through libarchive's
-// conversion; a name that is not UTF-8 reads as Latin-1.
-static void NameOf(const LibraryReader* r, const char* utf8, const char* bytes, std::string* out, TextKind* kind) {
+// for the code page of the process); other names come in libarchive's wide
+// form, which holds any character whatever the process's locale; a name it
+// cannot give reads as Latin-1.
+static void NameOf(const LibraryReader* r, const wchar_t* wide, const char* utf8, const char* bytes, std::string* out,
+                   TextKind* kind) {
+    *kind = TEXT_UTF8;
     if (bytes && NamesAreBytes(r) && IsValidUtf8(bytes, strlen(bytes))) {
         *out = bytes;
-        *kind = TEXT_UTF8;
         return;
     }
-    if (utf8) {
+    if (WideToUtf8(wide, out) && !out->empty()) return;
+    if (utf8 && *utf8) {
         *out = utf8;
-        *kind = TEXT_UTF8;
         return;
     }
     *out = bytes ? bytes : "";
@@ -85,7 +116,7 @@ static void NameOf(const LibraryReader* r, const char* utf8, const char* bytes, 
 static void Describe(const LibraryReader* r, struct archive_entry* ae, const ListingEnvironment& env,
                      ArchiveEntry* e) {
     ResetEntry(e);
-    NameOf(r, archive_entry_pathname_utf8(ae), archive_entry_pathname(ae), &e->path, &e->pathKind);
+    NameOf(r, archive_entry_pathname_w(ae), archive_entry_pathname_utf8(ae), archive_entry_pathname(ae), &e->path, &e->pathKind);
     if (archive_entry_mtime_is_set(ae)) {
         DosDateTime d = DosFromUnixTime((int64_t)archive_entry_mtime(ae), env.local);
         e->dosDate = d.date;
@@ -183,7 +214,7 @@ static void TakeEntry(LibraryListing* l, struct archive_entry* ae, const Listing
 
     std::string hard;
     TextKind hardKind;
-    NameOf(&l->reader, archive_entry_hardlink_utf8(ae), archive_entry_hardlink(ae), &hard, &hardKind);
+    NameOf(&l->reader, archive_entry_hardlink_w(ae), archive_entry_hardlink_utf8(ae), archive_entry_hardlink(ae), &hard, &hardKind);
     if (!hard.empty() && e.kind != ENTRY_DIRECTORY) {
         e.text = "link to " + hard;
         e.textKind = hardKind;
@@ -217,7 +248,7 @@ static void TakeEntry(LibraryListing* l, struct archive_entry* ae, const Listing
     if (e.kind == ENTRY_LINK) {
         std::string target;
         TextKind targetKind;
-        NameOf(&l->reader, archive_entry_symlink_utf8(ae), archive_entry_symlink(ae), &target, &targetKind);
+        NameOf(&l->reader, archive_entry_symlink_w(ae), archive_entry_symlink_utf8(ae), archive_entry_symlink(ae), &target, &targetKind);
         e.text = "-> " + target;
         e.textKind = targetKind;
         ShowAsLink(&e);

@@ -96,7 +96,9 @@ LibraryShape LibraryIdentify(const ByteSource& source, int* format, int* filter)
     for (LibraryShape shape : {LIBRARY_ARCHIVE, LIBRARY_SINGLE}) {
         bool open = LibraryReaderOpen(&r, source, shape);
         if (open) {
-            *format = LibraryFormat(&r);
+            // libarchive names the format once it has read a header.
+            struct archive_entry* entry;
+            *format = archive_read_next_header(r.a, &entry) == ARCHIVE_FATAL ? 0 : LibraryFormat(&r);
             *filter = LibraryOuterFilter(&r);
         }
         LibraryReaderClose(&r);

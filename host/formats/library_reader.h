@@ -30,7 +30,8 @@ struct LibraryReader {
 };
 
 // Identifies what libarchive can read of a source; *format is then the
-// format's ARCHIVE_FORMAT_... code and *filter the compression over it.
+// format's ARCHIVE_FORMAT_... code (0 when not even the first header could be
+// read) and *filter the compression over it.
 LibraryShape LibraryIdentify(const ByteSource& source, int* format, int* filter);
 
 // Starts a pass; false when libarchive does not read the source as that shape.
