@@ -75,6 +75,25 @@ ViewerRun RunViewer(const std::string& args, const ScratchDir& scratch) {
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
+// Saves every entry of an archive in the scratch directory through the viewer
+// and compares the files, byte for byte, with those a tool extracted into the
+// reference directory (at least minFiles of them).
+void ExpectSavedAsTheToolDoes(const ScratchDir& scratch, const std::string& archive, const std::string& referenceDir,
+                              size_t minFiles) {
+    SCOPED_TRACE(archive);
+    std::string target = scratch.path() + "saved-" + archive + "\\";
+    ViewerRun run = RunViewer(Quoted(scratch.path() + archive) + " --save-all " + Quoted(target), scratch);
+    EXPECT_EQ(0u, run.exitCode) << run.err;
+    std::string reference = scratch.path() + referenceDir;
+    std::vector<std::string> files = ListFiles(reference);
+    ASSERT_GE(files.size(), minFiles);
+    ASSERT_EQ(files, ListFiles(target));
+    for (const std::string& f : files) {
+        if (f.back() == '\\') continue;
+        EXPECT_TRUE(ReadFileText(reference + f) == ReadFileText(target + f)) << f;
+    }
+}
+
 std::vector<std::string> Split(const std::string& text, const std::string& by) {
     std::vector<std::string> parts;
     size_t start = 0;
@@ -307,17 +326,7 @@ TEST(Viewer, SaveAllOfRealArchivesMatchesTheTools) {
         for (const std::string& l : listed) expected += l + "\n";
         EXPECT_EQ(ReadFileText(scratch.path() + c.archive + ".listed"), expected) << c.archive;
 
-        std::string target = scratch.path() + "saved-" + c.archive + "\\";
-        ViewerRun run = RunViewer(Quoted(scratch.path() + c.archive) + " --save-all " + Quoted(target), scratch);
-        EXPECT_EQ(0u, run.exitCode) << c.archive << ": " << run.err;
-        std::string reference = scratch.path() + c.reference;
-        std::vector<std::string> files = ListFiles(reference);
-        ASSERT_GE(files.size(), 3u) << c.archive;
-        ASSERT_EQ(files, ListFiles(target)) << c.archive;
-        for (const std::string& f : files) {
-            if (f.back() == '\\') continue;
-            EXPECT_TRUE(ReadFileText(reference + f) == ReadFileText(target + f)) << c.archive << ": " << f;
-        }
+        ExpectSavedAsTheToolDoes(scratch, c.archive, c.reference, 3);
     }
 }
 
@@ -611,17 +620,7 @@ TEST(Viewer, SaveAllOfEveryFormatMatchesTheTools) {
         {"numbers.txt.zst", "by-zstd\\"},
     };
     for (const Case& c : cases) {
-        std::string target = scratch.path() + "saved-" + c.archive + "\\";
-        ViewerRun run = RunViewer(Quoted(scratch.path() + c.archive) + " --save-all " + Quoted(target), scratch);
-        EXPECT_EQ(0u, run.exitCode) << c.archive << ": " << run.err;
-        std::string reference = scratch.path() + c.reference;
-        std::vector<std::string> files = ListFiles(reference);
-        ASSERT_FALSE(files.empty()) << c.archive;
-        ASSERT_EQ(files, ListFiles(target)) << c.archive;
-        for (const std::string& f : files) {
-            if (f.back() == '\\') continue;
-            EXPECT_TRUE(ReadFileText(reference + f) == ReadFileText(target + f)) << c.archive << ": " << f;
-        }
+        ExpectSavedAsTheToolDoes(scratch, c.archive, c.reference, 1);
     }
 }
 
