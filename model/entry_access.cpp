@@ -60,11 +60,8 @@ uint32_t LocateEntry(uint16_t entry, ArchiveDisplay* rec, EntryLookup* lookup) {
 
     HGLOBAL chunkHandle = (HGLOBAL)CHGetChunk(rec->chunkSection, (uint32_t)row, rec->chunkFilter);
     rec->currentChunk = chunkHandle;
+    // Its size was checked when its entries were listed (ListChunk).
     const uint8_t* chunk = chunkHandle ? (const uint8_t*)GlobalLock(chunkHandle) : nullptr;
-    if (chunk && GlobalSize(chunkHandle) < CHUNK_SIZE) {
-        GlobalUnlock(chunkHandle);
-        chunk = nullptr;
-    }
     if (!chunk) {
         GlobalUnlock(lookup->heldTable);
         GlobalUnlock(lookup->heldField);

@@ -53,12 +53,15 @@ void ListChunk(ArchiveDisplay* rec, int16_t c) {
         return;
     }
     HGLOBAL tableHandle = rec->chunkTable;
-    // A row outside the table's memory block cannot be read: the chunk is not
-    // listed, as if its row did not allow it yet.
+    // A row outside the table's memory block cannot be read, and a chunk block
+    // shorter than a chunk holds no records that a lookup could read: the
+    // chunk is not listed, as if its row did not allow it yet. The lookups of
+    // its entries then rely on the size checked here once.
     bool rowInTable = c >= 0 && (SIZE_T)(c + 1) * CHUNK_ROW_SIZE <= GlobalSize(tableHandle);
+    bool wholeChunk = GlobalSize(chunkHandle) >= CHUNK_SIZE;
     ChunkRow row = {0, 0, -1};
     if (rowInTable) row = ReadChunkRow(table, c);
-    if (!rowInTable || !(row.flags & CHUNK_ROW_LISTABLE)) {
+    if (!rowInTable || !wholeChunk || !(row.flags & CHUNK_ROW_LISTABLE)) {
         GlobalUnlock(tableHandle);
         GlobalUnlock(chunkHandle);
         return;

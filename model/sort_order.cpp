@@ -25,6 +25,22 @@ static void CopyName(ArchiveDisplay* rec, uint16_t entry, char out[256]) {
     ReleaseEntry(rec, &lookup);
 }
 
+// The first entry's name is copied out before the second is located; the
+// second one's is compared where it was read, before its lookup is released.
+static int16_t CompareNames(ArchiveDisplay* rec, uint16_t e1, uint16_t e2) {
+    char name1[256];
+    CopyName(rec, e1, name1);
+    EntryLookup lookup;
+    LocateEntry(e2, rec, &lookup);
+    char* name2 = (char*)lookup.fieldBuffer;
+    name2[0] = 0;
+    GetEntryField(lookup.range, name2, ARCF_NAME, 1);
+    if (strnlen(name2, 256) == 256) name2[255] = 0;
+    int16_t order = Sign(lstrcmpA(name1, name2));
+    ReleaseEntry(rec, &lookup);
+    return order;
+}
+
 // A missing or short number field reads as 0.
 static uint32_t ReadNumberKey(ArchiveDisplay* rec, uint16_t entry, uint8_t tag) {
     EntryLookup lookup;
@@ -44,12 +60,7 @@ int16_t CompareEntries(ArchiveDisplay* rec, const COMPAREITEMSTRUCT* compare) {
         int32_t a = (int32_t)compare->itemData1, b = (int32_t)compare->itemData2;
         return a < b ? -1 : (a > b ? 1 : 0);
     }
-    case SORT_NAME: {
-        char name1[256], name2[256];
-        CopyName(rec, e1, name1);
-        CopyName(rec, e2, name2);
-        return Sign(lstrcmpA(name1, name2));
-    }
+    case SORT_NAME: return CompareNames(rec, e1, e2);
     case SORT_SIZE: {
         int32_t a = (int32_t)ReadNumberKey(rec, e1, ARCF_SIZE);
         int32_t b = (int32_t)ReadNumberKey(rec, e2, ARCF_SIZE);

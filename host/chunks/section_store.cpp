@@ -50,11 +50,26 @@ Document* FindDocument(uint32_t filter) {
     return it == g_documents.end() ? nullptr : it->second;
 }
 
+// The section found last: a view asks for the chunks of one section many
+// times a second (every lookup of an entry fetches its chunk anew). Forgotten
+// whenever a document or a section comes or goes.
+struct FoundSection {
+    uint32_t filter, number;
+    Section* section;
+};
+FoundSection g_lastFound;
+
 Section* FindSection(uint32_t filter, uint32_t number) {
+    number &= 0xFFFF;
+    if (g_lastFound.section && g_lastFound.filter == filter && g_lastFound.number == number)
+        return g_lastFound.section;
     Document* d = FindDocument(filter);
     if (!d) return nullptr;
     for (Section* s : d->sections)
-        if (s->number == (number & 0xFFFF)) return s;
+        if (s->number == number) {
+            g_lastFound = {filter, number, s};
+            return s;
+        }
     return nullptr;
 }
 
@@ -151,6 +166,7 @@ uint32_t __cdecl CHKitCreateDocument(void) {
 void __cdecl CHKitDestroyDocument(uint32_t filter) {
     Document* d = FindDocument(filter);
     if (!d) return;
+    g_lastFound = {};
     if (d->producer.destroy) d->producer.destroy(d->producer.state);
     for (Section* s : d->sections) {
         for (HGLOBAL c : s->chunks) GlobalFree(c);
@@ -174,6 +190,7 @@ int32_t __cdecl CHKitAddSection(uint32_t filter, uint32_t number, uint32_t type)
     }
     s->tableRows = FIRST_TABLE_ROWS;
     WriteU16(s->info + SECTION_INFO_TYPE, (uint16_t)type);
+    g_lastFound = {};
     uint32_t handle = (uint32_t)(uintptr_t)s->table;
     memcpy(s->info + SECTION_INFO_TABLE, &handle, 4);
     d->sections.push_back(s);

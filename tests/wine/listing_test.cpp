@@ -83,6 +83,34 @@ TEST(Lifecycle, RowBecomingListableLater) {
     EXPECT_EQ((std::vector<int32_t>{0, 1}), bed.ListedEntries());
 }
 
+// A host that hands out a block shorter than a chunk: nothing of it is
+// listed, as if its row did not allow it yet, until a whole chunk comes.
+namespace {
+HGLOBAL g_shortChunk;
+void*(__cdecl* g_realGetChunk)(uint32_t, uint32_t, uint32_t);
+
+void* __cdecl ShortChunk(uint32_t section, uint32_t chunk, uint32_t filter) {
+    return g_shortChunk ? g_shortChunk : g_realGetChunk(section, chunk, filter);
+}
+}  // namespace
+
+TEST(Lifecycle, ShortChunkBlockIsNotListed) {
+    HostBed bed;
+    bed.AddChunk(Named({"a", "b"}), 0);
+    ImportPatch patch(EngineModule(), "QTVCH.dll", "CHGetChunk", (void*)ShortChunk);
+    ASSERT_TRUE(patch.ok());
+    g_realGetChunk = (decltype(g_realGetChunk))patch.original();
+    g_shortChunk = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 100);
+    bed.Open(SORT_NAME);
+    EXPECT_TRUE(bed.ListedEntries().empty());
+    EXPECT_EQ(-1, bed.rec()->lastChunk);
+
+    GlobalFree(g_shortChunk);
+    g_shortChunk = nullptr;
+    bed.Send(DEM_NEWDATA);
+    EXPECT_EQ((std::vector<int32_t>{0, 1}), bed.ListedEntries());
+}
+
 TEST(Lifecycle, FirstAboveLastAddsNoLineButIsListed) {
     HostBed bed;
     std::vector<uint8_t> chunk = BuildChunk(Named({"x"}), 0);
