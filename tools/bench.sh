@@ -96,15 +96,17 @@ peer="tar -xzf"
 save "the same as tar.gz" "$archives/real-files.tar.gz" tar -xzf "$archives/real-files.tar.gz" -C "$work/u"
 peer="unzip -o -q"
 save "a 30,000-entry ZIP of small files" "$zip30" unzip -o -q "$zip30" -d "$work/u"
+# The floors are measured once a run of the benchmark.
+runs_asked=$runs runs=1
 prepare_a=clean_f prepare_b=""
 paired wine bench_create_files.exe "$(win "$work/f")" 30000 200 -- true
-prepare_a="" prepare_b=""
+prepare_a="" prepare_b="" runs=$runs_asked
 printf "floor: a bare program creating 30,000 files in 200 directories under Wine %.3f s\n" "$pa"
 one=$archives/one-dir-10000.zip
 save "10,000 files in one directory" "$one" unzip -o -q "$one" -d "$work/u"
-prepare_a=clean_f prepare_b=clean_f
+runs=1 prepare_a=clean_f prepare_b=clean_f
 paired wine bench_create_files.exe "$(win "$work/f")" 10000 0 -- wine bench_create_files.exe "$(win "$work/f")" 10000 0 --check
-prepare_a="" prepare_b=""
+prepare_a="" prepare_b="" runs=$runs_asked
 printf "floor: a bare program creating 10,000 files in one directory under Wine %.3f s, looking each name up first %.3f s\n" \
   "$pa" "$pb"
 large=$archives/large.zip

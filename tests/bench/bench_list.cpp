@@ -1,6 +1,10 @@
 // Listing speed: opens a view on a generated section of 32,767 entries in each
 // sort order and times it against a bare sorted owner-drawn list box that reads
-// its keys from memory, measured in the same process.
+// its keys from memory, measured in the same process; and against the same list
+// box whose comparisons also take and give back the locks that an entry lookup
+// must show (field buffer, chunk table, the entry's chunk, for each of the two
+// entries), which is the floor for a listing that reads its keys through
+// lookups.
 #include <windows.h>
 #include <psapi.h>
 #include <stdio.h>
@@ -53,10 +57,32 @@ const std::vector<Key>* g_keys;
 uint32_t g_order;
 long g_baselineCompares;
 
+// The movable blocks that the locking baseline locks as a lookup does.
+struct LookupBlocks {
+    HGLOBAL field = nullptr, table = nullptr;
+    std::vector<HGLOBAL> chunks;
+};
+LookupBlocks* g_locks;  // null: the plain baseline
+
+void LockAsALookup(uint32_t entry) {
+    HGLOBAL chunk = g_locks->chunks[entry / kPerChunk];
+    volatile uint8_t* f = (uint8_t*)GlobalLock(g_locks->field);
+    volatile uint8_t* t = (uint8_t*)GlobalLock(g_locks->table);
+    volatile uint8_t* c = (uint8_t*)GlobalLock(chunk);
+    f[0] = t[0] + c[0];
+    GlobalUnlock(g_locks->field);
+    GlobalUnlock(g_locks->table);
+    GlobalUnlock(chunk);
+}
+
 LRESULT CALLBACK BaselineProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_COMPAREITEM) {
         g_baselineCompares++;
         const COMPAREITEMSTRUCT* c = (const COMPAREITEMSTRUCT*)lParam;
+        if (g_locks && g_order != SORT_INTERNAL) {
+            LockAsALookup((uint32_t)c->itemData1);
+            LockAsALookup((uint32_t)c->itemData2);
+        }
         const Key& a = (*g_keys)[c->itemData1];
         const Key& b = (*g_keys)[c->itemData2];
         int32_t ia = (int32_t)c->itemData1, ib = (int32_t)c->itemData2;
@@ -93,7 +119,7 @@ LRESULT CALLBACK BaselineProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 // hidden (the listing work alone).
 bool g_onScreen = true;
 
-double RunBaseline(uint32_t order, const std::vector<Key>& keys, long* compares) {
+double RunBaseline(uint32_t order, const std::vector<Key>& keys, long* compares, LookupBlocks* locks = nullptr) {
     static bool registered = false;
     if (!registered) {
         WNDCLASSA wc = {};
@@ -105,6 +131,7 @@ double RunBaseline(uint32_t order, const std::vector<Key>& keys, long* compares)
     }
     g_keys = &keys;
     g_order = order;
+    g_locks = locks;
     g_baselineCompares = 0;
     HWND host = CreateWindowExA(0, "BaselineHost", "", WS_POPUP | (g_onScreen ? WS_VISIBLE : 0), 0, 0, 820, 440, nullptr,
                                 nullptr, GetModuleHandleA(nullptr), nullptr);
@@ -201,26 +228,34 @@ int main(int argc, char** argv) {
         double target;
     } orders[] = {{SORT_NAME, "name", 1.5}, {SORT_SIZE, "size", 3.0}, {SORT_DATETIME, "date", 3.0},
                   {SORT_INTERNAL, "internal", 1.5}};
+    LookupBlocks locking;
+    locking.field = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 1280);
+    locking.table = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (kEntries / kPerChunk + 1) * 40);
+    for (int c = 0; c <= kEntries / kPerChunk; c++) locking.chunks.push_back(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 4096));
     for (int pass = 0; pass < 2 && !compareOnly; pass++) {
         g_onScreen = pass == 0;
         printf("%s: entries %d, %d per chunk, %d runs each, median times\n",
                g_onScreen ? "on screen (each chunk repaints the visible lines)" : "hidden (listing work alone)",
                kEntries, kPerChunk, runs);
-        printf("%-9s %10s %10s %7s %7s %12s %12s\n", "order", "engine s", "base s", "ratio", "target", "engine cmp",
-               "base cmp");
+        printf("%-9s %10s %10s %7s %7s %12s %12s %12s %7s\n", "order", "engine s", "base s", "ratio", "target",
+               "engine cmp", "base cmp", "locking s", "ratio");
         for (const Order& o : orders) {
-            std::vector<double> engine, base;
-            long engineCompares = 0, baseCompares = 0;
+            std::vector<double> engine, base, locked;
+            long engineCompares = 0, baseCompares = 0, lockedCompares = 0;
             for (int i = 0; i < runs; i++) {
                 engine.push_back(RunEngine(o.value, keys, &engineCompares));
                 base.push_back(RunBaseline(o.value, keys, &baseCompares));
+                locked.push_back(RunBaseline(o.value, keys, &lockedCompares, &locking));
             }
-            double e = Median(engine), b = Median(base);
-            printf("%-9s %10.3f %10.3f %7.2f %7.1f %12ld %12ld\n", o.name, e, b, e / b, o.target, engineCompares,
-                   baseCompares);
+            double e = Median(engine), b = Median(base), l = Median(locked);
+            printf("%-9s %10.3f %10.3f %7.2f %7.1f %12ld %12ld %12.3f %7.2f\n", o.name, e, b, e / b, o.target,
+                   engineCompares, baseCompares, l, e / l);
             fflush(stdout);
         }
     }
+    for (HGLOBAL c : locking.chunks) GlobalFree(c);
+    GlobalFree(locking.field);
+    GlobalFree(locking.table);
     printf("one comparison through DEProc: name %.2f us, size %.2f us, date %.2f us\n",
            DirectCompareCost(SORT_NAME, keys) * 1e6, DirectCompareCost(SORT_SIZE, keys) * 1e6,
            DirectCompareCost(SORT_DATETIME, keys) * 1e6);
