@@ -190,7 +190,7 @@ bool CreateRecord(HostView* view, std::string* error) {
     strcpy(font.face, "Arial");
     view->options[OPT_PRINTFONT] =
         std::vector<uint8_t>((const uint8_t*)&font, (const uint8_t*)&font + sizeof font);
-    SetOptionValue(view, OPT_ARCACTION, 0);
+    SetOptionValue(view, OPT_ARCACTION, ARCACTION_NONE);
     return true;
 }
 

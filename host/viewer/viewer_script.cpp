@@ -374,7 +374,7 @@ int RunScript(ViewerApp* app, const ViewerOptions& o) {
         g_log.saveAnswers = 0;
         const uint32_t writtenBefore = EntriesWritten(app);
         const int keptBefore = g_log.overwriteQuestions;
-        RequestSave(app, 2);
+        RequestSave(app, ARCACTION_SAVE_ALL);
         g_log.saveDirectory.clear();
         // Save All goes through the list in order and stops at the first entry
         // it cannot save: each entry before that one was written or kept.

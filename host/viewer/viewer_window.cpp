@@ -157,8 +157,8 @@ void OnCommand(ViewerApp* app, UINT id) {
     switch (id) {
     case IDM_OPEN_ARCHIVE: ShowOpenDialog(app); break;
     case IDM_OPEN_ENTRY: OpenCaretEntry(app); break;
-    case IDM_SAVE_SELECTION: RequestSave(app, 1); break;
-    case IDM_SAVE_ALL: RequestSave(app, 2); break;
+    case IDM_SAVE_SELECTION: RequestSave(app, ARCACTION_SAVE_SELECTION); break;
+    case IDM_SAVE_ALL: RequestSave(app, ARCACTION_SAVE_ALL); break;
     case IDM_PRINT: PrintList(app); break;
     case IDM_EXIT: PostMessageA(app->view.frame, WM_CLOSE, 0, 0); break;
     case IDM_COPY: CopySelection(app); break;
