@@ -803,6 +803,15 @@ TEST(Viewer, FoldersShowEveryEntryOfAnArchiveOfAnySize) {
     EXPECT_EQ("f32999.txt", opened[0]);
     EXPECT_EQ("deps/big/ 32999\n", ReadFileText(opened[1]));
 
+    // The print preview takes the folder's files only: the root's 99 fit on a
+    // few pages, far fewer than the whole archive would need.
+    std::string pages = scratch.path() + "pages";
+    ViewerRun preview = RunViewer(archive + " --folder / --print-preview " + Quoted(pages), scratch);
+    EXPECT_EQ(0u, preview.exitCode) << preview.err;
+    size_t printed = ListFiles(pages + "\\").size();
+    EXPECT_GE(printed, 1u);
+    EXPECT_LE(printed, 5u);
+
     // A folder that is not there, or a part beyond the last, is an error.
     for (const char* wrong : {"nowhere", "src --part 2", "src/f00001.txt"}) {
         ViewerRun run = RunViewer(archive + " --folder " + wrong + " --list", scratch);
