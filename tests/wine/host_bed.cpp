@@ -287,10 +287,12 @@ void HostBed::Pump() {
 }
 
 std::string AnsiText(const wchar_t* text, int length) {
-    int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, length, nullptr, 0, nullptr, nullptr);
+    // The best-fit flag is refused for UTF-8, which needs none.
+    const DWORD flags = GetACP() == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    int n = WideCharToMultiByte(CP_ACP, flags, text, length, nullptr, 0, nullptr, nullptr);
     if (n <= 0) return std::string();
     std::string out((size_t)n, '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, length, &out[0], n, nullptr, nullptr);
+    WideCharToMultiByte(CP_ACP, flags, text, length, &out[0], n, nullptr, nullptr);
     if (length < 0) out.pop_back();  // the terminator
     return out;
 }
