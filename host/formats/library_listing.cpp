@@ -437,6 +437,7 @@ std::string SingleEntryName(const std::string& fileName) {
 void LibraryExtractorInit(LibraryExtractor* x) {
     x->open = false;
     x->dataRead = false;
+    x->passes = 0;
     x->reader.a = nullptr;
 }
 
@@ -477,6 +478,7 @@ uint16_t LibraryExtract(LibraryExtractor* x, const ByteSource& source, LibrarySh
         }
         x->open = true;
         x->dataRead = false;
+        x->passes++;
     }
     ProgressMeter meter;
     MeterInit(&meter, progress, record.size);

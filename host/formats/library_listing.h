@@ -75,7 +75,8 @@ std::string SingleEntryName(const std::string& fileName);
 struct LibraryExtractor {
     LibraryReader reader;
     bool open;
-    bool dataRead;  // the data of the reader's current entry has been read
+    bool dataRead;    // the data of the reader's current entry has been read
+    uint32_t passes;  // passes begun over the archive, for a look at what extraction cost
 };
 
 void LibraryExtractorInit(LibraryExtractor* x);

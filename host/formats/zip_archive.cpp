@@ -150,6 +150,18 @@ ZipDirectoryResult ZipFindDirectory(const ByteSource& source, ZipDirectory* dir)
     dir->end = size <= directoryEnd - start ? start + size : directoryEnd;
     dir->entryCount = count;
     dir->bias = bias;
+    // A directory found away from its stored offset means data in front of
+    // the archive, and the entries' offsets move with it, unless only the
+    // end record's offset is wrong: then the first entry's local header is
+    // where its stored offset says, and the offsets stay as they are.
+    if (bias != 0 && count > 0) {
+        ZipHeader first;
+        if (ZipReadCentral(w, start, dir->end, 0, &first) && first.localOffset != UINT64_MAX) {
+            uint64_t moved;
+            bool atMoved = Biased(first.localOffset, bias, &moved) && SignatureAt(w, moved, SIG_LOCAL);
+            if (!atMoved && SignatureAt(w, first.localOffset, SIG_LOCAL)) dir->bias = 0;
+        }
+    }
     return ZIP_DIRECTORY_FOUND;
 }
 

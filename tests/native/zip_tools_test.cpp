@@ -120,3 +120,43 @@ TEST_F(ZipTools, MoreEntriesThanTheListHolds) {
     }
     EXPECT_EQ(names[LISTING_CAPACITY - 1], run.Entry(LISTING_CAPACITY - 1).path + "/" + run.Entry(LISTING_CAPACITY - 1).name);
 }
+
+// Directories that unzip reads although they are damaged: data in front of
+// the archive (a self-extractor's stub), junk behind it, and an end record
+// whose directory offset or size is wrong. Each lists and extracts exactly as
+// the intact archive does.
+TEST_F(ZipTools, DamagedDirectoriesReadAsTheIntactArchive) {
+    bool ok;
+    tools::Run("cd '" + Dir() + "'\n"
+               "head -c 3000 /dev/urandom > stub; cat stub info.zip > stub.zip\n"
+               "(cat info.zip; head -c 500 /dev/urandom) > junk.zip\n"
+               "python3 - <<'EOF'\n"
+               "import struct\n"
+               "d = open('info.zip', 'rb').read()\n"
+               "e = d.rfind(b'PK\\x05\\x06')\n"
+               "for name, offset, size in (('offset-7.zip', -7, 0), ('offset+100.zip', 100, 0), ('size+13.zip', 0, 13)):\n"
+               "    b = bytearray(d)\n"
+               "    s, o = struct.unpack('<II', b[e + 12:e + 20])\n"
+               "    struct.pack_into('<II', b, e + 12, s + size, o + offset)\n"
+               "    open(name, 'wb').write(b)\n"
+               "EOF\n",
+               &ok);
+    ASSERT_TRUE(ok);
+    ZipRun intact(tools::ReadBytes(Dir() + "/info.zip"), LISTING_CAPACITY, tools::Utf8Environment());
+    ASSERT_TRUE(intact.opened);
+    ASSERT_GT(intact.listing.status.listed, 5u);
+    for (const char* archive : {"stub.zip", "junk.zip", "offset-7.zip", "offset+100.zip", "size+13.zip"}) {
+        SCOPED_TRACE(archive);
+        ZipRun run(tools::ReadBytes(Dir() + "/" + archive), LISTING_CAPACITY, tools::Utf8Environment());
+        ASSERT_TRUE(run.opened);
+        ASSERT_EQ(intact.listing.status.listed, run.listing.status.listed);
+        for (uint32_t i = 0; i < run.listing.status.listed; i++) {
+            fixture::ReadEntry a = intact.Entry((int16_t)i), b = run.Entry((int16_t)i);
+            EXPECT_EQ(a.path + "/" + a.name, b.path + "/" + b.name);
+            EXPECT_EQ(a.size, b.size);
+            fixture::Collected x, y;
+            EXPECT_EQ(intact.Extract((int32_t)i, &x), run.Extract((int32_t)i, &y)) << a.name;
+            EXPECT_EQ(x.data, y.data) << a.name;
+        }
+    }
+}
