@@ -566,11 +566,12 @@ TEST(Viewer, NamesInManyScriptsAreSortedAsTheSystemComparesThem) {
 // decompressor, for a file that is only compressed) writes. The tree holds a
 // hard link and symbolic links to files of the archive, saved with their
 // target's data; the sparse archives hold a file with holes; the pax archive
-// has a global header, which is not an entry.
+// has a global header, which is not an entry; the damaged ZIP archives (data in
+// front, junk behind, a wrong directory offset or size) save as the intact one.
 TEST(Viewer, SaveAllOfEveryFormatMatchesTheTools) {
     ScratchDir scratch;
     ASSERT_TRUE(RunUnixScript(scratch.path(),
-                              "rm -rf ftree sparse by-* saved-*\n"
+                              "rm -rf ftree sparse by-* saved-* *.zip\n"
                               "mkdir -p ftree/sub ftree/docs\n"
                               "printf 'top level\\n' > ftree/top.txt\n"
                               "seq 1 20000 > ftree/docs/numbers.txt\n"
@@ -598,6 +599,20 @@ TEST(Viewer, SaveAllOfEveryFormatMatchesTheTools) {
                               "made.cab made.a sparse-gnu.tar sparse-00.tar sparse-01.tar sparse-10.tar; do\n"
                               "  mkdir by-$a; bsdtar -xf $a -C by-$a\n"
                               "done\n"
+                              // ZIP directories unzip reads although they are damaged.
+                              "zip -q -r made.zip ftree; mkdir by-made.zip; unzip -q made.zip -d by-made.zip\n"
+                              "head -c 3000 /dev/urandom > stub; cat stub made.zip > stub.zip\n"
+                              "(cat made.zip; head -c 500 /dev/urandom) > junk.zip\n"
+                              "python3 - <<'EOF'\n"
+                              "import struct\n"
+                              "d = open('made.zip', 'rb').read()\n"
+                              "e = d.rfind(b'PK\\x05\\x06')\n"
+                              "for name, offset, size in (('offset-7.zip', -7, 0), ('offset+100.zip', 100, 0), ('size+13.zip', 0, 13)):\n"
+                              "    b = bytearray(d)\n"
+                              "    s, o = struct.unpack('<II', b[e + 12:e + 20])\n"
+                              "    struct.pack_into('<II', b, e + 12, s + size, o + offset)\n"
+                              "    open(name, 'wb').write(b)\n"
+                              "EOF\n"
                               "for z in gzip xz bzip2 zstd; do\n"
                               "  mkdir by-$z; cp ftree/docs/numbers.txt by-$z/numbers.txt\n"
                               "  $z -q -k -c ftree/docs/numbers.txt > numbers-$z.txt.$z\n"
@@ -617,7 +632,9 @@ TEST(Viewer, SaveAllOfEveryFormatMatchesTheTools) {
         {"sparse-00.tar", "by-sparse-00.tar\\"}, {"sparse-01.tar", "by-sparse-01.tar\\"},
         {"sparse-10.tar", "by-sparse-10.tar\\"}, {"numbers.txt.gz", "by-gzip\\"},
         {"numbers.txt.xz", "by-xz\\"},         {"numbers.txt.bz2", "by-bzip2\\"},
-        {"numbers.txt.zst", "by-zstd\\"},
+        {"numbers.txt.zst", "by-zstd\\"},       {"stub.zip", "by-made.zip\\"},
+        {"junk.zip", "by-made.zip\\"},          {"offset-7.zip", "by-made.zip\\"},
+        {"offset+100.zip", "by-made.zip\\"},    {"size+13.zip", "by-made.zip\\"},
     };
     for (const Case& c : cases) {
         ExpectSavedAsTheToolDoes(scratch, c.archive, c.reference, 1);
