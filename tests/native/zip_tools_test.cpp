@@ -5,6 +5,8 @@
 // comparison is of files and links only.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "tests/native/archive_tools.h"
 #include "tests/native/zip_run.h"
 
@@ -126,28 +128,35 @@ TEST_F(ZipTools, MoreEntriesThanTheListHolds) {
 // whose directory offset or size is wrong. Each lists and extracts exactly as
 // the intact archive does.
 TEST_F(ZipTools, DamagedDirectoriesReadAsTheIntactArchive) {
-    bool ok;
-    tools::Run("cd '" + Dir() + "'\n"
-               "head -c 3000 /dev/urandom > stub; cat stub info.zip > stub.zip\n"
-               "(cat info.zip; head -c 500 /dev/urandom) > junk.zip\n"
-               "python3 - <<'EOF'\n"
-               "import struct\n"
-               "d = open('info.zip', 'rb').read()\n"
-               "e = d.rfind(b'PK\\x05\\x06')\n"
-               "for name, offset, size in (('offset-7.zip', -7, 0), ('offset+100.zip', 100, 0), ('size+13.zip', 0, 13)):\n"
-               "    b = bytearray(d)\n"
-               "    s, o = struct.unpack('<II', b[e + 12:e + 20])\n"
-               "    struct.pack_into('<II', b, e + 12, s + size, o + offset)\n"
-               "    open(name, 'wb').write(b)\n"
-               "EOF\n",
-               &ok);
-    ASSERT_TRUE(ok);
+    fixture::Bytes zip = tools::ReadBytes(Dir() + "/info.zip");
+    size_t end = zip.size() - 22;  // zip writes no archive comment here
+    ASSERT_EQ(0x06054b50u, zip[end] | zip[end + 1] << 8 | zip[end + 2] << 16 | (uint32_t)zip[end + 3] << 24);
+    // Adds delta to the end record's 32-bit field at offset at.
+    auto patched = [&](size_t at, int32_t delta) {
+        fixture::Bytes b = zip;
+        uint32_t v = b[end + at] | b[end + at + 1] << 8 | b[end + at + 2] << 16 | (uint32_t)b[end + at + 3] << 24;
+        v += (uint32_t)delta;
+        for (int i = 0; i < 4; i++) b[end + at + i] = (uint8_t)(v >> (8 * i));
+        return b;
+    };
+    fixture::Bytes stub(3000, 0x5A), junk(500, 0xA5);
+    fixture::Bytes withStub = stub, withJunk = zip;
+    withStub.insert(withStub.end(), zip.begin(), zip.end());
+    withJunk.insert(withJunk.end(), junk.begin(), junk.end());
+    const uint32_t SIZE_AT = 12, OFFSET_AT = 16;
+    std::map<std::string, fixture::Bytes> damaged = {
+        {"stub", withStub},
+        {"junk", withJunk},
+        {"offset-7", patched(OFFSET_AT, -7)},
+        {"offset+100", patched(OFFSET_AT, 100)},
+        {"size+13", patched(SIZE_AT, 13)},
+    };
     ZipRun intact(tools::ReadBytes(Dir() + "/info.zip"), LISTING_CAPACITY, tools::Utf8Environment());
     ASSERT_TRUE(intact.opened);
     ASSERT_GT(intact.listing.status.listed, 5u);
-    for (const char* archive : {"stub.zip", "junk.zip", "offset-7.zip", "offset+100.zip", "size+13.zip"}) {
-        SCOPED_TRACE(archive);
-        ZipRun run(tools::ReadBytes(Dir() + "/" + archive), LISTING_CAPACITY, tools::Utf8Environment());
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.first);
+        ZipRun run(d.second, LISTING_CAPACITY, tools::Utf8Environment());
         ASSERT_TRUE(run.opened);
         ASSERT_EQ(intact.listing.status.listed, run.listing.status.listed);
         for (uint32_t i = 0; i < run.listing.status.listed; i++) {
