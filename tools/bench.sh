@@ -91,7 +91,7 @@ save() {
 }
 real=$archives/real-files.zip
 peer="unzip -o -q"
-save "$(du -m "$real" | cut -f1) MiB ZIP of $(unzip -Z1 "$real" | wc -l) real-sized files" "$real" unzip -o -q "$real" -d "$work/u"
+save "$(du -mL "$real" | cut -f1) MiB ZIP of $(unzip -Z1 "$real" | wc -l) real-sized files" "$real" unzip -o -q "$real" -d "$work/u"
 peer="tar -xzf"
 save "the same as tar.gz" "$archives/real-files.tar.gz" tar -xzf "$archives/real-files.tar.gz" -C "$work/u"
 peer="unzip -o -q"
