@@ -1,0 +1,97 @@
+// The one reader of an entry's fields: number fields of every length, and the
+// whole set of fields that the renderers draw from.
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "host/formats/chunk_builder.h"
+#include "model/entry_fields.h"
+#include "vovav/protocol.h"
+
+namespace {
+
+struct Field {
+    uint8_t tag;
+    std::string data;
+};
+
+// A chunk holding one record of the fields, laid out by the kit's builder.
+struct OneRecord {
+    ChunkBuilder chunk;
+    explicit OneRecord(const std::vector<Field>& fields) {
+        RecordBuilder r;
+        RecordReset(&r);
+        for (const Field& f : fields) RecordAddField(&r, f.tag, f.data.data(), f.data.size());
+        ChunkReset(&chunk, 0);
+        EXPECT_TRUE(ChunkAddRecord(&chunk, &r));
+        ChunkFinish(&chunk);
+    }
+    EntryRange range() const { return RecordRange(chunk.bytes, 0, 0, 0); }
+};
+
+}  // namespace
+
+TEST(EntryFields, NumberFieldOfEveryLength) {
+    struct {
+        const char* what;
+        std::vector<Field> fields;
+        bool present;
+        uint32_t value;
+    } table[] = {
+        {"missing", {{ARCF_NAME, "a"}}, false, 0},
+        {"empty", {{ARCF_SIZE, ""}}, false, 0},
+        {"one byte, padded with zeros", {{ARCF_SIZE, "\x7F"}}, true, 0x7F},
+        {"two bytes", {{ARCF_SIZE, std::string("\x34\x12", 2)}}, true, 0x1234},
+        {"three bytes", {{ARCF_SIZE, std::string("\x01\x02\x03", 3)}}, true, 0x030201},
+        {"four bytes", {{ARCF_SIZE, std::string("\xFF\xFF\xFF\xFF", 4)}}, true, 0xFFFFFFFFu},
+        {"longer: the first four bytes", {{ARCF_SIZE, std::string("\x01\x00\x00\x80\x55\x66", 6)}}, true, 0x80000001u},
+        {"the first field of the tag wins", {{ARCF_SIZE, "\x05"}, {ARCF_SIZE, "\x06"}}, true, 5},
+        {"a field of 255 bytes", {{ARCF_SIZE, std::string(255, '\x01')}}, true, 0x01010101u},
+    };
+    for (const auto& row : table) {
+        OneRecord record(row.fields);
+        uint32_t value = 0xDEADBEEF;
+        EXPECT_EQ(row.present, ReadNumberField(record.range(), ARCF_SIZE, &value)) << row.what;
+        EXPECT_EQ(row.value, value) << row.what;
+    }
+    EntryRange empty = {nullptr, nullptr, nullptr};
+    uint32_t value = 0xDEADBEEF;
+    EXPECT_FALSE(ReadNumberField(empty, ARCF_SIZE, &value));
+    EXPECT_EQ(0u, value);
+}
+
+TEST(EntryFields, EveryFieldOfARecord) {
+    OneRecord record({{ARCF_NAME, "readme.txt"},
+                      {ARCF_DATE, std::string("\x67\x20", 2)},
+                      {ARCF_SIZE, std::string("\x10\x27\x00\x00", 4)},
+                      {ARCF_CODE, std::string("\x02\x00", 2)},
+                      {ARCF_PATH, "docs/old/drafts"},
+                      {ARCF_TEXT, std::string("note\0hidden", 11)}});
+    EntryFields f;
+    memset(&f, 'x', sizeof f);
+    ReadEntryFields(record.range(), &f);
+    EXPECT_STREQ("readme.txt", f.name);
+    EXPECT_TRUE(f.hasDate);
+    EXPECT_EQ(0x2067, f.date);
+    EXPECT_FALSE(f.hasTime);
+    EXPECT_EQ(0, f.time);
+    EXPECT_TRUE(f.hasSize);
+    EXPECT_EQ(10000u, f.size);
+    EXPECT_TRUE(f.hasCode);
+    EXPECT_EQ(2, f.code);
+    EXPECT_STREQ("docs\\old\\drafts", f.path);
+    EXPECT_EQ(11, f.textLength);
+    EXPECT_STREQ("note", f.text);
+
+    // A record without fields reads as empty texts and absent numbers.
+    EntryRange empty = {nullptr, nullptr, nullptr};
+    memset(&f, 'x', sizeof f);
+    ReadEntryFields(empty, &f);
+    EXPECT_STREQ("", f.name);
+    EXPECT_FALSE(f.hasDate || f.hasTime || f.hasSize || f.hasCode);
+    EXPECT_STREQ("", f.path);
+    EXPECT_EQ(0, f.textLength);
+    EXPECT_STREQ("", f.text);
+}
