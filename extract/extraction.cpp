@@ -172,7 +172,9 @@ static ExtractResult ExtractData(ArchiveDisplay* rec, HeldEntry& held, ExtractMo
     }
     if (resultCode == FILTER_RESULT_OK) return EXTRACT_DONE;
     DeleteFileA(outPath);
-    uint32_t text = resultCode == FILTER_RESULT_DAMAGED ? STR_DAMAGED : mode == EXTRACT_OPEN ? STR_OPEN_FAILED : STR_SAVE_FAILED;
+    uint32_t text = resultCode == FILTER_RESULT_DAMAGED ? STR_DAMAGED
+                    : mode == EXTRACT_OPEN                 ? STR_OPEN_FAILED
+                                                           : STR_SAVE_FAILED;
     ShowMessage(rec, text, nullptr, MESSAGE_STOP);
     return EXTRACT_FILTER_FAILED;
 }
