@@ -1,6 +1,7 @@
 // Arbitrary bytes through the kit's listing over libarchive, checked against a
 // plain pass of libarchive over the same bytes: the listing ends, every chunk
-// reads back, it lists each entry the plain pass reads (directories aside),
+// reads back, it lists each entry the plain pass reads (directories aside; the
+// folder index holds them all, past the list's capacity too),
 // and the first entries extract to the bytes the plain pass reads, holes of
 // sparse entries filled with zeros.
 #include <archive.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/formats/folder_index.h"
 #include "host/formats/library_listing.h"
 #include "tests/fuzz/archive_fuzz.h"
 
@@ -104,6 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LibraryListing listing;
     int32_t next = 0;
     LibraryListingOpen(&listing, source, shape, "data", 200, archive_fuzz::CheckChunk, &next);
+    FolderIndex index;
+    FolderIndexInit(&index);
+    ListingAttachFolders(&listing.writer, &listing.status, &index);
     ListingEnvironment env = ListingEnvironmentOf(test_code_pages::EncodeDoubleByte, nullptr);
     archive_fuzz::StepToEnd(listing.status, next, [&] { LibraryListingStep(&listing, 1, env); });
 
@@ -111,6 +116,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint64_t entries = 0;
     for (const PlainEntry& e : plain) entries += e.directory ? 0 : 1;
     if (listing.status.listed + listing.status.leftOut != entries) abort();
+    // The folder index holds every file, each in one folder, beyond the list's capacity too.
+    uint64_t inFolders = 0;
+    for (const IndexedFolder& f : index.folders) inFolders += f.files;
+    if (FolderIndexEntries(&index) != entries || inFolders != entries) abort();
 
     // The first entries that are plain regular files of their own, listed in
     // archive order before any link waits, extract as the plain pass read them.
