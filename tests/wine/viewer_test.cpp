@@ -561,7 +561,7 @@ TEST(Viewer, NamesInManyScriptsAreSortedAsTheSystemComparesThem) {
     }
 }
 
-// Archives of every format libarchive reads, made by the real tools, saved
+// Archives of every format libarchive reads (a .deb among them), made by the real tools, saved
 // whole by the viewer and compared byte for byte with what bsdtar -x (or the
 // decompressor, for a file that is only compressed) writes. The tree holds a
 // hard link and symbolic links to files of the archive, saved with their
@@ -571,7 +571,7 @@ TEST(Viewer, NamesInManyScriptsAreSortedAsTheSystemComparesThem) {
 TEST(Viewer, SaveAllOfEveryFormatMatchesTheTools) {
     ScratchDir scratch;
     ASSERT_TRUE(RunUnixScript(scratch.path(),
-                              "rm -rf ftree sparse by-* saved-* *.zip\n"
+                              "rm -rf ftree sparse pkg by-* saved-* *.zip\n"
                               "mkdir -p ftree/sub ftree/docs\n"
                               "printf 'top level\\n' > ftree/top.txt\n"
                               "seq 1 20000 > ftree/docs/numbers.txt\n"
@@ -591,12 +591,16 @@ TEST(Viewer, SaveAllOfEveryFormatMatchesTheTools) {
                               "genisoimage -quiet -R -J -o made.iso ftree\n"
                               "gcab -c made.cab ftree/top.txt ftree/docs/numbers.txt ftree/sub/random.bin\n"
                               "(cd ftree/docs && ar rc ../../made.a numbers.txt ../top.txt)\n"
+                              "mkdir -p pkg/DEBIAN pkg/usr/share/doc/t; cp ftree/top.txt pkg/usr/share/doc/t/\n"
+                              "printf 'Package: t\\nVersion: 1\\nArchitecture: all\\nMaintainer: T <t@example.org>\\n"
+                              "Description: test\\n' > pkg/DEBIAN/control\n"
+                              "dpkg-deb -Zxz --root-owner-group -b pkg made.deb >/dev/null\n"
                               "tar -S --format=gnu -cf sparse-gnu.tar sparse\n"
                               "tar -S --format=pax --sparse-version=0.0 -cf sparse-00.tar sparse\n"
                               "tar -S --format=pax --sparse-version=0.1 -cf sparse-01.tar sparse\n"
                               "tar -S --format=pax --sparse-version=1.0 -cf sparse-10.tar sparse\n"
                               "for a in made.tar.xz made.tar.bz2 made.tar.zst global.tar made.7z made.cpio made.iso "
-                              "made.cab made.a sparse-gnu.tar sparse-00.tar sparse-01.tar sparse-10.tar; do\n"
+                              "made.cab made.a made.deb sparse-gnu.tar sparse-00.tar sparse-01.tar sparse-10.tar; do\n"
                               "  mkdir by-$a; bsdtar -xf $a -C by-$a\n"
                               "done\n"
                               // ZIP directories unzip reads although they are damaged.
@@ -624,17 +628,18 @@ TEST(Viewer, SaveAllOfEveryFormatMatchesTheTools) {
         const char* archive;
         const char* reference;
     } cases[] = {
-        {"made.tar.xz", "by-made.tar.xz\\"},   {"made.tar.bz2", "by-made.tar.bz2\\"},
+        {"made.tar.xz", "by-made.tar.xz\\"}, {"made.tar.bz2", "by-made.tar.bz2\\"},
         {"made.tar.zst", "by-made.tar.zst\\"}, {"global.tar", "by-global.tar\\"},
-        {"made.7z", "by-made.7z\\"},           {"made.cpio", "by-made.cpio\\"},
-        {"made.iso", "by-made.iso\\"},         {"made.cab", "by-made.cab\\"},
-        {"made.a", "by-made.a\\"},             {"sparse-gnu.tar", "by-sparse-gnu.tar\\"},
-        {"sparse-00.tar", "by-sparse-00.tar\\"}, {"sparse-01.tar", "by-sparse-01.tar\\"},
-        {"sparse-10.tar", "by-sparse-10.tar\\"}, {"numbers.txt.gz", "by-gzip\\"},
-        {"numbers.txt.xz", "by-xz\\"},         {"numbers.txt.bz2", "by-bzip2\\"},
-        {"numbers.txt.zst", "by-zstd\\"},       {"stub.zip", "by-made.zip\\"},
-        {"junk.zip", "by-made.zip\\"},          {"offset-7.zip", "by-made.zip\\"},
-        {"offset+100.zip", "by-made.zip\\"},    {"size+13.zip", "by-made.zip\\"},
+        {"made.7z", "by-made.7z\\"}, {"made.cpio", "by-made.cpio\\"},
+        {"made.iso", "by-made.iso\\"}, {"made.cab", "by-made.cab\\"},
+        {"made.a", "by-made.a\\"}, {"made.deb", "by-made.deb\\"},
+        {"sparse-gnu.tar", "by-sparse-gnu.tar\\"}, {"sparse-00.tar", "by-sparse-00.tar\\"},
+        {"sparse-01.tar", "by-sparse-01.tar\\"}, {"sparse-10.tar", "by-sparse-10.tar\\"},
+        {"numbers.txt.gz", "by-gzip\\"}, {"numbers.txt.xz", "by-xz\\"},
+        {"numbers.txt.bz2", "by-bzip2\\"}, {"numbers.txt.zst", "by-zstd\\"},
+        {"stub.zip", "by-made.zip\\"}, {"junk.zip", "by-made.zip\\"},
+        {"offset-7.zip", "by-made.zip\\"}, {"offset+100.zip", "by-made.zip\\"},
+        {"size+13.zip", "by-made.zip\\"},
     };
     for (const Case& c : cases) {
         ExpectSavedAsTheToolDoes(scratch, c.archive, c.reference, 1);
