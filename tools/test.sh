@@ -151,8 +151,14 @@ if [ ! -d "$locales/ja_JP.UTF-8" ]; then
   mkdir -p "$locales"
   localedef -i ja_JP -f UTF-8 "$locales/ja_JP.UTF-8" >"$log_dir/localedef.txt" 2>&1
 fi
+code_page_tests='CodePage*:Glyphs*:SaveCommands*:Extraction*:ItemDrawing*:Printing*:TextRendering*:ArchiveFilter*:OleFilter*:Listing*:SortOrder*:Viewer*'
 run_wine wine-932 LOCPATH="$locales" LC_ALL=ja_JP.UTF-8 VOVAV_EXPECT_ACP=932 wine_tests_932.exe \
-  --gtest_filter='CodePage*:Glyphs*:SaveCommands*:Extraction*:ItemDrawing*:Printing*:TextRendering*:ArchiveFilter*:OleFilter*:Listing*:SortOrder*:Viewer*'
+  --gtest_filter="$code_page_tests"
+# And in UTF-8, as a program with the viewer's manifest (beside the program,
+# where the system looks for one) has it.
+cp -f "$bin/wine_tests.exe" "$bin/wine_tests_utf8.exe"
+cp -f host/viewer/viewer.manifest "$bin/wine_tests_utf8.exe.manifest"
+run_wine wine-utf8 VOVAV_EXPECT_ACP=65001 wine_tests_utf8.exe --gtest_filter="$code_page_tests"
 
 echo
 echo "$passed passed, $failed failed"

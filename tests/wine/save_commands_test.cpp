@@ -413,4 +413,27 @@ TEST_F(SaveCommands, DoubleByteNamesAreSavedWhole) {
               ListFiles(target_));
 }
 
+// Names in the UTF-8 code page (run with a UTF-8 manifest): saved whole under
+// NTFS rules; FAT's 8.3 form cuts between sequences, never inside one.
+TEST_F(SaveCommands, Utf8NamesAreSavedWhole) {
+    if (GetACP() != CP_UTF8) GTEST_SKIP() << "not the UTF-8 code page";
+    const std::string dir = "\xE4\xB8\xAD\xE6\x96\x87";                                    // 中文, 6 bytes
+    const std::string name = dir + "\xE6\x96\x87\xE4\xBB\xB6\xE5\x90\x8D.txt";            // 中文文件名.txt
+    const std::string greek = "\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4\xCE\xB5.\xCF\x84\xCE\xBE";  // αβγδε.τξ
+    Load({Named(name, dir), Named(greek)});
+    RequestSave(bed_, 2);
+    EXPECT_TRUE(boxes_.shown.empty());
+    EXPECT_EQ((std::vector<std::string>{greek, dir + "\\", dir + "\\" + name}), ListFiles(target_));
+
+    RemoveTree(target_);
+    CreateDirectoryA(target_.c_str(), nullptr);
+    VolumeFileSystem fat("FAT");
+    RequestSave(bed_, 2);
+    EXPECT_TRUE(boxes_.shown.empty());
+    // 中文 (6 bytes) as the stem of 中文文件名; αβγδ (8 bytes) and τ (2 of 3 bytes).
+    EXPECT_EQ((std::vector<std::string>{"\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4.\xCF\x84", dir + "\\",
+                                        dir + "\\" + dir + ".txt"}),
+              ListFiles(target_));
+}
+
 }  // namespace
