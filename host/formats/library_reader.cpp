@@ -164,15 +164,8 @@ const char* LibraryFormatName(const LibraryReader* r) {
 }
 
 bool LibrarySkipsBySeeking(const LibraryReader* r) {
-    if (LibraryOuterFilter(r) != ARCHIVE_FILTER_NONE) return false;
-    switch (LibraryFormat(r) & ARCHIVE_FORMAT_BASE_MASK) {
-    case ARCHIVE_FORMAT_TAR:
-    case ARCHIVE_FORMAT_CPIO:
-    case ARCHIVE_FORMAT_AR:
-    case ARCHIVE_FORMAT_ZIP:
-    case ARCHIVE_FORMAT_ISO9660:
-        return true;
-    default:
-        return false;
-    }
+    // Without a compression over the whole stream, each format passes over an
+    // entry's data by seeking (tar, cpio, ar, ZIP, ISO 9660) or by not
+    // decompressing it until it is read (7z).
+    return LibraryOuterFilter(r) == ARCHIVE_FILTER_NONE;
 }

@@ -53,6 +53,7 @@ int LibraryOuterFilter(const LibraryReader* r);
 int LibraryFormat(const LibraryReader* r);
 const char* LibraryFormatName(const LibraryReader* r);
 
-// Passing over an entry's data costs a seek only for these formats read
-// straight from the file; anything compressed is decompressed on the way.
+// Whether passing over an entry's data is cheap (a seek, or decompression put
+// off until the data is read): true when no compression covers the whole
+// stream, whose data must be decompressed on the way.
 bool LibrarySkipsBySeeking(const LibraryReader* r);

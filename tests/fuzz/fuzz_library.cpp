@@ -30,8 +30,10 @@ struct PlainEntry {
     std::string data;
 };
 
-// What libarchive itself reads, entry after entry, as the listing reads it.
-std::vector<PlainEntry> PlainPass(const ByteSource& source, LibraryShape shape) {
+// What libarchive itself reads, entry after entry. With readData the data of
+// each entry is read through; without, it is passed over as the listing
+// passes over it, so that the entries counted are those the listing meets.
+std::vector<PlainEntry> PlainPass(const ByteSource& source, LibraryShape shape, bool readData) {
     std::vector<PlainEntry> out;
     LibraryReader r;
     if (!LibraryReaderOpen(&r, source, shape)) {
@@ -44,6 +46,12 @@ std::vector<PlainEntry> PlainPass(const ByteSource& source, LibraryShape shape) 
         e.directory = archive_entry_filetype(ae) == AE_IFDIR;
         e.regular = (archive_entry_filetype(ae) == AE_IFREG || archive_entry_filetype(ae) == 0) && !archive_entry_hardlink(ae);
         e.readable = true;
+        if (!readData && LibrarySkipsBySeeking(&r)) {
+            e.readable = false;
+            out.push_back(e);
+            if (archive_read_data_skip(r.a) == ARCHIVE_FATAL) break;
+            continue;
+        }
         const void* block;
         size_t size;
         la_int64_t offset;
@@ -112,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ListingEnvironment env = ListingEnvironmentOf(test_code_pages::EncodeDoubleByte, nullptr);
     archive_fuzz::StepToEnd(listing.status, next, [&] { LibraryListingStep(&listing, 1, env); });
 
-    std::vector<PlainEntry> plain = PlainPass(source, shape);
+    std::vector<PlainEntry> plain = PlainPass(source, shape, false);
     uint64_t entries = 0;
     for (const PlainEntry& e : plain) entries += e.directory ? 0 : 1;
     if (listing.status.listed + listing.status.leftOut != entries) abort();
@@ -123,13 +131,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The first entries that are plain regular files of their own, listed in
     // archive order before any link waits, extract as the plain pass read them.
+    std::vector<PlainEntry> read = PlainPass(source, shape, true);
     LibraryExtractor extractor;
     LibraryExtractorInit(&extractor);
     for (size_t i = 0; i < listing.status.listed && i < COMPARED_ENTRIES; i++) {
         LibraryRecord record;
         if (!LibraryListedRecord(&listing, (int32_t)i, &record)) abort();
-        if (record.dataHeader < 0 || (size_t)record.dataHeader >= plain.size()) continue;
-        const PlainEntry& p = plain[(size_t)record.dataHeader];
+        if (record.dataHeader < 0 || (size_t)record.dataHeader >= read.size()) continue;
+        const PlainEntry& p = read[(size_t)record.dataHeader];
         Collected out;
         uint16_t result = LibraryExtract(&extractor, source, shape, record, ExtractSink{&out, Collect},
                                          archive_fuzz::NoProgress());
