@@ -218,6 +218,12 @@ bool SelectNode(ViewerApp* app, const TreeNode& node, std::string* error) {
         SelectItemQuietly(app, ItemOfNode(app, node));
         return true;
     }
+    // Inside an engine command (a save's progress dialog) the view must stay.
+    if (app->view.engineDepth > 0) {
+        SelectItemQuietly(app, ItemOfNode(app, p.current));
+        *error = "The folder can be changed once the current command has ended.";
+        return false;
+    }
     uint32_t document = app->archive;
     if (node.folder != NODE_ALL_ENTRIES) {
         document = CHKitOpenFolder(app->archive, (uint32_t)node.folder, node.part);

@@ -52,6 +52,10 @@ std::string MenuText(size_t index, const std::string& path) {
 }  // namespace
 
 bool OpenArchive(ViewerApp* app, const std::string& path, bool remember, std::string* error) {
+    if (app->view.engineDepth > 0) {
+        *error = "Another archive can be opened once the current command has ended.";
+        return false;
+    }
     uint32_t document = CHKitOpenArchive(path.c_str());
     if (!document) {
         *error = path + " is not an archive that this viewer can read.";
