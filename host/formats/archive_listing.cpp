@@ -148,6 +148,7 @@ void ResetListingStatus(ListingStatus* s, uint64_t bytesTotal) {
     s->listed = 0;
     s->leftOut = 0;
     s->damaged = false;
+    s->encrypted = false;
     s->unreadable = 0;
     s->sectionComplete = false;
     s->finished = false;
@@ -171,8 +172,8 @@ static std::string Grouped(uint64_t n) {
 
 std::string ListingMessage(const ListingStatus& s) {
     std::string message;
-    if (s.damaged) {
-        message = "The archive is damaged or incomplete: ";
+    if (s.damaged || s.encrypted) {
+        message = s.encrypted ? "The archive's directory is encrypted: " : "The archive is damaged or incomplete: ";
         message += s.listed == 1 ? "1 entry could be read." : Grouped(s.listed) + " entries could be read.";
     }
     if (s.unreadable > 0) {

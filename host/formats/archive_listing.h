@@ -54,6 +54,7 @@ struct ListingStatus {
     uint32_t listed;
     uint64_t leftOut;      // entries beyond the list's capacity (directories are not listed, nor counted)
     bool damaged;          // the archive ends early or is corrupt; what could be read is listed
+    bool encrypted;        // the listing stopped at headers that are encrypted
     uint32_t unreadable;   // entries listed whose data could not be read through
     bool sectionComplete;  // every chunk has been emitted
     bool finished;         // nothing more to do; the counts are final

@@ -389,6 +389,7 @@ uint32_t LibraryListingStep(LibraryListing* l, uint32_t maxChunks, const Listing
         if (position > l->status.bytesDone) l->status.bytesDone = position;
         if (next != LIBRARY_ENTRY) {
             if (next == LIBRARY_DAMAGED) l->status.damaged = true;
+            if (l->reader.encrypted) l->status.encrypted = true;
             l->draining = true;
             continue;
         }

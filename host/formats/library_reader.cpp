@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <stdio.h>
+#include <string.h>
 
 static la_ssize_t ReadBlock(struct archive*, void* client, const void** buffer) {
     LibraryReader* r = (LibraryReader*)client;
@@ -41,6 +42,7 @@ bool LibraryReaderOpen(LibraryReader* r, const ByteSource& source, LibraryShape 
     r->buffer.assign(LIBRARY_READ_BLOCK, 0);
     r->header = -1;
     r->failed = true;
+    r->encrypted = false;
     if (shape == LIBRARY_NONE) return false;
     struct archive* a = archive_read_new();
     if (!a) return false;
@@ -144,6 +146,9 @@ LibraryNext LibraryReaderNext(LibraryReader* r, struct archive_entry** entry) {
     // convert); anything worse ends the pass.
     if (result != ARCHIVE_OK && result != ARCHIVE_WARN) {
         r->failed = true;
+        // libarchive says so only in its message.
+        const char* why = archive_error_string(r->a);
+        r->encrypted = why && strstr(why, "encrypted") != nullptr;
         return LIBRARY_DAMAGED;
     }
     r->header++;

@@ -27,6 +27,7 @@ struct LibraryReader {
     std::vector<uint8_t> buffer;
     int64_t header;  // number of the last header this pass read, -1 before the first
     bool failed;     // the pass cannot go on
+    bool encrypted;  // it stopped at headers that are encrypted (a 7z archive's directory)
 };
 
 // Identifies what libarchive can read of a source; *format is then the

@@ -27,6 +27,7 @@ public:
                    "tar -S --format=pax -cf huge.tar huge\n"
                    "mkdir secret; printf 'hidden data' > secret/a.txt; printf more > secret/b.txt\n"
                    "7z a -bd -pSECRET secret.7z secret >/dev/null\n"
+                   "7z a -bd -pSECRET -mhe=on hidden.7z secret >/dev/null\n"
                    "mkdir links links/sub; printf target > links/t.txt; printf deep > links/sub/d.txt\n"
                    "ln -s t.txt links/direct; ln -s sub/../t.txt links/dotted; ln -s ../links/t.txt links/around\n"
                    "ln -s direct links/chain; ln -s sub links/dirlink; ln -s dirlink/d.txt links/through\n"
@@ -128,8 +129,14 @@ TEST_F(LibraryTools, HugeSparseEntryStreams) {
     EXPECT_EQ('e', sink.nonZero[4294967000ull]);
 }
 
-// Entries of an encrypted 7z archive are flagged as encrypted, not guessed at.
+// Entries of an encrypted 7z archive are flagged as encrypted, not guessed at;
+// an archive whose directory is encrypted lists nothing and says why.
 TEST_F(LibraryTools, EncryptedEntriesAreFlagged) {
+    LibraryRun hidden(tools::ReadBytes(Dir() + "/hidden.7z"), LISTING_CAPACITY, tools::Utf8Environment());
+    EXPECT_EQ(0u, hidden.listing.status.listed);
+    EXPECT_TRUE(hidden.listing.status.damaged);
+    EXPECT_EQ("The archive's directory is encrypted: 0 entries could be read.", ListingMessage(hidden.listing.status));
+
     LibraryRun run(tools::ReadBytes(Dir() + "/secret.7z"), LISTING_CAPACITY, tools::Utf8Environment());
     ASSERT_EQ(2u, run.listing.status.listed);
     for (int16_t e = 0; e < 2; e++) {
