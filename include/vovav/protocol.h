@@ -74,6 +74,21 @@ enum : uint32_t {
     SORT_DATETIME = 4,
 };
 
+// A flag OR-ed into the OPT_ARCSORT value: the same order, reversed. A host
+// that never sets it gets the ascending orders above.
+//
+// The Windows shell header (shobjidl.h) has a sort direction of the same name.
+// Included after this header, it leaves its own out; included before, its
+// name is replaced by this flag for the rest of the file.
+#if defined(__shobjidl_h__) && !defined(NO_SHOBJIDL_SORTDIRECTION)
+#define SORT_DESCENDING 0x100u
+#else
+#ifndef NO_SHOBJIDL_SORTDIRECTION
+#define NO_SHOBJIDL_SORTDIRECTION
+#endif
+enum : uint32_t { SORT_DESCENDING = 0x100 };
+#endif
+
 // Field tags of an entry record in a chunk.
 enum : uint8_t {
     ARCF_NAME = 1,
