@@ -2,9 +2,9 @@
 // operation that owns it and widens that operation's answer as the message asks.
 #include <windows.h>
 
-#include "engine/command_guard.h"
-#include "engine/dispatch.h"
-#include "engine/display_record.h"
+#include "base/command_guard.h"
+#include "base/display_record.h"
+#include "base/engine_module.h"
 #include "engine/lifecycle.h"
 #include "extract/commands.h"
 #include "model/listing.h"
@@ -17,16 +17,10 @@
 #include "view/scrolling.h"
 #include "vovav/protocol.h"
 
-HINSTANCE g_engineInstance;
-
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     (void)reserved;
     if (reason == DLL_PROCESS_ATTACH) g_engineInstance = instance;
     return TRUE;
-}
-
-void NotifyHost(ArchiveDisplay* rec, uint32_t msg, WPARAM wParam, LPARAM lParam) {
-    SendMessageA(GetParent(rec->host.displayWindow), msg, wParam, lParam);
 }
 
 static LRESULT DefaultProcessing(ArchiveDisplay* rec, UINT msg, WPARAM wParam, LPARAM lParam) {

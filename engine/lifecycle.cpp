@@ -2,9 +2,9 @@
 #include <windows.h>
 #include <string.h>
 
-#include "engine/command_guard.h"
-#include "engine/dispatch.h"
-#include "engine/display_record.h"
+#include "base/command_guard.h"
+#include "base/display_record.h"
+#include "base/engine_module.h"
 #include "engine/lifecycle.h"
 #include "extract/progress_dialog.h"
 #include "model/entry_access.h"
@@ -167,7 +167,18 @@ void OpenDisplay(ArchiveDisplay* rec) {
     NotifyHost(rec, DEN_SELECTION, 0, 0);
 }
 
-bool ViewIsOpen(const ArchiveDisplay* rec) { return rec && rec->extra.openMark == VIEW_OPEN_MARK; }
+// Every running command of the view gives back its locks and is marked
+// abandoned: when it resumes, it touches nothing of the view.
+static void AbandonCommands(ArchiveDisplay* rec) {
+    for (CommandGuard* g = RunningCommands(); g; g = g->outer) {
+        if (g->rec != rec || g->abandoned) continue;
+        g->abandoned = true;
+        if (g->lookup) ReleaseEntry(rec, g->lookup);
+        g->lookup = nullptr;
+        if (g->lockedSelection) GlobalUnlock(g->lockedSelection);
+        g->lockedSelection = nullptr;
+    }
+}
 
 int32_t CloseDisplay(ArchiveDisplay* rec) {
     if (rec->busy) SendMessageA(rec->host.displayWindow, DEM_CANCEL, 0, 0);

@@ -9,5 +9,3 @@ struct ArchiveDisplay;
 void OpenDisplay(ArchiveDisplay* rec);
 int32_t CreateListWindow(HWND displayWindow, ArchiveDisplay* rec);
 int32_t CloseDisplay(ArchiveDisplay* rec);
-// Whether the view has been opened and not yet closed (false for no record).
-bool ViewIsOpen(const ArchiveDisplay* rec);

@@ -3,7 +3,7 @@
 // After that the command touches nothing of the record and unwinds.
 #pragma once
 
-#include "engine/command_guard.h"
+#include "base/command_guard.h"
 
 static inline bool CommandAbandoned(ArchiveDisplay* rec) {
     CommandGuard* guard = CurrentCommand(rec);

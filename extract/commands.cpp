@@ -7,8 +7,8 @@
 #include <stddef.h>
 #include <string.h>
 
-#include "engine/dispatch.h"
-#include "engine/display_record.h"
+#include "base/display_record.h"
+#include "base/engine_module.h"
 #include "extract/command_state.h"
 #include "extract/commands.h"
 #include "extract/extraction.h"
@@ -19,6 +19,7 @@
 #include "model/selection_buffer.h"
 #include "resources/resource_ids.h"
 #include "vovav/host_libs.h"
+#include "vovav/process_code_page.h"
 #include "vovav/protocol.h"
 
 enum : uint32_t {

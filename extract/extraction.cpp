@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <string.h>
 
-#include "engine/display_record.h"
+#include "base/display_record.h"
 #include "extract/command_state.h"
 #include "extract/extraction.h"
 #include "extract/file_name_rules.h"
@@ -13,6 +13,7 @@
 #include "model/entry_access.h"
 #include "model/entry_fields.h"
 #include "vovav/host_libs.h"
+#include "vovav/process_code_page.h"
 #include "vovav/protocol.h"
 
 // Result codes of the filter's extraction.

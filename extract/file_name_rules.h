@@ -8,7 +8,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "engine/code_page.h"
+#include "vovav/code_page.h"
 
 enum FileNameRules {
     RULES_NONE,   // the volume could not be asked: names stay as they are

@@ -4,15 +4,16 @@
 #include <windows.h>
 #include <string.h>
 
-#include "engine/code_page.h"
-#include "engine/dispatch.h"
-#include "engine/display_record.h"
+#include "base/display_record.h"
+#include "base/engine_module.h"
 #include "extract/command_state.h"
 #include "extract/file_name_rules.h"
 #include "extract/file_names.h"
 #include "extract/volume_facts.h"
 #include "model/entry_access.h"
+#include "vovav/code_page.h"
 #include "vovav/host_libs.h"
+#include "vovav/process_code_page.h"
 #include "vovav/protocol.h"
 
 enum : uint32_t {

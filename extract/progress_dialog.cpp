@@ -3,8 +3,8 @@
 // progress callback that the filter calls while it writes an entry.
 #include <windows.h>
 
-#include "engine/dispatch.h"
-#include "engine/display_record.h"
+#include "base/display_record.h"
+#include "base/engine_module.h"
 #include "extract/command_state.h"
 #include "extract/progress_bar.h"
 #include "extract/progress_dialog.h"

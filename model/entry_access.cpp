@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <string.h>
 
-#include "engine/display_record.h"
+#include "base/display_record.h"
 #include "model/entry_access.h"
 #include "vovav/host_libs.h"
 #include "vovav/protocol.h"

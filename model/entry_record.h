@@ -7,6 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "base/row_search.h"
 #include "vovav/protocol.h"
 
 enum : uint32_t {
@@ -50,12 +51,6 @@ EntryRange RecordRange(const uint8_t* chunk, int16_t first, int16_t last, int16_
 // Copies the first field with the tag; returns its length (0 when missing or
 // empty, and then dest is untouched unless terminate asks for an empty text).
 int16_t ReadEntryField(const EntryRange& range, uint8_t* dest, uint8_t tag, uint32_t terminate);
-
-// What a chunk-row search remembers between lookups of one view.
-struct RowSearchState {
-    int32_t sortedRows;  // leading rows known to be non-empty and strictly ascending
-    int32_t hint;        // row of the last successful search, -1 when none
-};
 
 void ResetRowSearch(RowSearchState* state);
 

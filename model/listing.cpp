@@ -1,7 +1,7 @@
 // Listing the entries of each chunk as the host's filter produces them.
 #include <windows.h>
 
-#include "engine/display_record.h"
+#include "base/display_record.h"
 #include "model/entry_access.h"
 #include "model/listing.h"
 #include "view/scrolling.h"

@@ -3,8 +3,8 @@
 // shrunk.
 #include <windows.h>
 
-#include "engine/command_guard.h"
-#include "engine/display_record.h"
+#include "base/command_guard.h"
+#include "base/display_record.h"
 #include "model/selection_buffer.h"
 
 uint16_t GrowSelection(ArchiveDisplay* rec, uint32_t count) {

@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <string.h>
 
-#include "engine/display_record.h"
+#include "base/display_record.h"
 #include "model/entry_access.h"
 #include "model/entry_fields.h"
 #include "model/listing.h"

@@ -4,20 +4,20 @@
 #include <windows.h>
 #include <string.h>
 
-#include "engine/code_page.h"
-#include "engine/display_record.h"
-#include "engine/lifecycle.h"
+#include "base/display_record.h"
 #include "model/entry_access.h"
 #include "model/selection_buffer.h"
 #include "output/host_blocks.h"
-#include "view/ansi_text.h"
 #include "output/print_layout.h"
 #include "output/printing.h"
 #include "output/text_line.h"
+#include "view/ansi_text.h"
 #include "view/field_format.h"
-#include "view/visible_text.h"
+#include "vovav/code_page.h"
 #include "vovav/host_libs.h"
+#include "vovav/process_code_page.h"
 #include "vovav/protocol.h"
+#include "vovav/visible_text.h"
 
 enum : uint32_t { LIBRARY_TEXT_ROOM = 80 };
 enum : UINT {

@@ -5,8 +5,8 @@
 
 #include <stdint.h>
 
-#include "engine/code_page.h"
 #include "model/entry_fields.h"
+#include "vovav/code_page.h"
 
 enum : uint32_t {
     // Room for the longest line: three 255-byte texts, the formatted values,

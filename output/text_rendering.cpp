@@ -3,12 +3,13 @@
 #include <windows.h>
 #include <string.h>
 
-#include "engine/display_record.h"
+#include "base/display_record.h"
 #include "model/entry_access.h"
 #include "model/selection_buffer.h"
 #include "output/host_blocks.h"
 #include "output/text_line.h"
 #include "output/text_rendering.h"
+#include "vovav/process_code_page.h"
 
 enum : UINT { TEXT_BLOCK_FLAGS = GMEM_MOVEABLE | GMEM_ZEROINIT };
 

@@ -3,8 +3,7 @@
 #include <windows.h>
 #include <string.h>
 
-#include "engine/code_page.h"
-#include "engine/display_record.h"
+#include "base/display_record.h"
 #include "model/entry_access.h"
 #include "model/entry_fields.h"
 #include "view/ansi_text.h"
@@ -12,9 +11,11 @@
 #include "view/field_format.h"
 #include "view/item_drawing.h"
 #include "view/scrolling.h"
-#include "view/visible_text.h"
+#include "vovav/code_page.h"
 #include "vovav/host_libs.h"
+#include "vovav/process_code_page.h"
 #include "vovav/protocol.h"
+#include "vovav/visible_text.h"
 
 enum : uint32_t {
     SHORT_TEXT_SIZE = 80,

@@ -2,7 +2,7 @@
 // that follows from the display's size.
 #include <windows.h>
 
-#include "engine/display_record.h"
+#include "base/display_record.h"
 #include "view/layout.h"
 #include "view/scrolling.h"
 #include "view/top_line.h"

@@ -5,7 +5,7 @@
 // reported after it (view/top_line.h).
 #include <windows.h>
 
-#include "engine/display_record.h"
+#include "base/display_record.h"
 #include "extract/commands.h"
 #include "view/list_keys.h"
 #include "view/scrolling.h"

@@ -4,8 +4,8 @@
 // bars itself, in one of two ways chosen by the platform version on each call.
 #include <windows.h>
 
-#include "engine/dispatch.h"
-#include "engine/display_record.h"
+#include "base/display_record.h"
+#include "base/engine_module.h"
 #include "view/scroll_limits.h"
 #include "view/scrolling.h"
 #include "view/top_line.h"

@@ -1,7 +1,7 @@
 // Following the list box's own moves of its top line; see view/top_line.h.
 #include <windows.h>
 
-#include "engine/display_record.h"
+#include "base/display_record.h"
 #include "view/scrolling.h"
 #include "view/top_line.h"
 

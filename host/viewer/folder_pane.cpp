@@ -10,9 +10,10 @@
 #include <algorithm>
 #include <functional>
 
-#include "engine/code_page.h"
 #include "host/viewer/viewer_app.h"
-#include "view/visible_text.h"
+#include "vovav/code_page.h"
+#include "vovav/process_code_page.h"
+#include "vovav/visible_text.h"
 
 namespace {
 

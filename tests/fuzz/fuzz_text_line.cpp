@@ -11,7 +11,7 @@
 
 #include "model/entry_record.h"
 #include "output/text_line.h"
-#include "view/visible_text.h"
+#include "vovav/visible_text.h"
 
 // A field's text shown with marks: within its room, and nothing hidden left.
 static void CheckShown(const CodePage& cp, const char* text) {

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "engine/code_page.h"
-#include "view/visible_text.h"
+#include "vovav/code_page.h"
+#include "vovav/visible_text.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/display_record.h"
+#include "base/display_record.h"
 #include "vovav/protocol.h"
 
 typedef LRESULT(__stdcall* DEProcFn)(UINT, WPARAM, LPARAM, ArchiveDisplay*);

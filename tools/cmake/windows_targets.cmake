@@ -54,11 +54,7 @@ target_link_libraries(VOVAV PRIVATE QTVCH QTVLO QTVVW user32 gdi32 comdlg32 kern
 collect_sources(VIEWER_SOURCES host/viewer)
 if(VIEWER_SOURCES)
   file(GLOB VIEWER_RESOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/viewer/*.rc)
-  # The viewer shows the archive's folder names with their hidden characters
-  # marked, by the engine's own rules.
-  set(VIEWER_SHARED_RULES ${CMAKE_SOURCE_DIR}/engine/code_page.cpp ${CMAKE_SOURCE_DIR}/engine/process_code_page.cpp
-    ${CMAKE_SOURCE_DIR}/view/visible_text.cpp)
-  add_executable(viewer WIN32 ${VIEWER_SOURCES} ${VIEWER_RESOURCES} ${VIEWER_SHARED_RULES})
+  add_executable(viewer WIN32 ${VIEWER_SOURCES} ${VIEWER_RESOURCES})
   target_include_directories(viewer PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_options(viewer PRIVATE ${STATIC_RUNTIME})
   target_link_libraries(viewer PRIVATE kit_formats QTVCH QTVLO QTVVW user32 gdi32 comdlg32 comctl32 ole32 shell32)

@@ -7,7 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "model/entry_record.h"
+#include "base/row_search.h"
 #include "vovav/host_record.h"
 
 struct ArchiveDisplay;
@@ -79,6 +79,9 @@ enum : uint16_t { FLAG_SECTION_COMPLETE = 2 };
 
 // The size a host allocates (DEM_GETINFO 3).
 enum : uint32_t { RECORD_SIZE = 0x690 };
+
+// Whether the view has been opened and not yet closed (false for no record).
+static inline bool ViewIsOpen(const ArchiveDisplay* rec) { return rec && rec->extra.openMark == VIEW_OPEN_MARK; }
 
 static_assert(offsetof(ArchiveDisplay, listBox) == HOST_HEADER_SIZE, "the engine's part starts at 224");
 static_assert(sizeof(ArchiveDisplay) <= RECORD_SIZE, "the record fits in 1,680 bytes");

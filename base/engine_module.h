@@ -1,4 +1,4 @@
-// What the entry point offers the subsystems: the module instance and the
+// What every subsystem needs of the engine as a module: its instance and the
 // notifications sent to the host.
 #pragma once
 

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "engine/command_guard.h"
+#include "base/command_guard.h"
 
 // Running commands of every view, innermost first. One thread only.
 static CommandGuard* g_commands;
@@ -24,16 +24,7 @@ void EndCommand(CommandGuard* guard) {
     }
 }
 
-void AbandonCommands(ArchiveDisplay* rec) {
-    for (CommandGuard* g = g_commands; g; g = g->outer) {
-        if (g->rec != rec || g->abandoned) continue;
-        g->abandoned = true;
-        if (g->lookup) ReleaseEntry(rec, g->lookup);
-        g->lookup = nullptr;
-        if (g->lockedSelection) GlobalUnlock(g->lockedSelection);
-        g->lockedSelection = nullptr;
-    }
-}
+CommandGuard* RunningCommands() { return g_commands; }
 
 CommandGuard* CurrentCommand(ArchiveDisplay* rec) {
     for (CommandGuard* g = g_commands; g; g = g->outer)

@@ -5,8 +5,9 @@
 // and record may be gone.
 #pragma once
 
-#include "engine/display_record.h"
-#include "model/entry_access.h"
+#include "base/display_record.h"
+
+struct EntryLookup;
 
 struct CommandGuard {
     ArchiveDisplay* rec;
@@ -19,7 +20,9 @@ struct CommandGuard {
 
 void BeginCommand(ArchiveDisplay* rec, CommandGuard* guard);
 void EndCommand(CommandGuard* guard);
-void AbandonCommands(ArchiveDisplay* rec);
+// The innermost running command of every view, the others through outer (the
+// close abandons those of its view).
+CommandGuard* RunningCommands();
 // The guard of the innermost running command of the record, or null.
 CommandGuard* CurrentCommand(ArchiveDisplay* rec);
 // Whether a save or open command of any view is running (this call comes from
