@@ -11,6 +11,7 @@
 #include "model/sort_order.h"
 #include "output/printing.h"
 #include "output/text_rendering.h"
+#include "view/columns.h"
 #include "view/item_drawing.h"
 #include "view/layout.h"
 #include "view/list_keys.h"
@@ -104,6 +105,18 @@ static void SelectAllEntries(ArchiveDisplay* rec) {
     SendMessageA(rec->listBox, LB_SELITEMRANGE, 1, (LPARAM)((uint32_t)rec->entryCount << 16));
 }
 
+// The left edges of the list's columns (name, date, time, size, code, path),
+// before the horizontal scroll offset, so that a host can title them; answers
+// how many of the slots were filled.
+static uint32_t GetColumnEdges(const ArchiveDisplay* rec, uint32_t slots, int32_t* edges) {
+    static const ListColumn kColumns[] = {COLUMN_NAME, COLUMN_DATE, COLUMN_TIME, COLUMN_SIZE, COLUMN_CODE, COLUMN_PATH};
+    if (!edges) return 0;
+    uint32_t n = 0;
+    for (; n < slots && n < sizeof kColumns / sizeof kColumns[0]; n++)
+        edges[n] = ColumnLeft(kColumns[n], rec->maxCharWidth, rec->aveCharWidth);
+    return n;
+}
+
 // Messages that need the open view's state; before the open and after the close
 // they get default processing instead. DEM_PRINTFLAGS is not among them: it may
 // come at any time and reads nothing of the view.
@@ -113,7 +126,7 @@ static bool IsEngineMessage(UINT msg) {
     case WM_COMMAND: case WM_HSCROLL: case WM_VSCROLL: case WM_PARENTNOTIFY:
     case DEM_OPENENTRY: case DEM_CANCEL: case DEM_CLOSEDISPLAY: case DEM_CLOSEDISPLAY_ALT:
     case DEM_NEWDATA: case DEM_SIZE: case DEM_RENDERTEXT: case DEM_PRINTRANGE:
-    case DEM_PRINTPAGE: case DEM_OPTIONCHANGED: case DEM_SELECTALL:
+    case DEM_PRINTPAGE: case DEM_OPTIONCHANGED: case DEM_SELECTALL: case DEM_GETCOLUMNS:
         return true;
     default:
         return false;
@@ -163,6 +176,7 @@ extern "C" __declspec(dllexport) LRESULT __stdcall DEProc(UINT msg, WPARAM wPara
     case DEM_PRINTPAGE: return (LRESULT)(uint32_t)PrintPage(rec, (uint8_t*)lParam);
     case DEM_OPTIONCHANGED: OnOptionChanged(rec, lParam); return 0;
     case DEM_SELECTALL: SelectAllEntries(rec); return 0;
+    case DEM_GETCOLUMNS: return (LRESULT)GetColumnEdges(rec, (uint32_t)wParam, (int32_t*)lParam);
 
     case DEM_ACCEPTED_0534:
     case DEM_ACCEPTED_053B:

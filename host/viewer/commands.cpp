@@ -75,7 +75,8 @@ INT_PTR CALLBACK SortDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
         case 203:
             MessageBoxA(dialog,
                         "Choose the order of the list: the order of the entries in the archive, "
-                        "or by file name, file size, or file date and time. All orders are ascending.",
+                        "or by file name, file size, or file date and time. A click on a column's title sorts "
+                        "by that column, a second click reverses the order.",
                         "Sort Order", MB_OK | MB_ICONINFORMATION);
             return TRUE;
         }
@@ -192,6 +193,7 @@ void RequestSave(ViewerApp* app, uint32_t action) {
 void SetSortOrder(ViewerApp* app, uint32_t order) {
     SetOptionValue(&app->view, OPT_ARCSORT, order);
     SendEngine(&app->view, DEM_OPTIONCHANGED, 0, OPT_ARCSORT);
+    SyncColumnHeader(app);
     RefreshSelection(app);
 }
 

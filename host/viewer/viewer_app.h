@@ -45,10 +45,20 @@ struct FolderPane {
     bool selecting = false;     // the viewer itself moves the tree's selection
 };
 
+// The column titles above the list (column_header.cpp).
+struct ColumnHeader {
+    HWND bar = nullptr;      // clips the titles to the list's width
+    HWND control = nullptr;  // the header control, moved left with the list
+    int height = 0;
+    int offset = 0;          // the list's horizontal scroll offset
+    int32_t edges[6] = {};   // the engine's column edges
+};
+
 struct ViewerApp {
     HostView view;
     uint32_t archive = 0;        // the archive's document (view.filter may be one of its folders)
     FolderPane pane;
+    ColumnHeader header;
     std::vector<std::string> recent;  // recently opened archives, newest first
     HINSTANCE instance = nullptr;
     HWND status = nullptr;       // status bar
@@ -86,6 +96,14 @@ void LayoutFrame(ViewerApp* app);
 // current one stays. Recorded in the recent list when a person opened it.
 bool OpenArchive(ViewerApp* app, const std::string& path, bool remember, std::string* error);
 void SetTitle(ViewerApp* app);
+
+// The column titles (column_header.cpp).
+bool CreateColumnHeader(ViewerApp* app);
+// Places and titles the columns where the open view has them, with the sort
+// order's arrow.
+void SyncColumnHeader(ViewerApp* app);
+// The list was scrolled horizontally to this offset.
+void ScrollColumnHeader(ViewerApp* app, int offset);
 
 // The folder pane (folder_pane.cpp).
 // A count with thousands separators, as the window shows counts.

@@ -113,6 +113,7 @@ void OnScrollNote(ViewerApp* app, UINT msg, LPARAM lParam) {
     switch (msg) {
     case DEN_VSCROLLPOS:
     case DEN_HSCROLLPOS:
+        if (msg == DEN_HSCROLLPOS) ScrollColumnHeader(app, (int)lParam);
         si.fMask = SIF_POS;
         si.nPos = (int)lParam;
         SetScrollInfo(window, bar, &si, TRUE);
@@ -141,7 +142,11 @@ void UpdateMenuChecks(ViewerApp* app, HMENU menu) {
     uint32_t order = OptionValue(&app->view, OPT_ARCSORT);
     const UINT items[] = {IDM_SORT_INTERNAL, IDM_SORT_NAME, IDM_SORT_SIZE, IDM_SORT_DATE};
     for (UINT i = 0; i < 4; i++)
-        CheckMenuItem(menu, items[i], MF_BYCOMMAND | (order == i + 1 ? MF_CHECKED : MF_UNCHECKED));
+        CheckMenuItem(menu, items[i],
+                      MF_BYCOMMAND | ((order & ~(uint32_t)SORT_DESCENDING) == i + 1 ? MF_CHECKED : MF_UNCHECKED));
+    CheckMenuItem(menu, IDM_SORT_REVERSE, MF_BYCOMMAND | ((order & SORT_DESCENDING) ? MF_CHECKED : MF_UNCHECKED));
+    EnableMenuItem(menu, IDM_SORT_REVERSE,
+                   MF_BYCOMMAND | ((order & ~(uint32_t)SORT_DESCENDING) == SORT_INTERNAL ? MF_GRAYED : MF_ENABLED));
     int count = (int)SendMessageA(EngineListBox(app), LB_GETCOUNT, 0, 0);
     UINT selection = app->selectedCount > 0 ? MF_ENABLED : MF_GRAYED;
     EnableMenuItem(menu, IDM_COPY, MF_BYCOMMAND | selection);
@@ -168,6 +173,7 @@ void OnCommand(ViewerApp* app, UINT id) {
     case IDM_SORT_NAME: SetSortOrder(app, SORT_NAME); break;
     case IDM_SORT_SIZE: SetSortOrder(app, SORT_SIZE); break;
     case IDM_SORT_DATE: SetSortOrder(app, SORT_DATETIME); break;
+    case IDM_SORT_REVERSE: SetSortOrder(app, OptionValue(&app->view, OPT_ARCSORT) ^ SORT_DESCENDING); break;
     case IDM_PARENT_FOLDER: SelectParentFolder(app); break;
     case IDM_ABOUT:
         Report(app,
@@ -321,12 +327,15 @@ void LayoutFrame(ViewerApp* app) {
     }
     // A standard horizontal bar is only shown in a window taller than the bar.
     int barH = GetSystemMetrics(SM_CYHSCROLL) + 1, barW = GetSystemMetrics(SM_CXVSCROLL);
-    int w = area.right - left - barW, h = area.bottom - barH;
+    // The column titles above the list, as wide as it.
+    int top = app->header.bar ? app->header.height : 0;
+    int w = area.right - left - barW, h = area.bottom - barH - top;
     if (w < 0) w = 0;
     if (h < 0) h = 0;
-    if (v.display) MoveWindow(v.display, left, 0, w, h, TRUE);
-    if (v.horzScroll) MoveWindow(v.horzScroll, left, h, w, barH, TRUE);
-    if (v.vertScroll) MoveWindow(v.vertScroll, left + w, 0, barW, h, TRUE);
+    if (app->header.bar) MoveWindow(app->header.bar, left, 0, w, top, TRUE);
+    if (v.display) MoveWindow(v.display, left, top, w, h, TRUE);
+    if (v.horzScroll) MoveWindow(v.horzScroll, left, top + h, w, barH, TRUE);
+    if (v.vertScroll) MoveWindow(v.vertScroll, left + w, top, barW, h, TRUE);
     if (v.open) {
         int32_t rect[4] = {0, 0, w, h};
         SendEngine(&v, DEM_SIZE, 0, (LPARAM)rect);
@@ -378,7 +387,7 @@ bool CreateViewerWindows(ViewerApp* app, std::string* error) {
                                    nullptr, app->instance, nullptr);
     v.vertScroll = CreateWindowExA(0, kScrollClass, "", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0, 10, 10, v.frame,
                                    nullptr, app->instance, nullptr);
-    if (!v.horzScroll || !v.vertScroll || !CreateFolderPane(app)) {
+    if (!v.horzScroll || !v.vertScroll || !CreateFolderPane(app) || !CreateColumnHeader(app)) {
         *error = "The view windows could not be created.";
         return false;
     }
@@ -428,7 +437,9 @@ bool ShowDocument(ViewerApp* app, uint32_t document, std::string* error) {
     v.open = true;
     // A folder's document holds what the archive's index had at once.
     if (CHTotalChunks(0, document) > 0) SendEngine(&v, DEM_NEWDATA);
+    app->header.offset = 0;
     LayoutFrame(app);
+    SyncColumnHeader(app);
     UpdateStatus(app);
     return true;
 }
@@ -477,4 +488,5 @@ void CloseViewer(ViewerApp* app) {
     v.frame = nullptr;
     app->pane.tree = nullptr;
     app->status = nullptr;
+    app->header.bar = app->header.control = nullptr;
 }

@@ -27,6 +27,7 @@ enum : uint32_t {
     DEM_PRINTFLAGS = 0x0569,       // lParam: the host's print record; at any time
     DEM_PRINTPAGE = 0x056A,        // lParam: PrintRequest; answers 1 while more is left
     DEM_OPTIONCHANGED = 0x056B,    // lParam: the option identifier
+    DEM_GETCOLUMNS = 0x056C,       // wParam: slots, lParam: int32_t[]; the columns' left edges
     DEM_SELECTALL = 0x0804,        // select every line
 };
 

@@ -78,3 +78,19 @@ TEST(Layout, TallerDisplayPullsTheTopLineBack) {
     EXPECT_EQ(0, bed.rec()->topIndex);
     EXPECT_FALSE(IsWindowEnabled(bed.vertScroll()));
 }
+
+TEST(Layout, TheHostIsToldWhereEachColumnBegins) {
+    HostBed bed(500, 300);
+    bed.Open();
+    const uint16_t m = bed.rec()->maxCharWidth, a = bed.rec()->aveCharWidth;
+    const int32_t expected[] = {m, 14 * m, 14 * m + 13 * a, 14 * m + 29 * a, 14 * m + 45 * a, 14 * m + 65 * a};
+    int32_t edges[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    EXPECT_EQ(6, bed.Send(DEM_GETCOLUMNS, 8, (LPARAM)edges));
+    for (int i = 0; i < 6; i++) EXPECT_EQ(expected[i], edges[i]) << i;
+    EXPECT_EQ(-1, edges[6]);
+    // Fewer slots: only those are written.
+    int32_t two[3] = {-1, -1, -1};
+    EXPECT_EQ(2, bed.Send(DEM_GETCOLUMNS, 2, (LPARAM)two));
+    EXPECT_EQ(-1, two[2]);
+    EXPECT_EQ(0, bed.Send(DEM_GETCOLUMNS, 6, 0));
+}
