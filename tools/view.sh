@@ -11,6 +11,7 @@
 #   --tree                           the folder tree: each folder's path, files and parts
 #   --folder PATH [--part N]         the actions above take the files of one folder (part N)
 #   --drop ARCHIVE                   ARCHIVE is dropped on the window before the actions
+#   --find TEXT                      the actions above take every file whose path holds TEXT
 # With any of --screenshot ... --tree the viewer runs them and exits. Paths are Unix paths.
 # Without a usable $DISPLAY an Xvfb display of its own is started (and stopped);
 # with no scripted option there, a screenshot is taken instead of waiting forever.
@@ -20,7 +21,7 @@ root=${BUILD_ROOT:-$top/build}
 
 for a in "$@"; do
   case "$a" in
-    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
   esac
 done
 
@@ -110,7 +111,7 @@ while [ $# -gt 0 ]; do
       need "$@"; args+=(--drop "$(winpath "$2")"); shift 2 ;;
     --tree)
       scripted=1; args+=("$1"); shift ;;
-    --sort|--demo-entries|--folder|--part)
+    --sort|--demo-entries|--folder|--part|--find)
       need "$@"; args+=("$1" "$2"); shift 2 ;;
     --list)
       scripted=1; args+=("$1"); shift ;;

@@ -106,15 +106,17 @@ extern "C" int32_t __cdecl CHKitFindFolder(uint32_t filter, const char* path) {
     return FolderIndexFind(&d->folders, path);
 }
 
-extern "C" uint32_t __cdecl CHKitOpenFolder(uint32_t filter, uint32_t folder, uint32_t part) {
-    ArchiveDocument* d = FindArchiveDocument(filter);
-    if (!d || !d->foldersIndexed || folder >= d->folders.folders.size()) return 0;
+namespace {
+
+// A document over a folder section that open lays out on the archive's index.
+template <typename OpenSection>
+uint32_t OpenFolderDocument(ArchiveDocument* d, OpenSection open) {
     FolderDocument* f = new FolderDocument;
     f->archive = d;
     f->filter = CHKitCreateDocument();
     f->marked = false;
     CHKitAddSection(f->filter, 0, KIT_SECTION_ARCHIVE);
-    FolderSectionOpen(&f->section, &d->folders, (int32_t)folder, part, EmitChunk, f);
+    open(&f->section, f);
     ChunkProducer producer = {f, Produce, FillStatus, Destroy, 0};
     KitAttachProducer(f->filter, producer);
     CHKitSetExtractor(f->filter, Extract, StorageName, f);
@@ -123,6 +125,24 @@ extern "C" uint32_t __cdecl CHKitOpenFolder(uint32_t filter, uint32_t folder, ui
     FolderSectionStep(&f->section, UINT32_MAX, ArchiveDone(d));
     MarkIfFinished(f);
     return f->filter;
+}
+
+}  // namespace
+
+extern "C" uint32_t __cdecl CHKitOpenFolder(uint32_t filter, uint32_t folder, uint32_t part) {
+    ArchiveDocument* d = FindArchiveDocument(filter);
+    if (!d || !d->foldersIndexed || folder >= d->folders.folders.size()) return 0;
+    return OpenFolderDocument(d, [&](FolderSection* section, FolderDocument* f) {
+        FolderSectionOpen(section, &d->folders, (int32_t)folder, part, EmitChunk, f);
+    });
+}
+
+extern "C" uint32_t __cdecl CHKitOpenSearch(uint32_t filter, const char* text) {
+    ArchiveDocument* d = FindArchiveDocument(filter);
+    if (!d || !d->foldersIndexed || !text || !text[0]) return 0;
+    return OpenFolderDocument(d, [&](FolderSection* section, FolderDocument* f) {
+        FolderSectionOpenSearch(section, &d->folders, text, 0, EmitChunk, f);
+    });
 }
 
 extern "C" uint32_t __cdecl CHKitFolderIndexSize(uint32_t filter, uint32_t* bytes) {

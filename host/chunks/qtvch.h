@@ -105,5 +105,9 @@ QTVCH_API int32_t __cdecl CHKitFindFolder(uint32_t filter, const char* path);
 // the archive's filter reads (producing it lets the archive's filter read on)
 // and goes with the archive's document. 0 when there is no such folder.
 QTVCH_API uint32_t __cdecl CHKitOpenFolder(uint32_t filter, uint32_t folder, uint32_t part);
+// A document like a folder's whose section holds the archive's files (the
+// first 32,767 of them) whose path, directory and name, holds the text, ASCII
+// letters in either case alike; 0 without a folder index or with an empty text.
+QTVCH_API uint32_t __cdecl CHKitOpenSearch(uint32_t filter, const char* text);
 // The entries the folder index holds and the bytes of memory it takes.
 QTVCH_API uint32_t __cdecl CHKitFolderIndexSize(uint32_t filter, uint32_t* bytes);

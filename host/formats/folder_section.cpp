@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "host/formats/entry_search.h"
+
 void FolderSectionOpen(FolderSection* f, const FolderIndex* index, int32_t folder, uint32_t part, ChunkEmitFn emit,
                        void* emitContext) {
     f->index = index;
@@ -9,9 +11,16 @@ void FolderSectionOpen(FolderSection* f, const FolderIndex* index, int32_t folde
     f->part = part;
     f->scanned = 0;
     f->met = 0;
+    f->key.clear();
     f->entries.clear();
     f->finished = false;
     ListingInit(&f->writer, LISTING_CAPACITY, emit, emitContext);
+}
+
+void FolderSectionOpenSearch(FolderSection* f, const FolderIndex* index, const std::string& text, uint32_t part,
+                             ChunkEmitFn emit, void* emitContext) {
+    FolderSectionOpen(f, index, FOLDER_NONE, part, emit, emitContext);
+    f->key = SearchKey(text);
 }
 
 uint32_t FolderSectionStep(FolderSection* f, uint32_t maxChunks, bool listingDone) {
@@ -21,11 +30,12 @@ uint32_t FolderSectionStep(FolderSection* f, uint32_t maxChunks, bool listingDon
     const uint32_t available = FolderIndexEntries(f->index);
     while (f->scanned < available && !ListingFull(&f->writer) && f->writer.emitted - emittedBefore < maxChunks) {
         uint32_t entry = f->scanned++;
-        if (f->index->entryFolder[entry] != f->folder) continue;
-        if (f->met++ < first) continue;
+        if (f->key.empty() && f->index->entryFolder[entry] != f->folder) continue;
         const uint8_t* bytes;
         uint32_t length;
         if (!FolderIndexRecord(f->index, entry, &bytes, &length) || length > KIT_RECORD_MAX) continue;
+        if (!f->key.empty() && !RecordHasKey(bytes, length, f->key)) continue;
+        if (f->met++ < first) continue;
         RecordBuilder r;
         RecordReset(&r);
         memcpy(r.bytes, bytes, length);

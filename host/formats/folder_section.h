@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include <string>
 #include <vector>
 
 #include "host/formats/archive_listing.h"
@@ -16,6 +17,7 @@ struct FolderSection {
     uint32_t part;     // 0 for the first
     uint32_t scanned;  // archive entries looked at so far
     uint32_t met;      // of those, the folder's files
+    std::string key;   // when not empty: the files whose path holds it (SearchKey), in any folder
     std::vector<uint32_t> entries;  // archive entry number of each listed entry
     ListingWriter writer;
     bool finished;     // the last chunk is out
@@ -23,6 +25,10 @@ struct FolderSection {
 
 void FolderSectionOpen(FolderSection* f, const FolderIndex* index, int32_t folder, uint32_t part, ChunkEmitFn emit,
                        void* emitContext);
+// The files of every folder whose path holds a text (see entry_search.h), or
+// one numbered part of them, as a folder of their own.
+void FolderSectionOpenSearch(FolderSection* f, const FolderIndex* index, const std::string& text, uint32_t part,
+                             ChunkEmitFn emit, void* emitContext);
 // Lays out the part's files that the index has gained since the last step,
 // until maxChunks chunks more have been emitted; answers how many were.
 // Once the index is final (listingDone) and every file is laid out, the

@@ -213,9 +213,10 @@ void SyncFolderPane(ViewerApp* app, bool force) {
     }
 }
 
-bool SelectNode(ViewerApp* app, const TreeNode& node, std::string* error) {
+bool SelectNode(ViewerApp* app, const TreeNode& node, std::string* error, bool force) {
     FolderPane& p = app->pane;
-    if (node.folder == p.current.folder && node.part == p.current.part && app->view.open) {
+    if (app->find.active) force = true;
+    if (!force && node.folder == p.current.folder && node.part == p.current.part && app->view.open) {
         SelectItemQuietly(app, ItemOfNode(app, node));
         return true;
     }
@@ -225,6 +226,7 @@ bool SelectNode(ViewerApp* app, const TreeNode& node, std::string* error) {
         *error = "The folder can be changed once the current command has ended.";
         return false;
     }
+    LeaveFind(app);
     uint32_t document = app->archive;
     if (node.folder != NODE_ALL_ENTRIES) {
         document = CHKitOpenFolder(app->archive, (uint32_t)node.folder, node.part);

@@ -54,11 +54,22 @@ struct ColumnHeader {
     int32_t edges[6] = {};   // the engine's column edges
 };
 
+// Find in the whole archive (find_box.cpp).
+struct FindState {
+    HWND label = nullptr, box = nullptr;
+    int height = 0;          // of the strip at the top of the window
+    bool active = false;     // the view shows the results
+    bool quiet = false;      // the viewer itself sets the box's text
+    std::string text;        // what the results hold
+};
+enum : UINT_PTR { FIND_TIMER = 8 };
+
 struct ViewerApp {
     HostView view;
     uint32_t archive = 0;        // the archive's document (view.filter may be one of its folders)
     FolderPane pane;
     ColumnHeader header;
+    FindState find;
     std::vector<std::string> recent;  // recently opened archives, newest first
     HINSTANCE instance = nullptr;
     HWND status = nullptr;       // status bar
@@ -105,6 +116,25 @@ void SyncColumnHeader(ViewerApp* app);
 // The list was scrolled horizontally to this offset.
 void ScrollColumnHeader(ViewerApp* app, int offset);
 
+// Find (find_box.cpp).
+bool CreateFindBox(ViewerApp* app);
+// Places the find strip across the top of a frame this wide; answers its height.
+int PlaceFindBox(ViewerApp* app, int width);
+void FocusFindBox(ViewerApp* app);
+// The box's text changed: the results follow once typing pauses.
+void OnFindBoxChange(ViewerApp* app);
+void OnFindTimer(ViewerApp* app);
+// Shows the files whose path holds the text; an empty text ends the find.
+bool RunFind(ViewerApp* app, const std::string& text, std::string* error);
+// Back to the folder shown before the find, the box emptied.
+void EndFind(ViewerApp* app);
+// Ends the find's state and empties its box, leaving the view to the caller.
+void LeaveFind(ViewerApp* app);
+// Enter, Esc and Tab in the box; true when the key was taken.
+bool FindBoxKey(ViewerApp* app, const MSG* m);
+// What the status line says of the results.
+std::string FindStatusText(const ViewerApp* app);
+
 // The folder pane (folder_pane.cpp).
 // A count with thousands separators, as the window shows counts.
 std::string Grouped(uint64_t n);
@@ -115,8 +145,10 @@ void ResetFolderPane(ViewerApp* app);
 // (at most a few times a second while the archive is read, and once when it
 // is done, when the tree is also put in order).
 void SyncFolderPane(ViewerApp* app, bool force = false);
-// Shows a node's entries in the view; false with a reason when it cannot.
-bool SelectNode(ViewerApp* app, const TreeNode& node, std::string* error);
+// Shows a node's entries in the view (again when force is set, or when the
+// view shows the results of a find, which it ends); false with a reason when it
+// cannot.
+bool SelectNode(ViewerApp* app, const TreeNode& node, std::string* error, bool force = false);
 // The parent folder of the current node (Backspace).
 void SelectParentFolder(ViewerApp* app);
 // The tree's notifications.

@@ -38,6 +38,8 @@ bool PreTranslate(ViewerApp* app, MSG* m) {
         SetFocus(app->view.display);
         return true;
     }
+    // The find box keeps its keys (Ctrl+C copies its text), but for Enter, Esc and Tab.
+    if (m->hwnd == app->find.box) return FindBoxKey(app, m);
     return app->accelerators && TranslateAcceleratorA(frame, app->accelerators, m);
 }
 

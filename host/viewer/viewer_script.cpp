@@ -123,7 +123,8 @@ const char* ViewerUsage() {
            "  --folder PATH                    the actions take the files of folder PATH (\"/\" the root)\n"
            "  --part N                         of a folder shown in parts, part N (default 1)\n"
            "  --tree                           the folder tree on stdout: path, files and parts of each folder\n"
-           "  --drop ARCHIVE                   ARCHIVE is dropped on the window before the actions\n";
+           "  --drop ARCHIVE                   ARCHIVE is dropped on the window before the actions\n"
+           "  --find TEXT                      the actions take every file whose path holds TEXT\n";
 }
 
 bool ParseViewerOptions(int argc, char** argv, ViewerOptions* o, std::string* error) {
@@ -175,6 +176,8 @@ bool ParseViewerOptions(int argc, char** argv, ViewerOptions* o, std::string* er
             o->tree = true;
         } else if (a == "--drop") {
             if (!value(&o->drop)) return false;
+        } else if (a == "--find") {
+            if (!value(&o->find)) return false;
         } else if (a == "--sort") {
             if (!value(&v)) return false;
             o->sortOrder = SortByName(v);
@@ -316,6 +319,16 @@ int RunScript(ViewerApp* app, const ViewerOptions& o) {
     int failures = 0;
     if (!o.drop.empty() && !DropFile(app, o.drop)) failures++;
     if (o.folderGiven && !ChooseFolder(app, o)) return 1;
+    if (!o.find.empty()) {
+        // The whole archive is searched: it is read to its end first.
+        ProduceAll(&app->view);
+        SyncFolderPane(app, true);
+        std::string error;
+        if (!RunFind(app, o.find, &error)) {
+            WriteStderr("find: " + error + "\n");
+            return 1;
+        }
+    }
     // Printing every entry makes the engine read the rest of the archive itself,
     // through the host's read-ahead, so the preview comes before the host has
     // produced everything.

@@ -27,6 +27,7 @@ struct ViewerOptions {
     uint32_t part = 0;          // of the folder, from 0
     bool tree = false;          // the folder tree on stdout
     std::string drop;           // an archive dropped on the window before the actions
+    std::string find;           // the actions take the files whose path holds it
     bool help = false;
     bool trace = false;
     bool timing = false;

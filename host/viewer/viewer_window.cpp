@@ -61,6 +61,7 @@ enum : int { SPLITTER_WIDTH = 5, PANE_MIN_WIDTH = 60 };
 RECT PaneArea(ViewerApp* app) {
     RECT client;
     GetClientRect(app->view.frame, &client);
+    client.top = app->find.box ? app->find.height : 0;
     if (app->status) {
         RECT sr;
         GetWindowRect(app->status, &sr);
@@ -152,6 +153,8 @@ void UpdateMenuChecks(ViewerApp* app, HMENU menu) {
     EnableMenuItem(menu, IDM_COPY, MF_BYCOMMAND | selection);
     EnableMenuItem(menu, IDM_SAVE_SELECTION, MF_BYCOMMAND | selection);
     EnableMenuItem(menu, IDM_OPEN_ENTRY, MF_BYCOMMAND | (count > 0 ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(menu, IDM_FIND, MF_BYCOMMAND | (app->pane.shown ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(menu, IDM_END_FIND, MF_BYCOMMAND | (app->find.active ? MF_ENABLED : MF_GRAYED));
 }
 
 void OnCommand(ViewerApp* app, UINT id) {
@@ -175,6 +178,8 @@ void OnCommand(ViewerApp* app, UINT id) {
     case IDM_SORT_DATE: SetSortOrder(app, SORT_DATETIME); break;
     case IDM_SORT_REVERSE: SetSortOrder(app, OptionValue(&app->view, OPT_ARCSORT) ^ SORT_DESCENDING); break;
     case IDM_PARENT_FOLDER: SelectParentFolder(app); break;
+    case IDM_FIND: FocusFindBox(app); break;
+    case IDM_END_FIND: EndFind(app); break;
     case IDM_ABOUT:
         Report(app,
                "Archive Viewer\n\nShows an archive's entries with the VOVAV display engine.\n"
@@ -219,6 +224,7 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_TIMER:
         if (wParam == SCRIPT_SWEEP_TIMER) SweepDialogs(app);
+        if (wParam == FIND_TIMER) OnFindTimer(app);
         return 0;
     case WM_SIZE:
         LayoutFrame(app);
@@ -271,6 +277,7 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_COMMAND:
         if (lParam == 0) OnCommand(app, LOWORD(wParam));
+        else if ((HWND)lParam == app->find.box && HIWORD(wParam) == EN_CHANGE) OnFindBoxChange(app);
         return 0;
     case WM_INITMENUPOPUP:
         UpdateMenuChecks(app, (HMENU)wParam);
@@ -315,24 +322,27 @@ void LayoutFrame(ViewerApp* app) {
         int parts[3] = {width / 5, 2 * width / 5, -1};
         SendMessageA(app->status, SB_SETPARTS, 3, (LPARAM)parts);
     }
+    PlaceFindBox(app, client.right);
+    // Only an archive's files can be searched.
+    if (app->find.box) EnableWindow(app->find.box, app->pane.shown);
     RECT area = PaneArea(app);
     // The folder tree on the left, the splitter, then the engine's view.
     int left = 0;
     if (app->pane.tree) {
         ShowWindow(app->pane.tree, app->pane.shown ? SW_SHOWNA : SW_HIDE);
         if (app->pane.shown) {
-            MoveWindow(app->pane.tree, 0, 0, app->pane.width, area.bottom, TRUE);
+            MoveWindow(app->pane.tree, 0, area.top, app->pane.width, area.bottom - area.top, TRUE);
             left = app->pane.width + SPLITTER_WIDTH;
         }
     }
     // A standard horizontal bar is only shown in a window taller than the bar.
     int barH = GetSystemMetrics(SM_CYHSCROLL) + 1, barW = GetSystemMetrics(SM_CXVSCROLL);
     // The column titles above the list, as wide as it.
-    int top = app->header.bar ? app->header.height : 0;
+    int top = area.top + (app->header.bar ? app->header.height : 0);
     int w = area.right - left - barW, h = area.bottom - barH - top;
     if (w < 0) w = 0;
     if (h < 0) h = 0;
-    if (app->header.bar) MoveWindow(app->header.bar, left, 0, w, top, TRUE);
+    if (app->header.bar) MoveWindow(app->header.bar, left, area.top, w, top - area.top, TRUE);
     if (v.display) MoveWindow(v.display, left, top, w, h, TRUE);
     if (v.horzScroll) MoveWindow(v.horzScroll, left, top + h, w, barH, TRUE);
     if (v.vertScroll) MoveWindow(v.vertScroll, left + w, top, barW, h, TRUE);
@@ -387,7 +397,7 @@ bool CreateViewerWindows(ViewerApp* app, std::string* error) {
                                    nullptr, app->instance, nullptr);
     v.vertScroll = CreateWindowExA(0, kScrollClass, "", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0, 10, 10, v.frame,
                                    nullptr, app->instance, nullptr);
-    if (!v.horzScroll || !v.vertScroll || !CreateFolderPane(app) || !CreateColumnHeader(app)) {
+    if (!v.horzScroll || !v.vertScroll || !CreateFolderPane(app) || !CreateColumnHeader(app) || !CreateFindBox(app)) {
         *error = "The view windows could not be created.";
         return false;
     }
@@ -469,7 +479,7 @@ void UpdateStatus(ViewerApp* app) {
         CHKitFilterStatus whole;
         CHKitGetStatus(app->archive, &whole);
         filter += "; " + Grouped((uint64_t)whole.entriesListed + whole.entriesLeftOut) + " entries in the archive";
-        filter += "; showing " + CurrentNodeText(app);
+        filter += "; showing " + (app->find.active ? FindStatusText(app) : CurrentNodeText(app));
     }
     // With the folder pane the message says how many are outside the flat list.
     if (st.entriesLeftOut && !app->pane.shown) {
@@ -489,4 +499,5 @@ void CloseViewer(ViewerApp* app) {
     app->pane.tree = nullptr;
     app->status = nullptr;
     app->header.bar = app->header.control = nullptr;
+    app->find.box = app->find.label = nullptr;
 }

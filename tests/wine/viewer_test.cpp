@@ -872,3 +872,50 @@ TEST(Viewer, ADroppedArchiveReplacesTheShownOne) {
     EXPECT_EQ((std::vector<std::string>{"one/a/first.txt"}), ListedPaths(refused.out));
     EXPECT_NE(std::string::npos, refused.err.find("not an archive")) << refused.err;
 }
+
+// Find in a 100,000-entry archive: every file whose path holds the text, in any
+// folder and in either case, is listed once, beyond the first list's reach too;
+// the results save as those files; a text found nowhere lists nothing.
+TEST(Viewer, FindTakesEveryMatchingFileOfAHundredThousand) {
+    ScratchDir scratch;
+    ASSERT_TRUE(RunUnixScript(scratch.path(),
+                              "python3 - <<'PY'\n"
+                              "import zipfile\n"
+                              "with zipfile.ZipFile('many.zip', 'w') as z:\n"
+                              "    for i in range(100000):\n"
+                              "        name = 'top%02d/sub%d/%s%06d.txt' % (i % 50, i % 3, 'Report-' if i % 997 == 5 else 'f', i)\n"
+                              "        z.writestr(name, 'entry %d\\n' % i)\n"
+                              "PY\n"
+                              "unzip -Z1 many.zip | grep -i 'report-' | LC_ALL=C sort > report.sorted\n"
+                              "unzip -Z1 many.zip | grep 'top07/sub1/' | LC_ALL=C sort > top07.sorted\n"
+                              "mkdir by-unzip && cd by-unzip && unzip -q ../many.zip '*Report-*'\n"))
+        << ReadFileText(scratch.path() + "script.log");
+    const std::string archive = Quoted(scratch.path() + "many.zip");
+    const struct {
+        const char* text;
+        const char* expected;
+    } table[] = {{"REPORT-", "report.sorted"}, {"top07\\sub1/", "top07.sorted"}};
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.text);
+        ViewerRun run = RunViewer(archive + " --find " + Quoted(row.text) + " --list", scratch);
+        ASSERT_EQ(0u, run.exitCode) << run.err;
+        std::vector<std::string> paths = ListedPaths(run.out);
+        std::sort(paths.begin(), paths.end());
+        std::string joined;
+        for (const std::string& p : paths) joined += p + "\n";
+        EXPECT_TRUE(joined == ReadFileText(scratch.path() + row.expected)) << paths.size() << " listed";
+    }
+    std::string target = scratch.path() + "saved\\";
+    ViewerRun save = RunViewer(archive + " --find report- --save-all " + Quoted(target), scratch);
+    EXPECT_EQ(0u, save.exitCode) << save.err;
+    std::string reference = scratch.path() + "by-unzip\\";
+    std::vector<std::string> files = ListFiles(reference);
+    EXPECT_GT(files.size(), 100u);
+    ASSERT_EQ(files, ListFiles(target));
+    for (const std::string& f : files)
+        if (f.back() != '\\') EXPECT_EQ(ReadFileText(reference + f), ReadFileText(target + f)) << f;
+
+    ViewerRun none = RunViewer(archive + " --find no-such-name --list", scratch);
+    EXPECT_EQ(0u, none.exitCode) << none.err;
+    EXPECT_EQ("", none.out);
+}
