@@ -2,18 +2,25 @@
 // (QTVCH.dll), the localised-string library (QTVLO.dll) and the viewer library
 // (QTVVW.dll). All are C calling convention with 32-bit arguments; handles are
 // movable global memory handles. A library defines its QTVxx_BUILD when it is
-// built itself, to export what it implements. Needs no windows.h.
+// built itself, to export what it implements. Needs no windows.h. C (C99 and
+// later) and C++.
 #pragma once
 
 #include <stdint.h>
 
+#ifdef __cplusplus
+#define VOVAV_EXTERN_C extern "C"
+#else
+#define VOVAV_EXTERN_C extern
+#endif
+
 #if defined(_WIN32)
-#define VOVAV_IMPORT extern "C" __declspec(dllimport)
-#define VOVAV_EXPORT extern "C" __declspec(dllexport)
+#define VOVAV_IMPORT VOVAV_EXTERN_C __declspec(dllimport)
+#define VOVAV_EXPORT VOVAV_EXTERN_C __declspec(dllexport)
 #else
 // The byte-level code built natively links plain functions in their place.
-#define VOVAV_IMPORT extern "C"
-#define VOVAV_EXPORT extern "C"
+#define VOVAV_IMPORT VOVAV_EXTERN_C
+#define VOVAV_EXPORT VOVAV_EXTERN_C
 #ifndef __cdecl
 #define __cdecl
 #endif

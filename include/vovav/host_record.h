@@ -2,7 +2,8 @@
 // HostHeader with its callbacks, the engine's entry point, the file description
 // of DEN_VIEWFILE, the extraction request handed to the chunk library, the
 // blocks of the copy and print messages and the output record of a printed page. The host is built separately from the
-// engine, so every offset is fixed (32-bit x86, little-endian) and checked here.
+// engine, so every offset is fixed (32-bit x86, little-endian) and checked here,
+// in C (C99 and later) as in C++.
 #pragma once
 
 #include <windows.h>
@@ -12,10 +13,16 @@
 #include "vovav/host_libs.h"
 #include "vovav/protocol.h"
 
-struct HostHeader;
+typedef struct HostHeader HostHeader;
+typedef struct ViewFileRequest ViewFileRequest;
+typedef struct ExtractRequest ExtractRequest;
+typedef struct TextRequest TextRequest;
+typedef struct PrintRange PrintRange;
+typedef struct PrintRequest PrintRequest;
+typedef struct OutputRecord OutputRecord;
 
 // The engine's one export, called like a window procedure with the view's record
-// (nullptr is allowed for DEM_GETINFO). Exported undecorated as "DEProc".
+// (null is allowed for DEM_GETINFO). Exported undecorated as "DEProc".
 typedef LRESULT(__stdcall* DisplayEngineProc)(UINT msg, WPARAM wParam, LPARAM lParam, void* record);
 #define VOVAV_ENTRY_POINT "DEProc"
 
@@ -52,7 +59,7 @@ struct HostHeader {
     uint8_t unused68[0xE0 - 0x68];
 };
 
-enum : uint32_t {
+VOVAV_CONSTANTS(uint32_t) {
     HOST_HEADER_SIZE = 0xE0,
     VIEW_FILE_REQUEST_SIZE = 308,
     VIEW_FILE_PATH_BLOCK_SIZE = 296,  // the file-path block nested at 0x004..0x12B
@@ -129,8 +136,18 @@ struct OutputRecord {
     uint8_t unused30[OUTPUT_RECORD_SIZE - 0x30];
 };
 
+// Layout checks, made by the compiler in C++ and C alike: C11 and C++ name the
+// field that moved; C99 refuses an array of negative size.
+#if defined(__cplusplus)
+#define VOVAV_CHECK(name, condition, text) static_assert(condition, text)
+#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
+#define VOVAV_CHECK(name, condition, text) _Static_assert(condition, text)
+#else
+#define VOVAV_CHECK(name, condition, text) typedef char vovav_check_##name[(condition) ? 1 : -1]
+#endif
 #define VOVAV_CHECK_OFFSET(type, field, off) \
-    static_assert(offsetof(type, field) == (off), #type "." #field " must sit at " #off)
+    VOVAV_CHECK(type##_##field, offsetof(type, field) == (off), #type "." #field " must sit at " #off)
+#define VOVAV_CHECK_SIZE(type, size, text) VOVAV_CHECK(sizeof_##type, sizeof(type) == (size), text)
 
 VOVAV_CHECK_OFFSET(HostHeader, filterHandle, 0x00);
 VOVAV_CHECK_OFFSET(HostHeader, sectionNumber, 0x04);
@@ -147,7 +164,7 @@ VOVAV_CHECK_OFFSET(HostHeader, oleCopyContext, 0x58);
 VOVAV_CHECK_OFFSET(HostHeader, displayWindow, 0x5C);
 VOVAV_CHECK_OFFSET(HostHeader, horzScrollWindow, 0x60);
 VOVAV_CHECK_OFFSET(HostHeader, vertScrollWindow, 0x64);
-static_assert(sizeof(HostHeader) == HOST_HEADER_SIZE, "HostHeader is 224 bytes");
+VOVAV_CHECK_SIZE(HostHeader, HOST_HEADER_SIZE, "HostHeader is 224 bytes");
 
 VOVAV_CHECK_OFFSET(ViewFileRequest, size, 0x000);
 VOVAV_CHECK_OFFSET(ViewFileRequest, pathBlockSize, 0x004);
@@ -161,15 +178,16 @@ VOVAV_CHECK_OFFSET(ViewFileRequest, zero120, 0x120);
 VOVAV_CHECK_OFFSET(ViewFileRequest, time, 0x12C);
 VOVAV_CHECK_OFFSET(ViewFileRequest, date, 0x12E);
 VOVAV_CHECK_OFFSET(ViewFileRequest, entrySize, 0x130);
-static_assert(sizeof(ViewFileRequest) == VIEW_FILE_REQUEST_SIZE, "ViewFileRequest is 308 bytes");
-static_assert(offsetof(ViewFileRequest, time) - offsetof(ViewFileRequest, pathBlockSize) == VIEW_FILE_PATH_BLOCK_SIZE,
-              "the file-path block runs from 0x004 to 0x12B");
+VOVAV_CHECK_SIZE(ViewFileRequest, VIEW_FILE_REQUEST_SIZE, "ViewFileRequest is 308 bytes");
+VOVAV_CHECK(ViewFileRequest_path_block,
+            offsetof(ViewFileRequest, time) - offsetof(ViewFileRequest, pathBlockSize) == VIEW_FILE_PATH_BLOCK_SIZE,
+            "the file-path block runs from 0x004 to 0x12B");
 
 VOVAV_CHECK_OFFSET(ExtractRequest, fileHandle, 0x00);
 VOVAV_CHECK_OFFSET(ExtractRequest, fieldBuffer, 0x08);
 VOVAV_CHECK_OFFSET(ExtractRequest, entry, 0x0E);
 VOVAV_CHECK_OFFSET(ExtractRequest, zero10, 0x10);
-static_assert(sizeof(ExtractRequest) == EXTRACT_REQUEST_SIZE, "ExtractRequest is 20 bytes");
+VOVAV_CHECK_SIZE(ExtractRequest, EXTRACT_REQUEST_SIZE, "ExtractRequest is 20 bytes");
 
 VOVAV_CHECK_OFFSET(TextRequest, format, TEXT_REQUEST_FORMAT);
 VOVAV_CHECK_OFFSET(TextRequest, handle, TEXT_REQUEST_HANDLE);
@@ -179,7 +197,7 @@ VOVAV_CHECK_OFFSET(PrintRange, current, PRINT_RANGE_CURRENT);
 VOVAV_CHECK_OFFSET(PrintRange, first, PRINT_RANGE_FIRST);
 VOVAV_CHECK_OFFSET(PrintRange, last, PRINT_RANGE_LAST);
 VOVAV_CHECK_OFFSET(PrintRange, count, PRINT_RANGE_COUNT);
-static_assert(sizeof(PrintRange) == PRINT_RANGE_SIZE, "PrintRange is 10 bytes");
+VOVAV_CHECK_SIZE(PrintRange, PRINT_RANGE_SIZE, "PrintRange is 10 bytes");
 
 VOVAV_CHECK_OFFSET(PrintRequest, scope, PRINT_REQUEST_SCOPE);
 VOVAV_CHECK_OFFSET(PrintRequest, top, PRINT_REQUEST_TOP);
@@ -189,8 +207,10 @@ VOVAV_CHECK_OFFSET(PrintRequest, printFlag, PRINT_FLAGS_FIELD);
 VOVAV_CHECK_OFFSET(OutputRecord, left, OUTPUT_RECT);
 VOVAV_CHECK_OFFSET(OutputRecord, bottom, OUTPUT_RECT + 12);
 VOVAV_CHECK_OFFSET(OutputRecord, dc, OUTPUT_DC);
-static_assert(sizeof(OutputRecord) == OUTPUT_RECORD_SIZE, "OutputRecord is 64 bytes");
+VOVAV_CHECK_SIZE(OutputRecord, OUTPUT_RECORD_SIZE, "OutputRecord is 64 bytes");
 
-static_assert(sizeof(void*) == 4, "the record layout is for 32-bit x86");
+VOVAV_CHECK(pointer_size, sizeof(void*) == 4, "the record layout is for 32-bit x86");
 
 #undef VOVAV_CHECK_OFFSET
+#undef VOVAV_CHECK_SIZE
+#undef VOVAV_CHECK

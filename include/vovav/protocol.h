@@ -2,13 +2,23 @@
 // option identifiers and values, DEM_GETINFO indices, the field tags of an
 // entry record, sort orders, section flags, host service codes, the localised
 // string numbers the engine asks the string library for, and the byte offsets
-// of the blocks exchanged by address. Needs no windows.h.
+// of the blocks exchanged by address. Needs no windows.h. C (C99 and later)
+// and C++.
 #pragma once
 
 #include <stdint.h>
 
+// The protocol's constants. In C++ each family has the width the protocol gives
+// it; in C they are int constants, which hold every value below but one
+// (SIZE_RESERVED, a macro there).
+#ifdef __cplusplus
+#define VOVAV_CONSTANTS(type) enum : type
+#else
+#define VOVAV_CONSTANTS(type) enum
+#endif
+
 // Host to engine: the msg argument of DEProc.
-enum : uint32_t {
+VOVAV_CONSTANTS(uint32_t) {
     DEM_OPENENTRY = 0x040B,        // open the caret line's entry for viewing
     DEM_CANCEL = 0x0466,           // stop the running extraction
     DEM_GETEXTRACTNAME = 0x0468,   // answers the address of the extracted entry's name
@@ -32,13 +42,13 @@ enum : uint32_t {
 };
 
 // DEM_GETINFO indices (wParam). The answers are constants.
-enum : uint32_t {
+VOVAV_CONSTANTS(uint32_t) {
     GETINFO_HEADER_SIZE = 2,  // bytes of HostHeader at the start of the record
     GETINFO_RECORD_SIZE = 3,  // bytes the host allocates for the whole record
 };
 
 // Engine to host: sent to the parent of displayWindow.
-enum : uint32_t {
+VOVAV_CONSTANTS(uint32_t) {
     DEN_SELECTION = 0x0851,       // wParam 1 when any line is selected, else 0
     DEN_VIEWFILE = 0x0855,        // lParam: ViewFileRequest of an extracted entry
     DEN_CONTEXTMENU = 0x085B,     // lParam: y << 16 | x in displayWindow's client
@@ -53,7 +63,7 @@ enum : uint32_t {
 };
 
 // Options read and written through the header's getOption and setOption.
-enum : uint32_t {
+VOVAV_CONSTANTS(uint32_t) {
     OPT_ARCACTION = 0x52A95,  // u32: a pending save command (ARCACTION_), reset to 0 by the engine
     OPT_ARCSORT = 0x52A96,    // u32: the sort order (SORT_)
     OPT_INTL = 0x52AF9,       // 32 bytes: date and time settings
@@ -61,14 +71,14 @@ enum : uint32_t {
 };
 
 // Values of OPT_ARCACTION.
-enum : uint32_t {
+VOVAV_CONSTANTS(uint32_t) {
     ARCACTION_NONE = 0,
     ARCACTION_SAVE_SELECTION = 1,
     ARCACTION_SAVE_ALL = 2,
 };
 
 // Sort orders (values of OPT_ARCSORT).
-enum : uint32_t {
+VOVAV_CONSTANTS(uint32_t) {
     SORT_INTERNAL = 1,
     SORT_NAME = 2,
     SORT_SIZE = 3,
@@ -87,11 +97,11 @@ enum : uint32_t {
 #ifndef NO_SHOBJIDL_SORTDIRECTION
 #define NO_SHOBJIDL_SORTDIRECTION
 #endif
-enum : uint32_t { SORT_DESCENDING = 0x100 };
+VOVAV_CONSTANTS(uint32_t) { SORT_DESCENDING = 0x100 };
 #endif
 
 // Field tags of an entry record in a chunk.
-enum : uint8_t {
+VOVAV_CONSTANTS(uint8_t) {
     ARCF_NAME = 1,
     ARCF_PATH = 4,
     ARCF_CODE = 5,
@@ -103,15 +113,19 @@ enum : uint8_t {
 };
 
 // The reserved size value: shown as a library text in the list and the printout.
+#ifdef __cplusplus
 enum : uint32_t { SIZE_RESERVED = 0xFFFFFFFFu };
+#else
+#define SIZE_RESERVED 0xFFFFFFFFu
+#endif
 
-enum : uint16_t {
+VOVAV_CONSTANTS(uint16_t) {
     SECTION_ARCHIVE = 5,          // the section type of an archive directory
     FILETYPE_OLESTORAGE = 1805,   // HostHeader.fileType: the entries are OLE storages
 };
 
 // The section information block that CHLockSectionInfo lends.
-enum : uint32_t {
+VOVAV_CONSTANTS(uint32_t) {
     SECTION_INFO_SIZE = 120,
     SECTION_INFO_TYPE = 0x00,   // u16: SECTION_ARCHIVE
     SECTION_INFO_TABLE = 0x30,  // u32: handle of the chunk table
@@ -119,24 +133,24 @@ enum : uint32_t {
 };
 
 // Bits of the section information's flags word.
-enum : uint16_t {
+VOVAV_CONSTANTS(uint16_t) {
     SECTION_FLAG_COMPLETE = 0x0001,  // the filter has produced everything
     SECTION_FLAG_END = 0x0008,       // also counts as complete when new data arrives
 };
 
 // The control id of the engine's list box, a child of displayWindow.
-enum : uint32_t { LIST_BOX_ID = 23 };
+VOVAV_CONSTANTS(uint32_t) { LIST_BOX_ID = 23 };
 
 // Service codes of HostHeader.hostService.
-enum : uint32_t {
+VOVAV_CONSTANTS(uint32_t) {
     HOST_SERVICE_PRINT_FONT = 2,     // buffer: the OPT_PRINTFONT value; answers a font object
     HOST_SERVICE_DOCUMENT_NAME = 6,  // buffer: 260 bytes for the document's name (OLE copies)
 };
 
-enum : uint32_t { PRINT_FONT_VALUE_SIZE = 48 };
+VOVAV_CONSTANTS(uint32_t) { PRINT_FONT_VALUE_SIZE = 48 };
 
 // Byte offsets of the blocks handed over by address. Blocks need not be aligned.
-enum : uint32_t {
+VOVAV_CONSTANTS(uint32_t) {
     // TextRequest (DEM_RENDERTEXT).
     TEXT_REQUEST_FORMAT = 0x04,  // u32: clipboard format wanted
     TEXT_REQUEST_HANDLE = 0x08,  // u32 out: the movable text block's handle, or 0
@@ -164,7 +178,7 @@ enum : uint32_t {
 };
 
 // Localised string numbers the engine asks the string library (LOGetString) for.
-enum : uint32_t {
+VOVAV_CONSTANTS(uint32_t) {
     STR_CAPTION = 65541,
     STR_DIR_CREATE_FAILED = 65801,
     STR_OVERWRITE = 65802,
