@@ -214,5 +214,9 @@ void OnViewFile(ViewerApp* app, const uint8_t* request);
 
 // Messages for the person, or for stderr in a scripted run.
 void Report(ViewerApp* app, const std::string& text, UINT icon = MB_ICONINFORMATION);
+// The About box (version, copyright, licence and third-party notices), and
+// the version line that --version writes.
+void ShowAbout(ViewerApp* app);
+std::string ViewerVersionLine();
 void WriteStdout(const std::string& text);
 void WriteStderr(const std::string& text);

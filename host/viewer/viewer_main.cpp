@@ -94,6 +94,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
         WriteStdout(ViewerUsage());
         return 0;
     }
+    if (options.version) {
+        WriteStdout(ViewerVersionLine() + "\n" VOVAV_COPYRIGHT_TEXT "\n");
+        return 0;
+    }
     app->scripted = options.Scripted();
     app->trace = options.trace;
     app->view.timing = options.timing;

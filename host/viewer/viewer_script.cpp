@@ -110,6 +110,7 @@ uint32_t EntriesWritten(ViewerApp* app) {
 const char* ViewerUsage() {
     return "usage: viewer.exe [ARCHIVE] [options]\n"
            "  without ARCHIVE the demo archive is shown\n"
+           "  --version                        the version, on stdout\n"
            "  --sort internal|name|size|date   the list's order\n"
            "  --demo-entries N                 entries of the demo archive (default 3000)\n"
            "  --trace                          the engine's notifications on stderr\n"
@@ -143,6 +144,8 @@ bool ParseViewerOptions(int argc, char** argv, ViewerOptions* o, std::string* er
         std::string v;
         if (a == "--help" || a == "-h" || a == "/?") {
             o->help = true;
+        } else if (a == "--version") {
+            o->version = true;
         } else if (a == "--trace") {
             o->trace = true;
         } else if (a == "--timing") {

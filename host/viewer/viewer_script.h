@@ -29,6 +29,7 @@ struct ViewerOptions {
     std::string drop;           // an archive dropped on the window before the actions
     std::string find;           // the actions take the files whose path holds it
     bool help = false;
+    bool version = false;
     bool trace = false;
     bool timing = false;
     bool Scripted() const {

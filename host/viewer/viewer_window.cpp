@@ -180,13 +180,7 @@ void OnCommand(ViewerApp* app, UINT id) {
     case IDM_PARENT_FOLDER: SelectParentFolder(app); break;
     case IDM_FIND: FocusFindBox(app); break;
     case IDM_END_FIND: EndFind(app); break;
-    case IDM_ABOUT:
-        Report(app,
-               "Archive Viewer\n\nShows an archive's entries with the VOVAV display engine.\n"
-               "Enter or a double click opens an entry; the right mouse button shows the commands.\n"
-               "The folder tree on the left shows one folder's files at a time; Tab moves between the panes "
-               "and Backspace goes to the parent folder.");
-        break;
+    case IDM_ABOUT: ShowAbout(app); break;
     }
 }
 

@@ -4,6 +4,23 @@ set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 set(STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
 add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-cast-function-type -O2)
 
+# A version resource for a binary, from the project's version.
+function(version_info target description)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    set(VERSION_FILE_TYPE VFT_APP)
+    set(VERSION_FILE ${target}.exe)
+  else()
+    set(VERSION_FILE_TYPE VFT_DLL)
+    set(VERSION_FILE ${target}.dll)
+  endif()
+  set(VERSION_NAME ${target})
+  set(VERSION_DESCRIPTION ${description})
+  set(rc ${CMAKE_BINARY_DIR}/version/${target}_version.rc)
+  configure_file(${CMAKE_SOURCE_DIR}/tools/cmake/version_info.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+endfunction()
+
 function(kit_dll name)
   cmake_parse_arguments(K "" "DEFINE" "SOURCES;LIBS" ${ARGN})
   add_library(${name} SHARED ${K_SOURCES})
@@ -41,6 +58,9 @@ collect_sources(QTVLO_SOURCES host/strings)
 kit_dll(QTVLO DEFINE QTVLO_BUILD SOURCES ${QTVLO_SOURCES})
 collect_sources(QTVVW_SOURCES host/viewlib host/ole)
 kit_dll(QTVVW DEFINE QTVVW_BUILD SOURCES ${QTVVW_SOURCES} LIBS ole32 uuid)
+version_info(QTVCH "VOVAV host kit: chunk library with the archive filters")
+version_info(QTVLO "VOVAV host kit: localised-string library")
+version_info(QTVVW "VOVAV host kit: viewer library")
 
 # The engine. DEProc is exported undecorated (--kill-at drops the @16).
 file(GLOB ENGINE_RESOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.rc)
@@ -49,6 +69,7 @@ set_target_properties(VOVAV PROPERTIES PREFIX "" OUTPUT_NAME VOVAV IMPORT_PREFIX
 target_include_directories(VOVAV PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_options(VOVAV PRIVATE ${STATIC_RUNTIME} -Wl,--kill-at)
 target_link_libraries(VOVAV PRIVATE QTVCH QTVLO QTVVW user32 gdi32 comdlg32 kernel32)
+version_info(VOVAV "VOVAV archive display engine")
 
 # The viewer program.
 collect_sources(VIEWER_SOURCES host/viewer)
@@ -58,7 +79,25 @@ if(VIEWER_SOURCES)
   target_include_directories(viewer PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_options(viewer PRIVATE ${STATIC_RUNTIME})
   target_link_libraries(viewer PRIVATE kit_formats QTVCH QTVLO QTVVW user32 gdi32 comdlg32 comctl32 ole32 shell32)
+  version_info(viewer "VOVAV Archive Viewer")
+  # The About box shows the licence and the third-party notices from the top of the tree.
+  set_property(SOURCE ${CMAKE_SOURCE_DIR}/host/viewer/about.rc APPEND PROPERTY OBJECT_DEPENDS
+    ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/THIRD-PARTY-NOTICES.txt)
+  # The version for --version and the About box, the licence texts for About.
+  target_compile_definitions(viewer PRIVATE VOVAV_VERSION_TEXT="${PROJECT_VERSION}"
+    VOVAV_COPYRIGHT_TEXT="${VOVAV_COPYRIGHT}")
 endif()
+
+# The import libraries and module definitions a host links with: for each DLL a
+# .def of its exports, a MinGW import library (libNAME.dll.a) and a
+# Microsoft-style one (NAME.lib).
+set(IMPORT_LIB_DIR ${CMAKE_BINARY_DIR}/import)
+add_custom_command(OUTPUT ${IMPORT_LIB_DIR}/.complete
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tools/import_libs.sh ${CMAKE_BINARY_DIR}/bin ${IMPORT_LIB_DIR}
+  COMMAND ${CMAKE_COMMAND} -E touch ${IMPORT_LIB_DIR}/.complete
+  DEPENDS VOVAV QTVCH QTVLO QTVVW ${CMAKE_SOURCE_DIR}/tools/import_libs.sh
+  COMMENT "Import libraries and module definitions")
+add_custom_target(import_libs ALL DEPENDS ${IMPORT_LIB_DIR}/.complete)
 
 # A host written from include/vovav and the README alone: it sees no other
 # header of the tree and links only the chunk library's import library.
@@ -78,7 +117,8 @@ add_executable(wine_tests ${WINE_TEST_SOURCES})
 target_include_directories(wine_tests PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(wine_tests PRIVATE -Wno-missing-field-initializers)
 target_link_options(wine_tests PRIVATE ${STATIC_RUNTIME})
-target_link_libraries(wine_tests PRIVATE gtest kit_formats QTVCH QTVLO user32 gdi32 comdlg32 ole32)
+target_link_libraries(wine_tests PRIVATE gtest kit_formats QTVCH QTVLO user32 gdi32 comdlg32 ole32 version)
+target_compile_definitions(wine_tests PRIVATE VOVAV_VERSION_TEXT="${PROJECT_VERSION}")
 add_dependencies(wine_tests VOVAV QTVVW)
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/tests/bench/bench_list.cpp)
