@@ -140,6 +140,25 @@ else
   head -20 "$log_dir/minimal-host.txt"
 fi
 
+# --- The package as tools/dist.sh makes it from this build, taken as a host
+# author and a user take it (tools/check_package.sh: headers in C and C++, the
+# import libraries, a C host built with MinGW and with clang-cl, the MSI
+# installed, run and uninstalled).
+dist="$root/dist-test"
+if bash tools/dist.sh "$root/win" "$dist" >"$log_dir/dist.txt" 2>&1; then
+  package=$(bash tools/check_package.sh "$dist" "$minimal/sample.zip" tests/host/minimal_host_expected.txt \
+    "$root/package-check" 2>&1)
+  echo "$package" | grep -E '^(ok|FAIL) ' | sed 's/^/package: /'
+  passed=$((passed + $(grep -c '^ok ' <<<"$package")))
+  package_failed=$(grep -c '^FAIL ' <<<"$package")
+  [ "$package_failed" = 0 ] && ! grep -q '^ok ' <<<"$package" && package_failed=1
+  failed=$((failed + package_failed))
+else
+  failed=$((failed + 1))
+  echo "package: FAILED (tools/dist.sh)"
+  tail -20 "$log_dir/dist.txt"
+fi
+
 # --- The tests whose texts depend on the ANSI code page, once more in a
 # double-byte one: a program without the UTF-8 manifest takes its code page
 # from the locale, and Japanese gives 932.
