@@ -48,6 +48,17 @@ else
   grep FAIL "$log_dir/binaries.txt"
 fi
 
+# --- The layout: the kit and the viewer include the engine's public headers
+# only, and nothing includes upwards into base/ or engine/.
+if bash tools/check_layout.sh >"$log_dir/layout.txt" 2>&1; then
+  passed=$((passed + 1))
+  echo "layout: includes run downwards only"
+else
+  failed=$((failed + 1))
+  echo "layout: FAILED"
+  grep -A5 FAIL "$log_dir/layout.txt"
+fi
+
 # --- Native tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   "$root/native/native_tests" >"$log_dir/native.txt" 2>&1

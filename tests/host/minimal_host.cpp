@@ -8,13 +8,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "vovav/kit.h"
 #include "vovav/vovav.h"
-
-// The kit's documents (README, "Writing a host").
-extern "C" __declspec(dllimport) uint32_t __cdecl CHKitOpenArchive(const char* path);
-extern "C" __declspec(dllimport) uint32_t __cdecl CHKitProduce(uint32_t filter, uint32_t maxChunks);
-extern "C" __declspec(dllimport) uint16_t __cdecl CHKitFileType(uint32_t filter);
-extern "C" __declspec(dllimport) void __cdecl CHKitDestroyDocument(uint32_t filter);
 
 namespace {
 
