@@ -7,6 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "base/list_view_state.h"
 #include "base/row_search.h"
 #include "vovav/host_record.h"
 
@@ -22,6 +23,8 @@ struct EngineExtra {
     uint32_t openMark;          // VIEW_OPEN_MARK from the start of an open to its close
     WNDPROC listBoxProc;        // the list box's own window procedure, behind the engine's
     uint32_t listWork;          // nesting depth of list work (view/top_line.h)
+    ColumnLayout columns;       // where each column of a line begins, measured at open
+    TypeAhead typeAhead;        // the letters typed to find an entry (view/type_ahead_state.h)
 };
 
 // A host need not hand over a zero-filled record, so the open state is a mark

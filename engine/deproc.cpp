@@ -113,7 +113,7 @@ static uint32_t GetColumnEdges(const ArchiveDisplay* rec, uint32_t slots, int32_
     if (!edges) return 0;
     uint32_t n = 0;
     for (; n < slots && n < sizeof kColumns / sizeof kColumns[0]; n++)
-        edges[n] = ColumnLeft(kColumns[n], rec->maxCharWidth, rec->aveCharWidth);
+        edges[n] = rec->extra.columns.left[kColumns[n]];
     return n;
 }
 

@@ -9,9 +9,11 @@
 #include "extract/progress_dialog.h"
 #include "model/entry_access.h"
 #include "model/listing.h"
+#include "view/column_measure.h"
 #include "view/layout.h"
 #include "view/scrolling.h"
 #include "view/top_line.h"
+#include "view/type_ahead_state.h"
 #include "vovav/host_libs.h"
 #include "vovav/protocol.h"
 
@@ -62,6 +64,7 @@ int32_t CreateListWindow(HWND displayWindow, ArchiveDisplay* rec) {
     rec->textHeight = (uint16_t)tm.tmHeight;
     rec->maxCharWidth = (uint16_t)tm.tmMaxCharWidth;
     rec->aveCharWidth = (uint16_t)tm.tmAveCharWidth;
+    MeasureColumns(rec, dc);
     SelectObject(dc, old);
     ReleaseDC(displayWindow, dc);
 
@@ -101,6 +104,7 @@ void OpenDisplay(ArchiveDisplay* rec) {
     rec->chunkTable = nullptr;
     rec->currentChunk = nullptr;
     ResetRowSearch(&rec->extra.rowSearch);
+    ResetTypeAhead(&rec->extra.typeAhead);
     rec->extra.openMark = VIEW_OPEN_MARK;
 
     rec->host.getOption(&rec->host, OPT_ARCSORT, 0, &rec->sortOrder);

@@ -1,21 +1,36 @@
 #include "view/columns.h"
 
-int16_t ColumnLeft(ListColumn column, uint16_t maxCharWidth, uint16_t aveCharWidth) {
-    const uint16_t m = maxCharWidth, a = aveCharWidth;
-    const uint16_t base = (uint16_t)(14 * m);
-    switch (column) {
-    case COLUMN_NAME: return (int16_t)m;
-    case COLUMN_DATE: return (int16_t)base;
-    case COLUMN_TIME: return (int16_t)(base + 13 * a);
-    case COLUMN_SIZE: return (int16_t)(base + 29 * a);
-    case COLUMN_CODE: return (int16_t)(base + 45 * a);
-    case COLUMN_PATH: return (int16_t)(base + 65 * a);
+static int32_t Clamp(int32_t v) { return v < 0 ? 0 : (v > LINE_RIGHT_LIMIT ? LINE_RIGHT_LIMIT : v); }
+
+ColumnLayout LayOutColumns(const ColumnExtents& e) {
+    const int32_t widths[COLUMN_COUNT] = {e.nameRoom, e.date, e.time, e.size, e.code, 0};
+    ColumnLayout layout = {};
+    int32_t left = Clamp(e.margin);
+    for (int c = 0; c < COLUMN_COUNT; c++) {
+        int32_t width = Clamp(widths[c]);
+        if (left + width > LINE_RIGHT_LIMIT) width = LINE_RIGHT_LIMIT - left;
+        layout.left[c] = (int16_t)left;
+        layout.width[c] = (int16_t)width;
+        left = Clamp(left + width + (e.gap < 0 ? 0 : e.gap));
     }
-    return 0;
+    return layout;
+}
+
+int32_t ColumnRight(const ColumnLayout& layout, ListColumn column) {
+    if (column >= COLUMN_PATH) return LINE_RIGHT_LIMIT;
+    return (int32_t)layout.left[column] + layout.width[column];
 }
 
 int16_t TextColumnLeft(int16_t pathLeft, int16_t pathExtent, uint16_t aveCharWidth) {
     return (int16_t)(pathLeft + pathExtent + 3 * aveCharWidth);
 }
 
-int32_t DrawRightEdge(int32_t lineRight) { return lineRight < MIN_DRAW_RIGHT ? MIN_DRAW_RIGHT : lineRight; }
+int16_t GrownExtent(int16_t widestLine, int32_t lineRight) {
+    int32_t right = Clamp(lineRight);
+    return right > widestLine ? (int16_t)right : widestLine;
+}
+
+void ReplaceDigits(char* text, char digit) {
+    for (char* p = text; *p; p++)
+        if (*p >= '0' && *p <= '9') *p = digit;
+}

@@ -23,9 +23,12 @@ enum : uint32_t {
     VALUE_TEXT_SIZE = 128,
 };
 
-static const UINT NAME_FLAGS = DT_WORDBREAK | DT_NOPREFIX;
-static const UINT FIELD_FLAGS = DT_WORDBREAK;
-static const UINT FREE_TEXT_FLAGS = DT_WORDBREAK | DT_NOPREFIX;
+// Every text stays on its own line: one that does not fit its place ends
+// with "..." instead of breaking onto a second line below the row.
+static const UINT ONE_LINE = DT_SINGLELINE | DT_END_ELLIPSIS;
+static const UINT NAME_FLAGS = ONE_LINE | DT_NOPREFIX;
+static const UINT FIELD_FLAGS = ONE_LINE;
+static const UINT FREE_TEXT_FLAGS = ONE_LINE | DT_NOPREFIX;
 
 void MeasureListItem(ArchiveDisplay* rec, MEASUREITEMSTRUCT* measure) {
     if (!measure || measure->CtlType != ODT_LISTBOX || measure->itemID >= rec->entryCount) return;
@@ -37,52 +40,59 @@ void MeasureListItem(ArchiveDisplay* rec, MEASUREITEMSTRUCT* measure) {
 }
 
 // A column's left edge as shown: shifted left by the horizontal scroll offset.
-static int16_t ShownLeft(const ArchiveDisplay* rec, ListColumn column) {
-    return (int16_t)(ColumnLeft(column, rec->maxCharWidth, rec->aveCharWidth) - rec->horzOffset);
+static int32_t ShownLeft(const ArchiveDisplay* rec, ListColumn column) {
+    return (int32_t)rec->extra.columns.left[column] - rec->horzOffset;
 }
 
-static void DrawAt(HDC dc, RECT* r, int32_t left, const char* text, UINT flags) {
+// Draws a text in [left, right) of the line (shown coordinates).
+static void DrawAt(HDC dc, RECT* r, int32_t left, int32_t right, const char* text, UINT flags) {
     r->left = left;
+    r->right = right;
     DrawAnsiText(dc, text, (int)strlen(text), r, flags);
+}
+
+// A fixed column's text, in its place.
+static void DrawColumn(ArchiveDisplay* rec, HDC dc, RECT* r, ListColumn column, const char* text, UINT flags) {
+    DrawAt(dc, r, ShownLeft(rec, column), ColumnRight(rec->extra.columns, column) - rec->horzOffset, text, flags);
 }
 
 // A text of the archive (name, path, free text) drawn with its hidden
 // characters shown as marks; width (when asked) receives the width of the
 // text as drawn.
-static void DrawArchiveText(HDC dc, RECT* r, int32_t left, const char* text, UINT flags, int32_t* width = nullptr) {
+static void DrawArchiveText(HDC dc, RECT* r, int32_t left, int32_t right, const char* text, UINT flags,
+                            int32_t* width = nullptr) {
     char shown[VISIBLE_TEXT_SIZE];
     size_t length = ShowHiddenCharacters(ProcessCodePage(), text, shown, sizeof shown);
-    DrawAt(dc, r, left, shown, flags);
+    DrawAt(dc, r, left, right, shown, flags);
     if (!width) return;
     SIZE extent = {0, 0};
     AnsiTextExtent(dc, shown, (int)length, &extent);
     *width = extent.cx;
 }
 
-// Draws the seven columns of one line.
+// Draws the seven columns of one line and widens the list's horizontal extent
+// to the right edge of its last text.
 static void DrawEntryLine(ArchiveDisplay* rec, const DRAWITEMSTRUCT* draw, const EntryFields& f) {
     HDC dc = draw->hDC;
     char shortText[SHORT_TEXT_SIZE];
     char valueText[VALUE_TEXT_SIZE];
+    const ColumnLayout& columns = rec->extra.columns;
+    const int32_t h = rec->horzOffset;
+    // The path and the free text may reach to the limit of the 16-bit extent.
+    const int32_t openRight = LINE_RIGHT_LIMIT - h;
 
     RECT r = draw->rcItem;
-    r.right = DrawRightEdge(r.right);
-    if (r.right > rec->widestLine) {
-        rec->widestLine = (int16_t)(r.right > 0x7FFF ? 0x7FFF : r.right);
-        SetHorzRange(rec);
-    }
-
     const uint16_t a = rec->aveCharWidth;
     const bool reserved = f.hasSize && f.size == SIZE_RESERVED;
 
     // Name, in bold; a reserved entry (size 0xFFFFFFFF) shows the library's text.
     SelectObject(dc, rec->boldFont);
-    int16_t nameLeft = ShownLeft(rec, COLUMN_NAME);
     if (reserved) {
         LOGetString(STR_RESERVED_NAME, shortText, SHORT_TEXT_SIZE, 0);
-        DrawAt(dc, &r, nameLeft, shortText, NAME_FLAGS);
+        DrawColumn(rec, dc, &r, COLUMN_NAME, shortText, NAME_FLAGS);
     } else {
-        DrawArchiveText(dc, &r, nameLeft, f.name, NAME_FLAGS);
+        DrawArchiveText(dc, &r, ShownLeft(rec, COLUMN_NAME), ColumnRight(columns, COLUMN_NAME) - h, f.name,
+                        NAME_FLAGS);
     }
 
     SelectObject(dc, rec->normalFont);
@@ -93,29 +103,42 @@ static void DrawEntryLine(ArchiveDisplay* rec, const DRAWITEMSTRUCT* draw, const
         // as they were: blanks then, as in the clipboard text.
         memset(valueText, ' ', sizeof valueText);
         FormatEntryDate(rec->intlSettings, valueText, f.date);
-        DrawAt(dc, &r, ShownLeft(rec, COLUMN_DATE), valueText, FIELD_FLAGS);
+        DrawColumn(rec, dc, &r, COLUMN_DATE, valueText, FIELD_FLAGS);
     }
     if (f.hasTime && f.time != 0) {
         FormatEntryTime(rec->intlSettings, valueText, f.time);
-        DrawAt(dc, &r, ShownLeft(rec, COLUMN_TIME), valueText, FIELD_FLAGS);
+        DrawColumn(rec, dc, &r, COLUMN_TIME, valueText, FIELD_FLAGS);
     }
     if (f.hasSize) {
         if (reserved) LOGetString(STR_RESERVED_SIZE, shortText, SHORT_TEXT_SIZE, 0);
         else FormatEntrySize(shortText, f.size);
-        DrawAt(dc, &r, ShownLeft(rec, COLUMN_SIZE), shortText, FIELD_FLAGS);
+        DrawColumn(rec, dc, &r, COLUMN_SIZE, shortText, FIELD_FLAGS);
     }
     if (f.hasCode) FormatEntryCode(shortText, f.code);
     else shortText[0] = 0;
-    DrawAt(dc, &r, ShownLeft(rec, COLUMN_CODE), shortText, FIELD_FLAGS);
+    DrawColumn(rec, dc, &r, COLUMN_CODE, shortText, FIELD_FLAGS);
 
-    // The path (its '/' shown as '\'); the free text follows it.
-    int16_t textLeft = ShownLeft(rec, COLUMN_PATH);
+    // The path (its '/' shown as '\'); the free text follows it. The line
+    // reaches to the end of the last of them, or to the end of the fixed
+    // columns, with an average character to spare.
+    int32_t lineRight = ColumnRight(columns, COLUMN_CODE) - h;
+    int32_t textLeft = ShownLeft(rec, COLUMN_PATH);
     if (f.path[0] != 0) {
         int32_t width = 0;
-        DrawArchiveText(dc, &r, textLeft, f.path, FREE_TEXT_FLAGS, &width);
-        textLeft = TextColumnLeft(textLeft, (int16_t)width, a);
+        DrawArchiveText(dc, &r, textLeft, openRight, f.path, FREE_TEXT_FLAGS, &width);
+        lineRight = textLeft + width;
+        textLeft = TextColumnLeft((int16_t)textLeft, (int16_t)width, a);
     }
-    if (f.text[0] != 0) DrawArchiveText(dc, &r, textLeft, f.text, FREE_TEXT_FLAGS);
+    if (f.text[0] != 0) {
+        int32_t width = 0;
+        DrawArchiveText(dc, &r, textLeft, openRight, f.text, FREE_TEXT_FLAGS, &width);
+        lineRight = textLeft + width;
+    }
+    int16_t grown = GrownExtent(rec->widestLine, lineRight + h + a);
+    if (grown != rec->widestLine) {
+        rec->widestLine = grown;
+        SetHorzRange(rec);
+    }
 }
 
 static void DrawLineBody(ArchiveDisplay* rec, const DRAWITEMSTRUCT* draw, const EntryFields& fields) {

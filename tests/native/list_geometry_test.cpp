@@ -4,22 +4,46 @@
 #include "view/columns.h"
 #include "view/scroll_limits.h"
 
-TEST(ListColumns, LeftEdgesAreMultiplesOfTheCharacterWidths) {
-    const ListColumn columns[] = {COLUMN_NAME, COLUMN_DATE, COLUMN_TIME, COLUMN_SIZE, COLUMN_CODE, COLUMN_PATH};
-    const int16_t expected[] = {11, 154, 219, 299, 379, 479};
-    for (int i = 0; i < 6; i++) EXPECT_EQ(expected[i], ColumnLeft(columns[i], 11, 5)) << i;
-    // Each column depends on its own multiples only.
-    EXPECT_EQ(14 * 7 + 65 * 3, ColumnLeft(COLUMN_PATH, 7, 3));
-    EXPECT_EQ(7, ColumnLeft(COLUMN_NAME, 7, 300));
+TEST(ListColumns, EachColumnFollowsThePlaceOfTheOneBefore) {
+    ColumnExtents e = {5, 140, 48, 62, 80, 40, 10};
+    ColumnLayout layout = LayOutColumns(e);
+    const int16_t left[] = {5, 155, 213, 285, 375, 425};
+    const int16_t width[] = {140, 48, 62, 80, 40, 0};
+    for (int c = 0; c < COLUMN_COUNT; c++) {
+        EXPECT_EQ(left[c], layout.left[c]) << c;
+        EXPECT_EQ(width[c], layout.width[c]) << c;
+    }
+    EXPECT_EQ(145, ColumnRight(layout, COLUMN_NAME));
+    EXPECT_EQ(415, ColumnRight(layout, COLUMN_CODE));
+    EXPECT_EQ(LINE_RIGHT_LIMIT, ColumnRight(layout, COLUMN_PATH));
+
+    // Absurd widths stay within the 16-bit line; negative ones count as 0.
+    ColumnLayout huge = LayOutColumns({-3, 40000, -1, 20000, 20000, 5, -2});
+    EXPECT_EQ(0, huge.left[COLUMN_NAME]);
+    EXPECT_EQ(LINE_RIGHT_LIMIT, huge.width[COLUMN_NAME]);
+    for (int c = 1; c < COLUMN_COUNT; c++) {
+        EXPECT_EQ(LINE_RIGHT_LIMIT, huge.left[c]) << c;
+        EXPECT_EQ(0, huge.width[c]) << c;
+    }
 }
 
-TEST(ListColumns, TextFollowsThePathAndLinesReachAtLeast768) {
+TEST(ListColumns, TextFollowsThePathAndTheExtentOnlyGrows) {
     EXPECT_EQ(479 + 40 + 15, TextColumnLeft(479, 40, 5));
     // Scrolled far to the left the text edge goes negative rather than wrapping.
     EXPECT_EQ(-1000 + 40 + 15, TextColumnLeft(-1000, 40, 5));
-    EXPECT_EQ(768, DrawRightEdge(500));
-    EXPECT_EQ(768, DrawRightEdge(768));
-    EXPECT_EQ(1000, DrawRightEdge(1000));
+    EXPECT_EQ(900, GrownExtent(768, 900));
+    EXPECT_EQ(768, GrownExtent(768, 500));
+    EXPECT_EQ(LINE_RIGHT_LIMIT, GrownExtent(768, 100000));
+    EXPECT_EQ(0, GrownExtent(0, -5));
+}
+
+TEST(ListColumns, WidestDigitsOfAFormattedValue) {
+    char date[] = "12/31/96";
+    ReplaceDigits(date, '8');
+    EXPECT_STREQ("88/88/88", date);
+    char time[] = "01:05:08 PM";
+    ReplaceDigits(time, '0');
+    EXPECT_STREQ("00:00:00 PM", time);
 }
 
 TEST(ScrollLimits, VersionSelectsPageSizeBarsOnlyWithBothTopBits) {

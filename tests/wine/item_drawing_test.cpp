@@ -9,6 +9,7 @@
 #include "tests/support/library_numbers.h"
 #include "tests/wine/host_bed.h"
 #include "tests/wine/iat_patch.h"
+#include "view/columns.h"
 #include "vovav/host_libs.h"
 
 namespace {
@@ -166,6 +167,14 @@ std::vector<std::string> VisibleTexts() {
     return out;
 }
 
+// The column layout the view measured when it opened.
+int Left(const ArchiveDisplay* rec, ListColumn column) { return rec->extra.columns.left[column]; }
+int Right(const ArchiveDisplay* rec, ListColumn column) {
+    return column == COLUMN_PATH ? 0x7FFF : rec->extra.columns.left[column] + rec->extra.columns.width[column];
+}
+
+const UINT kOneLine = DT_SINGLELINE | DT_END_ELLIPSIS;
+
 const uint16_t kDate = (16 << 9) | (3 << 5) | 7;  // 7 March 1996
 const uint16_t kTime = (13 << 11) | (5 << 5) | 4;  // 13:05:08
 
@@ -190,8 +199,7 @@ TEST(ItemDrawing, FullEntryColumnsFontsColoursAndFlags) {
     DrawProbe probe;
     ASSERT_TRUE(probe.ok());
     ArchiveDisplay* rec = bed.rec();
-    const int m = rec->maxCharWidth, a = rec->aveCharWidth;
-    ASSERT_GT(m, 0);
+    const int a = rec->aveCharWidth;
     ASSERT_GT(a, 0);
 
     struct {
@@ -205,21 +213,28 @@ TEST(ItemDrawing, FullEntryColumnsFontsColoursAndFlags) {
         Draw(bed, probe, {0, ODA_DRAWENTIRE, c.selected ? (UINT)ODS_SELECTED : 0u});
 
         const int h = c.offset;
-        const int pathLeft = 14 * m + 65 * a - h;
+        const int pathLeft = Left(rec, COLUMN_PATH) - h;
+        const int open = 0x7FFF - h;
         const std::string path = "docs\\old\\drafts";
+        // Each fixed column is drawn in its own place; the path and the text
+        // behind it reach as far as they need. No text breaks onto a second line.
         struct {
             std::string text;
             int left;
+            int right;
             UINT flags;
             HFONT font;
         } expected[] = {
-            {"R&D notes.txt", m - h, DT_WORDBREAK | DT_NOPREFIX, rec->boldFont},
-            {"03/07/96", 14 * m - h, DT_WORDBREAK, rec->normalFont},
-            {"01:05:08 PM", 14 * m + 13 * a - h, DT_WORDBREAK, rec->normalFont},
-            {"1234" + Library(TEXT_SIZE_UNIT), 14 * m + 29 * a - h, DT_WORDBREAK, rec->normalFont},
-            {Library(TEXT_CODE_1), 14 * m + 45 * a - h, DT_WORDBREAK, rec->normalFont},
-            {path, pathLeft, DT_WORDBREAK | DT_NOPREFIX, rec->normalFont},
-            {"first & last", pathLeft + kExtentPerChar * (int)path.size() + 3 * a, DT_WORDBREAK | DT_NOPREFIX,
+            {"R&D notes.txt", Left(rec, COLUMN_NAME) - h, Right(rec, COLUMN_NAME) - h, kOneLine | DT_NOPREFIX,
+             rec->boldFont},
+            {"03/07/96", Left(rec, COLUMN_DATE) - h, Right(rec, COLUMN_DATE) - h, kOneLine, rec->normalFont},
+            {"01:05:08 PM", Left(rec, COLUMN_TIME) - h, Right(rec, COLUMN_TIME) - h, kOneLine, rec->normalFont},
+            {"1234" + Library(TEXT_SIZE_UNIT), Left(rec, COLUMN_SIZE) - h, Right(rec, COLUMN_SIZE) - h, kOneLine,
+             rec->normalFont},
+            {Library(TEXT_CODE_1), Left(rec, COLUMN_CODE) - h, Right(rec, COLUMN_CODE) - h, kOneLine,
+             rec->normalFont},
+            {path, pathLeft, open, kOneLine | DT_NOPREFIX, rec->normalFont},
+            {"first & last", pathLeft + kExtentPerChar * (int)path.size() + 3 * a, open, kOneLine | DT_NOPREFIX,
              rec->normalFont},
         };
         ASSERT_EQ(sizeof expected / sizeof expected[0], g_seen.texts.size());
@@ -229,19 +244,20 @@ TEST(ItemDrawing, FullEntryColumnsFontsColoursAndFlags) {
             const DrawnText& t = g_seen.texts[i];
             EXPECT_EQ(expected[i].text, t.text) << i;
             EXPECT_EQ(expected[i].left, t.rect.left) << t.text;
+            EXPECT_EQ(expected[i].right, t.rect.right) << t.text;
             EXPECT_EQ(expected[i].flags, t.flags) << t.text;
             EXPECT_EQ((HGDIOBJ)expected[i].font, t.font) << t.text;
-            // The drawing rectangle: the line's top and bottom, out to 768
-            // whatever the offset.
             EXPECT_EQ(0, t.rect.top) << t.text;
             EXPECT_EQ(20, t.rect.bottom) << t.text;
-            EXPECT_EQ(768, t.rect.right) << t.text;
             EXPECT_EQ(ink, t.textColor) << t.text;
             EXPECT_EQ(paper, t.bkColor) << t.text;
             EXPECT_EQ(OPAQUE, t.bkMode) << t.text;
         }
-        // The path is measured whole, with its backslashes.
-        EXPECT_EQ(std::vector<std::string>{path}, g_seen.measured);
+        // The path is measured whole, with its backslashes, and so is the text
+        // behind it: the line's extent ends with it.
+        EXPECT_EQ((std::vector<std::string>{path, "first & last"}), g_seen.measured);
+        EXPECT_EQ(pathLeft + h + kExtentPerChar * (int)(path.size() + strlen("first & last")) + 4 * a,
+                  rec->widestLine);
 
         // The background: the item rectangle itself, with the stock brush selected.
         ASSERT_EQ(1u, g_seen.fills.size());
@@ -297,8 +313,8 @@ TEST(ItemDrawing, ControlCharactersInArchiveTextsDrawAsMarks) {
     EXPECT_EQ("invoice.pdf^J.exe", g_seen.texts[0].text);
     EXPECT_EQ("docs\\^Iold^M", g_seen.texts[5].text);
     EXPECT_EQ("^[[8mhidden^?", g_seen.texts[6].text);
-    EXPECT_EQ(std::vector<std::string>{"docs\\^Iold^M"}, g_seen.measured);
-    const int pathLeft = 14 * rec->maxCharWidth + 65 * rec->aveCharWidth;
+    EXPECT_EQ((std::vector<std::string>{"docs\\^Iold^M", "^[[8mhidden^?"}), g_seen.measured);
+    const int pathLeft = Left(rec, COLUMN_PATH);
     EXPECT_EQ(pathLeft + kExtentPerChar * (int)strlen("docs\\^Iold^M") + 3 * rec->aveCharWidth,
               g_seen.texts[6].rect.left);
 }
@@ -328,8 +344,8 @@ TEST(ItemDrawing, ReservedEntryShowsLibraryTexts) {
         EXPECT_EQ(want, VisibleTexts());
         ASSERT_EQ(7u, g_seen.texts.size());
         EXPECT_EQ((HGDIOBJ)rec->boldFont, g_seen.texts[0].font);
-        EXPECT_EQ(rec->maxCharWidth, g_seen.texts[0].rect.left);
-        EXPECT_EQ(14 * rec->maxCharWidth + 29 * rec->aveCharWidth, g_seen.texts[3].rect.left);
+        EXPECT_EQ(Left(rec, COLUMN_NAME), g_seen.texts[0].rect.left);
+        EXPECT_EQ(Left(rec, COLUMN_SIZE), g_seen.texts[3].rect.left);
         // Both library texts are fetched with room for 80 bytes; the unit of a
         // formatted size is not asked for.
         int reservedTexts = 0;
@@ -378,7 +394,7 @@ TEST(ItemDrawing, EmptyAndPartialEntries) {
     DrawProbe probe;
     ASSERT_TRUE(probe.ok());
     ArchiveDisplay* rec = bed.rec();
-    const int pathLeft = 14 * rec->maxCharWidth + 65 * rec->aveCharWidth;
+    const int pathLeft = Left(rec, COLUMN_PATH);
 
     struct {
         int entry;
@@ -405,7 +421,7 @@ TEST(ItemDrawing, EmptyAndPartialEntries) {
     ASSERT_FALSE(g_seen.texts.empty());
     EXPECT_EQ("comment", g_seen.texts.back().text);
     EXPECT_EQ(pathLeft, g_seen.texts.back().rect.left);
-    EXPECT_TRUE(g_seen.measured.empty());
+    EXPECT_EQ(std::vector<std::string>{"comment"}, g_seen.measured);
 }
 
 TEST(ItemDrawing, LineWithoutALocatableEntryShowsNothingOfOtherLookups) {
@@ -474,38 +490,142 @@ TEST(ItemDrawing, WhichRequestsDrawWhat) {
     EXPECT_EQ(20, g_seen.focusFrames[0].bottom);
 }
 
-TEST(ItemDrawing, WidestLineGrowsWithDrawnLines) {
+// The list's horizontal extent is the right edge of the last text a line
+// drew, an average character to spare; the line's own rectangle and the
+// window's width do not count, and the extent never shrinks.
+TEST(ItemDrawing, ExtentFollowsTheTextsDrawn) {
+    TestEntry bare;
+    bare.name = "bare";
+    TestEntry longPath = FullEntry();
+    longPath.path = std::string(180, 'p');
+    longPath.text = "";
+    TestEntry shortPath = FullEntry();
+    shortPath.path = "a";
+    shortPath.text = "";
     HostBed bed(500, 300);
-    bed.AddChunk({FullEntry()}, 0);
+    bed.AddChunk({bare, longPath, shortPath}, 0);
     bed.Open();
     bed.Pump();
     DrawProbe probe;
     ASSERT_TRUE(probe.ok());
     ArchiveDisplay* rec = bed.rec();
+    const int a = rec->aveCharWidth;
 
-    // Start from a view that has drawn nothing yet.
     rec->widestLine = 0;
-    bed.ClearNotes();
-    Draw(bed, probe, {0, ODA_DRAWENTIRE, 0, 500});
-    EXPECT_EQ(768, rec->widestLine);
-    std::vector<Notification> enable = bed.NotesOf(DEN_HSCROLLENABLE);
-    ASSERT_FALSE(enable.empty());
-    EXPECT_EQ(1, enable.back().lParam);
-
     struct {
+        int entry;
         int right;
         int16_t widest;
         bool rangeSetAgain;
-    } steps[] = {{500, 768, false}, {768, 768, false}, {1000, 1000, true}, {600, 1000, false}, {1000, 1000, false}};
-    for (const auto& s : steps) {
+    } steps[] = {
+        {0, 500, (int16_t)(Right(rec, COLUMN_CODE) + a), true},
+        {1, 300, (int16_t)(Left(rec, COLUMN_PATH) + kExtentPerChar * 180 + a), true},
+        {2, 2000, (int16_t)(Left(rec, COLUMN_PATH) + kExtentPerChar * 180 + a), false},
+        {0, 500, (int16_t)(Left(rec, COLUMN_PATH) + kExtentPerChar * 180 + a), false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.entry);
         bed.ClearNotes();
         g_seen.Clear();
-        Draw(bed, probe, {0, ODA_DRAWENTIRE, 0, s.right});
-        EXPECT_EQ(s.widest, rec->widestLine) << s.right;
-        EXPECT_EQ(s.rangeSetAgain, !bed.NotesOf(DEN_HSCROLLENABLE).empty()) << s.right;
-        ASSERT_FALSE(g_seen.texts.empty());
-        EXPECT_EQ(s.right < 768 ? 768 : s.right, g_seen.texts[0].rect.right) << s.right;
+        Draw(bed, probe, {PositionOf(bed, step.entry), ODA_DRAWENTIRE, 0, step.right});
+        EXPECT_EQ(step.widest, rec->widestLine);
+        EXPECT_EQ(step.rangeSetAgain, !bed.NotesOf(DEN_HSCROLLENABLE).empty());
     }
+    // Wider than the display: the host is told to scroll, with a range that
+    // ends at the extent in page-size mode or a page before it otherwise.
+    bed.ClearNotes();
+    const int32_t size[4] = {0, 0, 500, 300};
+    bed.Send(DEM_SIZE, 0, (LPARAM)size);
+    std::vector<Notification> range = bed.NotesOf(DEN_HSCROLLRANGE);
+    ASSERT_EQ(1u, range.size());
+    const int widest = rec->widestLine;
+    const int max = (int)HIWORD(range[0].lParam);
+    EXPECT_TRUE(max == widest || max == widest - 500) << max;
+}
+
+// Drawn for real: a long name, path and free text each stay on the line's one
+// row of text, and nothing shows in the band below it, where a text broken
+// onto a second line would show the top of its characters.
+TEST(ItemDrawing, NoTextIsDrawnBelowItsLine) {
+    TestEntry e = FullEntry();
+    e.name = "a name of many words that is far too long for the room of a name";
+    e.path = "usr/share/doc/a folder with blanks/and another one/and one more/to be long";
+    e.text = "a free text with blanks that goes on and on and on and on";
+    HostBed bed(500, 300);
+    bed.AddChunk({e}, 0);
+    bed.Open();
+    ArchiveDisplay* rec = bed.rec();
+    const int band = rec->textHeight;
+    const int lineHeight = rec->itemHeight;
+    ASSERT_LT(band, lineHeight);
+
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    const int width = 1600;
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, lineHeight);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    for (UINT state : {0u, (UINT)ODS_SELECTED}) {
+        SCOPED_TRACE(state);
+        DRAWITEMSTRUCT d = {};
+        d.CtlType = ODT_LISTBOX;
+        d.CtlID = LIST_BOX_ID;
+        d.itemID = 0;
+        d.itemAction = ODA_DRAWENTIRE;
+        d.itemState = state;
+        d.hwndItem = bed.listBox();
+        d.hDC = dc;
+        d.rcItem = {0, 0, width, lineHeight};
+        d.itemData = (ULONG_PTR)SendMessageA(bed.listBox(), LB_GETITEMDATA, 0, 0);
+        bed.Send(WM_DRAWITEM, LIST_BOX_ID, (LPARAM)&d);
+        const COLORREF paper = state ? RGB(0, 0, 0) : RGB(255, 255, 255);
+        int inked = 0, below = 0;
+        for (int y = 0; y < lineHeight; y++)
+            for (int x = 0; x < width; x++) {
+                if (GetPixel(dc, x, y) == paper) continue;
+                if (y < band) inked++;
+                else below++;
+            }
+        EXPECT_GT(inked, 0);
+        EXPECT_EQ(0, below);
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
+// A long path is readable to its end: once its line has been painted, the
+// horizontal range reaches the path's right edge, and scrolling fully right
+// shows it.
+TEST(ItemDrawing, ScrollingRightReachesTheEndOfALongPath) {
+    TestEntry e = FullEntry();
+    e.text = "";
+    e.path = "usr/share/doc/some-package-common/help/en-US/text/shared/options/"
+             "a-rather-long-file-name-in-a-deep-folder/and/more/folders/below/it/to/the/end";
+    HostBed bed(500, 300);
+    bed.AddChunk({FullEntry(), e}, 0);
+    bed.Open();
+    ArchiveDisplay* rec = bed.rec();
+    InvalidateRect(bed.listBox(), nullptr, TRUE);
+    UpdateWindow(bed.listBox());
+    bed.Pump();
+
+    std::string shown = e.path;
+    for (char& c : shown)
+        if (c == '/') c = '\\';
+    HDC dc = GetDC(bed.listBox());
+    HGDIOBJ old = SelectObject(dc, rec->normalFont);
+    SIZE extent = {0, 0};
+    GetTextExtentPoint32A(dc, shown.c_str(), (int)shown.size(), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(bed.listBox(), dc);
+    const int pathEnd = Left(rec, COLUMN_PATH) + extent.cx;
+    ASSERT_GT(pathEnd, 500);
+    EXPECT_GE(rec->widestLine, pathEnd);
+    EXPECT_LE(rec->widestLine, pathEnd + 2 * rec->aveCharWidth);
+
+    bed.Send(WM_HSCROLL, SB_RIGHT, 0);
+    EXPECT_GE(rec->horzOffset + (int)rec->clientWidth, pathEnd);
 }
 
 TEST(ItemDrawing, MeasureAnswersOnlyListLines) {

@@ -82,8 +82,10 @@ TEST(Layout, TallerDisplayPullsTheTopLineBack) {
 TEST(Layout, TheHostIsToldWhereEachColumnBegins) {
     HostBed bed(500, 300);
     bed.Open();
-    const uint16_t m = bed.rec()->maxCharWidth, a = bed.rec()->aveCharWidth;
-    const int32_t expected[] = {m, 14 * m, 14 * m + 13 * a, 14 * m + 29 * a, 14 * m + 45 * a, 14 * m + 65 * a};
+    // The edges the view measured at its open, each column right of the one before.
+    const int16_t* left = bed.rec()->extra.columns.left;
+    const int32_t expected[] = {left[0], left[1], left[2], left[3], left[4], left[5]};
+    for (int i = 1; i < 6; i++) EXPECT_LT(expected[i - 1], expected[i]) << i;
     int32_t edges[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
     EXPECT_EQ(6, bed.Send(DEM_GETCOLUMNS, 8, (LPARAM)edges));
     for (int i = 0; i < 6; i++) EXPECT_EQ(expected[i], edges[i]) << i;
