@@ -7,6 +7,7 @@
 #include "model/entry_access.h"
 #include "model/entry_fields.h"
 #include "model/listing.h"
+#include "model/sort_flags.h"
 #include "model/sort_order.h"
 #include "view/scrolling.h"
 #include "view/top_line.h"
@@ -51,11 +52,11 @@ static uint32_t ReadNumberKey(ArchiveDisplay* rec, uint16_t entry, uint8_t tag) 
     return key;
 }
 
-int16_t CompareEntries(ArchiveDisplay* rec, const COMPAREITEMSTRUCT* compare) {
-    if (!compare) return 0;
+// The comparison of the ascending order; the descending flag turns it round.
+static int16_t CompareAscending(ArchiveDisplay* rec, uint32_t order, const COMPAREITEMSTRUCT* compare) {
     uint16_t e1 = (uint16_t)compare->itemData1;
     uint16_t e2 = (uint16_t)compare->itemData2;
-    switch (rec->sortOrder) {
+    switch (order) {
     case SORT_INTERNAL: {
         int32_t a = (int32_t)compare->itemData1, b = (int32_t)compare->itemData2;
         return a < b ? -1 : (a > b ? 1 : 0);
@@ -78,6 +79,12 @@ int16_t CompareEntries(ArchiveDisplay* rec, const COMPAREITEMSTRUCT* compare) {
     default:
         return 0;
     }
+}
+
+int16_t CompareEntries(ArchiveDisplay* rec, const COMPAREITEMSTRUCT* compare) {
+    if (!compare) return 0;
+    int16_t order = CompareAscending(rec, SortKeyOf(rec->sortOrder), compare);
+    return IsDescending(rec->sortOrder) ? (int16_t)-order : order;
 }
 
 uint32_t ResortList(ArchiveDisplay* rec) {

@@ -17,6 +17,7 @@
 #define IDC_SORT_SIZE 100
 #define IDC_SORT_GROUP 202
 #define IDC_SORT_HELP 203
+#define IDC_SORT_DESCENDING 204
 
 /* String table. */
 #define IDS_SAVE_SELECTION 1

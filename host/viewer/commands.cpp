@@ -47,15 +47,18 @@ const struct {
     int id;
     uint32_t order;
 } kSortButtons[] = {{201, SORT_INTERNAL}, {102, SORT_NAME}, {100, SORT_SIZE}, {103, SORT_DATETIME}};
+// The check box that adds SORT_DESCENDING.
+const int kSortDescendingBox = 204;
 
 INT_PTR CALLBACK SortDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_INITDIALOG: {
-        uint32_t current = (uint32_t)lParam;
+        uint32_t current = (uint32_t)lParam & ~(uint32_t)SORT_DESCENDING;
         int checked = 201;
         for (const auto& b : kSortButtons)
             if (b.order == current) checked = b.id;
         for (const auto& b : kSortButtons) CheckDlgButton(dialog, b.id, b.id == checked ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(dialog, kSortDescendingBox, ((uint32_t)lParam & SORT_DESCENDING) ? BST_CHECKED : BST_UNCHECKED);
         SetFocus(GetDlgItem(dialog, checked));
         return FALSE;
     }
@@ -64,7 +67,8 @@ INT_PTR CALLBACK SortDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
         case IDOK:
             for (const auto& b : kSortButtons)
                 if (IsDlgButtonChecked(dialog, b.id) == BST_CHECKED) {
-                    EndDialog(dialog, (INT_PTR)b.order);
+                    bool descending = IsDlgButtonChecked(dialog, kSortDescendingBox) == BST_CHECKED;
+                    EndDialog(dialog, (INT_PTR)(b.order | (descending ? (uint32_t)SORT_DESCENDING : 0u)));
                     return TRUE;
                 }
             EndDialog(dialog, 0);
@@ -75,8 +79,8 @@ INT_PTR CALLBACK SortDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
         case 203:
             MessageBoxA(dialog,
                         "Choose the order of the list: the order of the entries in the archive, "
-                        "or by file name, file size, or file date and time. A click on a column's title sorts "
-                        "by that column, a second click reverses the order.",
+                        "or by file name, file size, or file date and time; Descending turns it round. A click on "
+                        "a column's title sorts by that column, a second click reverses the order.",
                         "Sort Order", MB_OK | MB_ICONINFORMATION);
             return TRUE;
         }

@@ -292,9 +292,31 @@ TEST(SortOrder, FourOrdersAndNoOrder) {
         bed.AddChunk(entries, 0);
         bed.Open(c.order);
         EXPECT_EQ(c.expected, bed.ListedEntries()) << "order " << c.order;
+        // The descending flag turns each order round, at the open and when the
+        // list is sorted again in place; and back.
+        std::vector<int32_t> reversed(c.expected.rbegin(), c.expected.rend());
+        HostBed down;
+        down.AddChunk(entries, 0);
+        down.Open(c.order | SORT_DESCENDING);
+        EXPECT_EQ(reversed, down.ListedEntries()) << "order " << c.order << " descending";
+        bed.SetOption(OPT_ARCSORT, c.order | SORT_DESCENDING);
+        bed.Send(DEM_OPTIONCHANGED, 0, OPT_ARCSORT);
+        EXPECT_EQ(reversed, bed.ListedEntries()) << "order " << c.order << " re-sorted descending";
+        bed.SetOption(OPT_ARCSORT, c.order);
+        bed.Send(DEM_OPTIONCHANGED, 0, OPT_ARCSORT);
+        EXPECT_EQ(c.expected, bed.ListedEntries()) << "order " << c.order << " re-sorted ascending";
+    }
+    // Chunks that arrive later go in at their place of the descending order.
+    {
+        HostBed bed;
+        bed.AddChunk(Named({"a", "b"}), 0);
+        bed.Open(SORT_INTERNAL | SORT_DESCENDING);
+        bed.AddChunk(Named({"c", "d"}), 2);
+        bed.Send(DEM_NEWDATA);
+        EXPECT_EQ((std::vector<int32_t>{3, 2, 1, 0}), bed.ListedEntries());
     }
     // With no order every comparison is equal.
-    for (uint32_t order : {0u, 5u}) {
+    for (uint32_t order : {0u, 5u, 0x105u, 0x100u}) {
         HostBed bed;
         bed.AddChunk(entries, 0);
         bed.Open(order);

@@ -296,7 +296,7 @@ TEST(ProgressResources, SortDialogTemplate) {
     EXPECT_EQ(90, t.x);
     EXPECT_EQ(88, t.y);
     EXPECT_EQ(180, t.cx);
-    EXPECT_EQ(68, t.cy);
+    EXPECT_EQ(80, t.cy);
     EXPECT_EQ("Display options - Archive", t.caption);
     EXPECT_EQ(8, t.pointSize);
     EXPECT_EQ("Helv", t.face);
@@ -306,9 +306,10 @@ TEST(ProgressResources, SortDialogTemplate) {
                        {radio, 14, 26, 63, 10, 102, BUTTON, "File Name"},
                        {radio, 14, 36, 72, 10, 103, BUTTON, "File Date and Time"},
                        {radio, 14, 46, 50, 10, 100, BUTTON, "File Size"},
+                       {BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, 14, 60, 95, 10, 204, BUTTON, "Descending"},
                        {push | WS_GROUP, 136, 4, 40, 14, IDOK, BUTTON, "OK"},
                        {push, 136, 20, 40, 14, IDCANCEL, BUTTON, "Cancel"},
-                       {BS_GROUPBOX, 8, 4, 120, 58, 202, BUTTON, "Sort Order"},
+                       {BS_GROUPBOX, 8, 4, 120, 70, 202, BUTTON, "Sort Order"},
                        {push, 136, 36, 40, 14, 203, BUTTON, "Help"},
                    });
 
@@ -321,6 +322,10 @@ TEST(ProgressResources, SortDialogTemplate) {
     SendMessageA(GetDlgItem(dialog, 100), BM_CLICK, 0, 0);
     EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(dialog, 100));
     EXPECT_EQ(BST_UNCHECKED, IsDlgButtonChecked(dialog, 102));
+    // The descending box is a group of its own: checking it keeps the order.
+    SendMessageA(GetDlgItem(dialog, 204), BM_CLICK, 0, 0);
+    EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(dialog, 204));
+    EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(dialog, 100));
     DestroyWindow(dialog);
 }
 
