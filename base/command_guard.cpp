@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "base/command_guard.h"
+#include "base/focus.h"
 
 // Running commands of every view, innermost first. One thread only.
 static CommandGuard* g_commands;
@@ -16,6 +17,9 @@ void BeginCommand(ArchiveDisplay* rec, CommandGuard* guard) {
 }
 
 void EndCommand(CommandGuard* guard) {
+    // A save or open command ends with the keyboard back in the list, whatever
+    // dialogs and boxes it showed.
+    if (guard->userCommand && !guard->abandoned) ReturnFocusToView(guard->rec);
     for (CommandGuard** p = &g_commands; *p; p = &(*p)->outer) {
         if (*p == guard) {
             *p = guard->outer;

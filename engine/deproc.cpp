@@ -16,6 +16,7 @@
 #include "view/layout.h"
 #include "view/list_keys.h"
 #include "view/scrolling.h"
+#include "view/type_ahead.h"
 #include "vovav/protocol.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
@@ -71,10 +72,35 @@ static LRESULT OnCommand(ArchiveDisplay* rec, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// A right-button press on a line that is not selected makes that line the one
+// selected line and the caret line (on a selected line the selection stays),
+// so that what the host's menu acts on is what the user pointed at.
+static void SelectLineUnder(ArchiveDisplay* rec, POINT screen) {
+    POINT pt = screen;
+    ScreenToClient(rec->listBox, &pt);
+    RECT client;
+    GetClientRect(rec->listBox, &client);
+    if (!PtInRect(&client, pt)) return;
+    LRESULT hit = SendMessageA(rec->listBox, LB_ITEMFROMPOINT, 0, MAKELPARAM(pt.x, pt.y));
+    // The high word is set for a point below the last line.
+    if (hit == LB_ERR || HIWORD(hit) != 0) return;
+    WPARAM line = LOWORD(hit);
+    if (line >= rec->entryCount) return;
+    if (SendMessageA(rec->listBox, LB_GETSEL, line, 0) <= 0) {
+        SendMessageA(rec->listBox, LB_SETSEL, FALSE, -1);
+        SendMessageA(rec->listBox, LB_SETSEL, TRUE, (LPARAM)line);
+        SendMessageA(rec->listBox, LB_SETANCHORINDEX, line, 0);
+        NotifyHost(rec, DEN_SELECTION, 1, 0);
+    }
+    SendMessageA(rec->listBox, LB_SETCARETINDEX, line, FALSE);
+}
+
 static LRESULT OnParentNotify(ArchiveDisplay* rec, WPARAM wParam) {
     if (wParam != WM_RBUTTONDOWN) return 0;
-    POINT pt;
-    GetCursorPos(&pt);
+    POINT screen;
+    GetCursorPos(&screen);
+    SelectLineUnder(rec, screen);
+    POINT pt = screen;
     ScreenToClient(rec->host.displayWindow, &pt);
     NotifyHost(rec, DEN_CONTEXTMENU, 0, (LPARAM)(((uint32_t)(pt.y & 0xFFFF) << 16) | (pt.x & 0xFFFF)));
     return 0;
@@ -150,7 +176,7 @@ extern "C" __declspec(dllexport) LRESULT __stdcall DEProc(UINT msg, WPARAM wPara
     case WM_DRAWITEM: DrawListItem(rec, (const DRAWITEMSTRUCT*)lParam); return 0;
     case WM_MEASUREITEM: MeasureListItem(rec, (MEASUREITEMSTRUCT*)lParam); return 0;
     case WM_VKEYTOITEM: return (LRESULT)(int32_t)ListKeyToItem(wParam, lParam, rec);
-    case WM_CHARTOITEM: return -1;
+    case WM_CHARTOITEM: return ViewIsOpen(rec) ? (LRESULT)(int32_t)ListCharToItem(rec, wParam) : -1;
     case WM_COMPAREITEM: return (LRESULT)(int32_t)CompareEntries(rec, (const COMPAREITEMSTRUCT*)lParam);
     case WM_COMMAND: return OnCommand(rec, wParam, lParam);
     case WM_HSCROLL: OnHorzScroll(rec, wParam, lParam); return 0;

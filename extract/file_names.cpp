@@ -6,6 +6,7 @@
 
 #include "base/display_record.h"
 #include "base/engine_module.h"
+#include "base/focus.h"
 #include "extract/command_state.h"
 #include "extract/file_name_rules.h"
 #include "extract/file_names.h"
@@ -76,7 +77,11 @@ static int32_t ShowCaptionedBox(ArchiveDisplay* rec, const char* text, uint16_t 
     char caption[CAPTION_SIZE] = {0};
     LOGetString(STR_CAPTION, caption, sizeof caption, 0);
     caption[CharBoundaryPrefix(caption, sizeof caption - 1, ProcessCodePage())] = 0;
-    return MessageBoxA(rec->host.displayWindow, text, caption, style);
+    int32_t answer = MessageBoxA(rec->host.displayWindow, text, caption, style);
+    // The closed box leaves no active window behind it: the keyboard goes back
+    // to the list (a progress dialog still shown stays above it).
+    ReturnFocusToView(rec);
+    return answer;
 }
 
 int32_t ShowMessage(ArchiveDisplay* rec, uint32_t textNumber, const char* appended, uint16_t style) {

@@ -57,7 +57,8 @@ TEST(Dispatch, DefaultProcessingTable) {
         {WM_COMMAND, MAKEWPARAM(23, LBN_SETFOCUS), true, 0},
         {WM_COMMAND, MAKEWPARAM(23, LBN_SELCHANGE), false, 0},
         {WM_PARENTNOTIFY, WM_LBUTTONDOWN, false, 0},
-        {WM_CHARTOITEM, 'a', false, -1},
+        // A letter that no name starts with moves nothing.
+        {WM_CHARTOITEM, 'a', false, -2},
     };
     for (const auto& row : table) {
         g_defaultMessages.clear();
