@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "base/display_record.h"
+#include "base/focus.h"
 #include "model/entry_access.h"
 #include "model/entry_fields.h"
 #include "model/listing.h"
@@ -105,5 +106,7 @@ uint32_t ResortList(ArchiveDisplay* rec) {
     ReportHorzPos(rec);
     EndListWork(rec);
     SetCursor(rec->arrowCursor);
+    // The order usually comes from a dialog that has just closed.
+    ReturnFocusToView(rec);
     return 0;
 }

@@ -17,7 +17,7 @@
 enum : uint32_t {
     MEASURE_TEXT_SIZE = 128,
     // A name's room, in average characters of the bold font.
-    NAME_ROOM_CHARS = 28,
+    NAME_ROOM_CHARS = 32,
     // Columns are this many average characters apart.
     COLUMN_GAP_CHARS = 2,
 };
