@@ -25,6 +25,7 @@ struct EngineExtra {
     uint32_t listWork;          // nesting depth of list work (view/top_line.h)
     ColumnLayout columns;       // where each column of a line begins, measured at open
     TypeAhead typeAhead;        // the letters typed to find an entry (view/type_ahead_state.h)
+    uint8_t tabbingOut;         // set while the Tab key hands the focus out of the view
 };
 
 // A host need not hand over a zero-filled record, so the open state is a mark

@@ -16,6 +16,9 @@ void ReturnFocusToView(ArchiveDisplay* rec) {
     if (!ViewIsOpen(rec) || !rec->listBox || !IsWindow(rec->listBox)) return;
     HWND top = GetAncestor(rec->host.displayWindow, GA_ROOT);
     if (!top || !IsWindowVisible(top) || !KeyboardLost(rec, top)) return;
+    // The foreground request reaches the window manager too, which otherwise
+    // hands the keyboard to whatever window it picks once the box is gone.
+    SetForegroundWindow(top);
     if (GetActiveWindow() != top) SetActiveWindow(top);
     if (GetFocus() != rec->listBox) SetFocus(rec->listBox);
 }

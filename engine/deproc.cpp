@@ -44,9 +44,13 @@ static LRESULT OnGetInfo(WPARAM index) {
     }
 }
 
+// The display window passes the focus on to the list, except when the Tab key
+// in the list gave it: then it leaves the view for the display window's parent.
+// A host that gives its view the focus while the list has it (as it does when
+// its window is activated again) keeps the focus in the list.
 static LRESULT OnSetFocus(ArchiveDisplay* rec, WPARAM wParam, LPARAM lParam) {
     if (ViewIsOpen(rec)) {
-        if ((HWND)wParam == rec->listBox) SetFocus(GetParent(rec->host.displayWindow));
+        if ((HWND)wParam == rec->listBox && rec->extra.tabbingOut) SetFocus(GetParent(rec->host.displayWindow));
         else SetFocus(rec->listBox);
     }
     return DefaultProcessing(rec, WM_SETFOCUS, wParam, lParam);

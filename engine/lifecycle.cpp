@@ -105,6 +105,7 @@ void OpenDisplay(ArchiveDisplay* rec) {
     rec->currentChunk = nullptr;
     ResetRowSearch(&rec->extra.rowSearch);
     ResetTypeAhead(&rec->extra.typeAhead);
+    rec->extra.tabbingOut = 0;
     rec->extra.openMark = VIEW_OPEN_MARK;
 
     rec->host.getOption(&rec->host, OPT_ARCSORT, 0, &rec->sortOrder);

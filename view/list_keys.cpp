@@ -23,9 +23,11 @@ int16_t ListKeyToItem(WPARAM wParam, LPARAM lParam, ArchiveDisplay* rec) {
     (void)lParam;
     switch (LOWORD(wParam)) {
     case VK_TAB:
-        // Arriving from the list box, the display window hands the focus on to
-        // its parent.
+        // Arriving from the list box by Tab, the display window hands the focus
+        // on to its parent.
+        rec->extra.tabbingOut = 1;
         SetFocus(rec->host.displayWindow);
+        rec->extra.tabbingOut = 0;
         return KEY_HANDLED;
     case VK_RETURN:
         OpenEntry(rec);

@@ -109,8 +109,12 @@ TEST(Dispatch, FocusMovesIntoTheListAndOutOfTheView) {
     // Arriving from any other window, the focus goes on to the list box.
     SetFocus(bed.display());
     EXPECT_EQ(bed.listBox(), GetFocus());
-    // Arriving from the list box (Tab), it leaves the view for the parent.
+    // Given to the display window while the list box has it (as a host does
+    // when its window is activated again), it stays in the list; only the Tab
+    // key in the list takes it out of the view, to the parent.
     SetFocus(bed.display());
+    EXPECT_EQ(bed.listBox(), GetFocus());
+    SendMessageA(bed.listBox(), WM_KEYDOWN, VK_TAB, 1);
     EXPECT_EQ(bed.parent(), GetFocus());
 }
 
