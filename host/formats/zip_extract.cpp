@@ -64,11 +64,10 @@ uint16_t Inflate(SourceWindow* w, uint64_t data, const ZipHeader& h, Output* o) 
     uint16_t result = EXTRACT_OK;
     int rc = Z_OK;
     while (rc != Z_STREAM_END) {
-        if (z.avail_in == 0) {
-            if (left == 0) {
-                result = EXTRACT_DAMAGED;  // the compressed data ends before the stream does
-                break;
-            }
+        // Input is taken in once the last of it has gone in; the stream may
+        // still hold output when all its input is used up, so inflate runs on
+        // until it says the stream has ended or can go no further.
+        if (z.avail_in == 0 && left > 0) {
             uint32_t n = left < BLOCK ? (uint32_t)left : BLOCK;
             if (!SourceRead(w->source, pos, in.data(), n)) {
                 result = EXTRACT_DAMAGED;
@@ -82,11 +81,14 @@ uint16_t Inflate(SourceWindow* w, uint64_t data, const ZipHeader& h, Output* o) 
         z.next_out = out.data();
         z.avail_out = BLOCK;
         rc = inflate(&z, Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END) {
+        uint32_t got = BLOCK - z.avail_out;
+        // No output and no input left: the compressed data ends before the
+        // stream does.
+        bool stuck = rc == Z_BUF_ERROR && got == 0;
+        if ((rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) || stuck) {
             result = EXTRACT_DAMAGED;
             break;
         }
-        uint32_t got = BLOCK - z.avail_out;
         // More data than the directory announces is damage, not output.
         if (o->written + got > h.size) {
             result = EXTRACT_DAMAGED;

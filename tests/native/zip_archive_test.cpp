@@ -267,6 +267,28 @@ TEST(ZipExtract, ResultCodes) {
     EXPECT_EQ(0xFFFF, run.Extract((int32_t)items.size(), &none));
 }
 
+// Data that compresses very well leaves output pending after the last byte of
+// input has gone in: every entry is read to the end of its stream.
+TEST(ZipExtract, WellCompressedDataIsReadToTheEndOfItsStream) {
+    const size_t sizes[] = {65536, 65537, 131072, 262304, 1000000};
+    for (size_t size : sizes) {
+        std::string data(size, 'A');
+        ZipRun run(BuildZip({Item("a.txt", data, 8)}));
+        Collected out;
+        EXPECT_EQ(EXTRACT_OK, run.Extract(0, &out)) << size;
+        EXPECT_TRUE(out.data == data) << size << ": " << out.data.size() << " bytes";
+    }
+    // A stream cut short still says so.
+    Bytes zip = BuildZip({Item("a.txt", std::string(262304, 'A'), 8)});
+    ZipRun whole(zip);
+    ZipHeader h;
+    ASSERT_TRUE(ZipListedHeader(&whole.listing, 0, &h));
+    h.compressedSize -= 2;
+    Collected out;
+    EXPECT_EQ(EXTRACT_DAMAGED, ZipExtract(whole.listing.window, h, ExtractSink{&out, CollectWrite},
+                                          ExtractProgress{&out, CollectProgress}));
+}
+
 TEST(ZipExtract, ProgressRisesToAHundredAndCanStop) {
     std::string data;
     for (int i = 0; i < 300000; i++) data += (char)('a' + (i * 7 + i / 13) % 26);
