@@ -74,6 +74,25 @@ static bool FillExtractRequest(ArchiveDisplay* rec, HANDLE file, const uint8_t* 
     return true;
 }
 
+enum : size_t { FAILURE_TEXT_SIZE = 256 };
+
+// What the filter said about why it failed, as " (reason)"; false when it
+// said nothing.
+static bool FailureText(HGLOBAL requestBlock, char out[FAILURE_TEXT_SIZE]) {
+    const ExtractRequest* request = requestBlock ? (const ExtractRequest*)GlobalLock(requestBlock) : nullptr;
+    if (!request) return false;
+    const char* said = (const char*)(uintptr_t)request->failureText;
+    GlobalUnlock(requestBlock);
+    if (!said || !said[0]) return false;
+    char text[FAILURE_TEXT_SIZE - 3];
+    CopyBoundedText(text, sizeof text, said, ProcessCodePage());
+    out[0] = 0;
+    strcat(out, " (");
+    strcat(out, text);
+    strcat(out, ")");
+    return true;
+}
+
 // The progress callback handed to the filter: once the view has been closed
 // under the running extraction, the filter is told to stop and the record, which
 // may be gone, is not looked at.
@@ -176,7 +195,8 @@ static ExtractResult ExtractData(ArchiveDisplay* rec, HeldEntry& held, ExtractMo
     uint32_t text = resultCode == FILTER_RESULT_DAMAGED ? STR_DAMAGED
                     : mode == EXTRACT_OPEN                 ? STR_OPEN_FAILED
                                                            : STR_SAVE_FAILED;
-    ShowMessage(rec, text, nullptr, MESSAGE_STOP);
+    char reason[FAILURE_TEXT_SIZE];
+    ShowMessage(rec, text, FailureText(requestBlock, reason) ? reason : nullptr, MESSAGE_STOP);
     return EXTRACT_FILTER_FAILED;
 }
 

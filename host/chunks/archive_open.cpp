@@ -1,6 +1,7 @@
 // Opening a file with the filter that reads its kind, identified by content,
 // and the Win32 side that the filters share.
 #include <windows.h>
+#include <winioctl.h>
 #include <string.h>
 #include <archive.h>
 
@@ -11,6 +12,7 @@
 #include "host/chunks/ole_filter.h"
 #include "host/chunks/producers.h"
 #include "host/chunks/qtvch.h"
+#include "host/chunks/section_store.h"
 #include "host/formats/library_reader.h"
 
 // --- The archive file.
@@ -182,8 +184,14 @@ static void Destroy(void* state) {
     delete d;
 }
 
+// The output of one extraction: the engine's open file.
+struct FileOutput {
+    HANDLE file;
+    bool sparse;  // the file has been marked sparse
+};
+
 static bool WriteToFile(void* context, const void* data, uint32_t length) {
-    HANDLE file = (HANDLE)context;
+    HANDLE file = ((FileOutput*)context)->file;
     const uint8_t* p = (const uint8_t*)data;
     while (length > 0) {
         DWORD written = 0;
@@ -193,6 +201,47 @@ static bool WriteToFile(void* context, const void* data, uint32_t length) {
     }
     return true;
 }
+
+// A hole is left out: the file is marked sparse (where the file system can
+// hold such a file) and grows past it without a byte written, so a hole
+// takes neither time nor disk.
+static bool SkipInFile(void* context, uint64_t length) {
+    FileOutput* out = (FileOutput*)context;
+    if (!out->sparse) {
+        DWORD returned = 0;
+        DeviceIoControl(out->file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+        out->sparse = true;
+    }
+    LARGE_INTEGER by;
+    by.QuadPart = (LONGLONG)length;
+    return SetFilePointerEx(out->file, by, nullptr, FILE_CURRENT) && SetEndOfFile(out->file);
+}
+
+// FILETIME counts 100 ns steps from 1601-01-01 UTC.
+static bool EntryFileTime(const EntryTime& t, FILETIME* out) {
+    const int64_t epochDelta = 11644473600LL;
+    if (t.kind == ENTRY_TIME_UNIX) {
+        if (t.seconds < -epochDelta || t.seconds > ((int64_t)1 << 40)) return false;
+        ULARGE_INTEGER ticks;
+        ticks.QuadPart = (ULONGLONG)(t.seconds + epochDelta) * 10000000ULL + t.nanoseconds / 100;
+        out->dwLowDateTime = ticks.LowPart;
+        out->dwHighDateTime = ticks.HighPart;
+        return true;
+    }
+    if (t.kind != ENTRY_TIME_DOS) return false;
+    // A DOS time is the local time of its day, summer time included.
+    FILETIME local;
+    SYSTEMTIME civil, utc;
+    return DosDateTimeToFileTime(t.dosDate, t.dosTime, &local) && FileTimeToSystemTime(&local, &civil) &&
+           TzSpecificLocalTimeToSystemTime(nullptr, &civil, &utc) && SystemTimeToFileTime(&utc, out);
+}
+
+static void SetTimeOfFile(void* context, const EntryTime& time) {
+    FILETIME written;
+    if (EntryFileTime(time, &written)) SetFileTime(((FileOutput*)context)->file, nullptr, nullptr, &written);
+}
+
+static void ExplainToKit(void*, const char* reason) { KitSetExtractionReason(reason); }
 
 // Reports to the engine's progress callback, which answers 1 to stop.
 struct KitProgressState {
@@ -206,7 +255,8 @@ static bool ReportToKit(void* context, uint32_t percent) {
 }
 
 uint16_t ExtractArchiveEntry(ArchiveDocument* d, int32_t entry, void* file, CHKitProgressFn progress, void* record) {
-    ExtractSink sink = {file, WriteToFile};
+    FileOutput output = {(HANDLE)file, false};
+    ExtractSink sink = {&output, WriteToFile, SkipInFile, SetTimeOfFile, ExplainToKit};
     KitProgressState progressState = {progress, record};
     ExtractProgress report = {&progressState, ReportToKit};
     return d->format.extract(d->format.state, entry, sink, report);

@@ -9,6 +9,7 @@
 
 #include "host/chunks/qtvch.h"
 #include "host/chunks/section_store.h"
+#include "host/formats/archive_extract.h"
 #include "vovav/host_record.h"
 
 namespace {
@@ -47,19 +48,51 @@ struct Request {
 bool ReadRequest(uint32_t handle, Request* out) {
     HGLOBAL block = (HGLOBAL)(uintptr_t)handle;
     if (!block || GlobalSize(block) < sizeof(ExtractRequest)) return false;
-    const uint8_t* p = (const uint8_t*)GlobalLock(block);
+    uint8_t* p = (uint8_t*)GlobalLock(block);
     if (!p) return false;
     uint32_t file;
     uint16_t entry;
     memcpy(&file, p + offsetof(ExtractRequest, fileHandle), sizeof file);
     memcpy(&entry, p + offsetof(ExtractRequest, entry), sizeof entry);
+    // No reason yet: one is left there only when this extraction fails.
+    memset(p + offsetof(ExtractRequest, failureText), 0, sizeof(uint32_t));
     GlobalUnlock(block);
     out->file = (HANDLE)(uintptr_t)file;
     out->entry = (int16_t)entry;
     return true;
 }
 
+// Leaves the address of the reason text, if there is one, at 0x04 of the
+// request block: the engine shows it with its message. The text stays until
+// the next extraction.
+void LeaveReason(uint32_t handle) {
+    const char* reason = KitExtractionReason();
+    HGLOBAL block = (HGLOBAL)(uintptr_t)handle;
+    if (!reason[0] || !block || GlobalSize(block) < sizeof(ExtractRequest)) return;
+    uint8_t* p = (uint8_t*)GlobalLock(block);
+    if (!p) return;
+    uint32_t address = (uint32_t)(uintptr_t)reason;
+    memcpy(p + offsetof(ExtractRequest, failureText), &address, sizeof address);
+    GlobalUnlock(block);
+}
+
+// Why the last extraction failed.
+char g_reason[EXTRACT_REASON_SIZE];
+
 }  // namespace
+
+// The text is kept in plain ASCII, which reads the same in every code page:
+// other bytes (of a name the archive library quotes) become '?'.
+void KitSetExtractionReason(const char* reason) {
+    size_t n = 0;
+    for (; reason && reason[n] && n < sizeof g_reason - 1; n++) {
+        uint8_t c = (uint8_t)reason[n];
+        g_reason[n] = c >= 0x20 && c < 0x7F ? (char)c : '?';
+    }
+    g_reason[n] = 0;
+}
+
+const char* KitExtractionReason() { return g_reason; }
 
 extern "C" uint32_t __cdecl CHDoFilterSpecial(uint32_t request, uint32_t arg2, uint32_t arg3, uint32_t arg4,
                                               uint32_t arg5, uint32_t filter) {
@@ -81,6 +114,7 @@ extern "C" uint32_t __cdecl CHDoFilterSpecial(uint32_t request, uint32_t arg2, u
     }
 
     uint16_t* resultCode = (uint16_t*)(uintptr_t)arg4;
+    KitSetExtractionReason(nullptr);
     uint16_t code = RESULT_FAILED;
     bool usableFile = r.file && r.file != INVALID_HANDLE_VALUE;
     if (haveRequest && haveDocument && extract && usableFile) {
@@ -89,6 +123,9 @@ extern "C" uint32_t __cdecl CHDoFilterSpecial(uint32_t request, uint32_t arg2, u
         // An extraction that was told to stop did not write the whole entry.
         if (relay.stopped && code == RESULT_OK) code = RESULT_STOPPED;
         if (code == RESULT_OK) KitCountExtraction(filter);
+        // The request block is the caller's again once it has asked to stop
+        // (a view closed under the extraction frees it).
+        if (code != RESULT_OK && !relay.stopped) LeaveReason(request);
     }
     if (resultCode) *resultCode = code;
     return code;

@@ -11,3 +11,8 @@ bool KitExtractor(uint32_t filter, CHKitExtractFn* extract, CHKitStorageNameFn* 
 
 // Counts one entry written whole by the document's extraction.
 void KitCountExtraction(uint32_t filter);
+
+// Why the running extraction failed, as the filter says it in a few words;
+// kept until the next extraction begins, which empties it.
+void KitSetExtractionReason(const char* reason);
+const char* KitExtractionReason();

@@ -20,3 +20,23 @@ bool MeterUpdate(ProgressMeter* m, uint64_t done) {
     if (m->progress.report && m->progress.report(m->progress.context, percent)) m->stopped = true;
     return m->stopped;
 }
+
+EntryTime EntryTimeNone() {
+    EntryTime t = {ENTRY_TIME_NONE, 0, 0, 0, 0};
+    return t;
+}
+
+EntryTime EntryTimeUnix(int64_t seconds, uint32_t nanoseconds) {
+    EntryTime t = {ENTRY_TIME_UNIX, seconds, nanoseconds < 1000000000u ? nanoseconds : 0, 0, 0};
+    return t;
+}
+
+EntryTime EntryTimeDos(uint16_t dosDate, uint16_t dosTime) {
+    EntryTime t = {ENTRY_TIME_DOS, 0, 0, dosDate, dosTime};
+    return t;
+}
+
+uint16_t ExtractFails(const ExtractSink& sink, uint16_t result, const char* reason) {
+    if (sink.explain && reason && *reason) sink.explain(sink.context, reason);
+    return result;
+}

@@ -157,6 +157,19 @@ static void ShowAsLink(ArchiveEntry* e) {
     e->code = ENTRY_CODE_OTHER;
 }
 
+// When an entry's data last changed, as exactly as the archive says.
+static EntryTime DataTime(struct archive_entry* ae) {
+    if (!archive_entry_mtime_is_set(ae)) return EntryTimeNone();
+    long nanoseconds = archive_entry_mtime_nsec(ae);
+    return EntryTimeUnix((int64_t)archive_entry_mtime(ae), nanoseconds > 0 ? (uint32_t)nanoseconds : 0);
+}
+
+static LibraryRecord RecordOf(const LinkedFile& f) { return LibraryRecord{f.dataHeader, f.size, f.time}; }
+
+static LinkedFile LinkedOf(const LibraryRecord& r, uint16_t code) {
+    return LinkedFile{r.dataHeader, r.size, code, r.time};
+}
+
 static void ShowAsFile(ArchiveEntry* e, const LinkedFile& f) {
     e->kind = ENTRY_FILE;
     e->size = f.size;
@@ -173,6 +186,7 @@ void LibraryListingOpen(LibraryListing* l, const ByteSource& source, LibraryShap
     l->entryFailed = false;
     l->dataPassed = 0;
     ResetEntry(&l->single);
+    l->singleTime = EntryTimeNone();
     l->records.clear();
     l->links.files.clear();
     l->links.symlinks.clear();
@@ -208,7 +222,7 @@ static void TakeEntry(LibraryListing* l, struct archive_entry* ae, const Listing
                       uint32_t* passedOver) {
     ArchiveEntry e;
     Describe(&l->reader, ae, env, &e);
-    LibraryRecord record = {l->reader.header, e.size};
+    LibraryRecord record = {l->reader.header, e.size, DataTime(ae)};
     std::string path;
     bool named = NormalizeArchivePath(e.path, &path) && !path.empty();
 
@@ -227,7 +241,7 @@ static void TakeEntry(LibraryListing* l, struct archive_entry* ae, const Listing
                 record.dataHeader = -1;
             } else {
                 ShowAsFile(&e, found->second);
-                record = LibraryRecord{found->second.dataHeader, found->second.size};
+                record = RecordOf(found->second);
             }
         } else {
             // cpio writes the data of a file of several links with the last
@@ -237,10 +251,10 @@ static void TakeEntry(LibraryListing* l, struct archive_entry* ae, const Listing
             if (NormalizeArchivePath(hard, &target)) {
                 auto found = l->links.files.find(target);
                 if (found != l->links.files.end() && found->second.size == 0)
-                    found->second = LinkedFile{record.dataHeader, record.size, e.code};
+                    found->second = LinkedOf(record, e.code);
             }
         }
-        if (named && e.kind == ENTRY_FILE) l->links.files[path] = LinkedFile{record.dataHeader, record.size, e.code};
+        if (named && e.kind == ENTRY_FILE) l->links.files[path] = LinkedOf(record, e.code);
         Add(l, e, record, env, passedOver);
         return;
     }
@@ -256,7 +270,7 @@ static void TakeEntry(LibraryListing* l, struct archive_entry* ae, const Listing
         LinkedFile f;
         if (named && ResolveSymlink(l->links, path, target, &f) == LINK_RESOLVED) {
             ShowAsFile(&e, f);
-            Add(l, e, LibraryRecord{f.dataHeader, f.size}, env, passedOver);
+            Add(l, e, RecordOf(f), env, passedOver);
             return;
         }
         if (named) {
@@ -268,7 +282,7 @@ static void TakeEntry(LibraryListing* l, struct archive_entry* ae, const Listing
         return;
     }
 
-    if (e.kind == ENTRY_FILE && named) l->links.files[path] = LinkedFile{record.dataHeader, record.size, e.code};
+    if (e.kind == ENTRY_FILE && named) l->links.files[path] = LinkedOf(record, e.code);
     if (e.kind == ENTRY_SPECIAL) {
         l->deferred.push_back(DeferredLink{e, DEFER_FLAGGED, path, std::string()});
         return;
@@ -304,10 +318,10 @@ static void DrainDeferred(LibraryListing* l, uint32_t maxChunks, uint32_t emitte
     while (l->drained < l->deferred.size() && l->writer.emitted - emittedBefore < maxChunks) {
         DeferredLink& d = l->deferred[l->drained++];
         LinkedFile f;
-        LibraryRecord record = {-1, 0};
+        LibraryRecord record = {-1, 0, EntryTimeNone()};
         if (ResolveDeferred(l->links, d, &f)) {
             ShowAsFile(&d.entry, f);
-            record = LibraryRecord{f.dataHeader, f.size};
+            record = RecordOf(f);
         }
         uint32_t passedOver = 0;
         Add(l, d.entry, record, env, &passedOver);
@@ -362,7 +376,7 @@ static void EndEntryData(LibraryListing* l, const ListingEnvironment& env) {
     if (l->shape == LIBRARY_SINGLE) {
         l->single.size = l->dataPassed;
         uint32_t passedOver = 0;
-        Add(l, l->single, LibraryRecord{0, l->dataPassed}, env, &passedOver);
+        Add(l, l->single, LibraryRecord{0, l->dataPassed, l->singleTime}, env, &passedOver);
     }
     l->entryFailed = false;
     l->dataPassed = 0;
@@ -396,6 +410,7 @@ uint32_t LibraryListingStep(LibraryListing* l, uint32_t maxChunks, const Listing
         if (l->shape == LIBRARY_SINGLE) {
             // Its size is known once the data has been read through.
             Describe(&l->reader, ae, env, &l->single);
+            l->singleTime = DataTime(ae);
             l->single.path = l->singleName;
             l->single.pathKind = IsValidUtf8(l->singleName.data(), l->singleName.size()) ? TEXT_UTF8 : TEXT_LATIN1;
             l->single.kind = ENTRY_FILE;
@@ -449,19 +464,45 @@ void LibraryExtractorClose(LibraryExtractor* x) {
 
 enum : uint32_t { ZERO_BLOCK = 65536 };
 
-// Writes n bytes of data, or of zeros when data is null, reporting progress.
+// Writes n bytes of data, or passes over n bytes of a hole (written as zeros
+// when the sink cannot leave them out) when data is null, reporting progress.
 static uint16_t Put(const ExtractSink& sink, ProgressMeter* meter, uint64_t* written, const void* data, uint64_t n) {
     static const uint8_t zeros[ZERO_BLOCK] = {0};
+    if (!data && n > 0 && sink.skip) {
+        if (!sink.skip(sink.context, n)) return ExtractFails(sink, EXTRACT_FAILED, "the file could not be written");
+        *written += n;
+        return MeterUpdate(meter, *written) ? EXTRACT_FAILED : EXTRACT_OK;
+    }
     const uint8_t* p = (const uint8_t*)data;
     while (n > 0) {
         uint32_t part = n < ZERO_BLOCK ? (uint32_t)n : ZERO_BLOCK;
-        if (!sink.write(sink.context, p ? p : zeros, part)) return EXTRACT_FAILED;
+        if (!sink.write(sink.context, p ? p : zeros, part))
+            return ExtractFails(sink, EXTRACT_FAILED, "the file could not be written");
         if (p) p += part;
         n -= part;
         *written += part;
         if (MeterUpdate(meter, *written)) return EXTRACT_FAILED;
     }
     return EXTRACT_OK;
+}
+
+// Formats whose entries carry no checksum and are followed only by padding:
+// an error met after an entry's last byte concerns what follows it.
+static bool PaddingFollowsData(const LibraryReader* r) {
+    switch (LibraryFormat(r) & ARCHIVE_FORMAT_BASE_MASK) {
+    case ARCHIVE_FORMAT_TAR:
+    case ARCHIVE_FORMAT_CPIO:
+    case ARCHIVE_FORMAT_AR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The archive library's own words for what went wrong.
+static uint16_t LibraryFails(const ExtractSink& sink, LibraryReader* r, uint16_t result, const char* otherwise) {
+    const char* said = r->a ? archive_error_string(r->a) : nullptr;
+    return ExtractFails(sink, result, said && *said ? said : otherwise);
 }
 
 uint16_t LibraryExtract(LibraryExtractor* x, const ByteSource& source, LibraryShape shape, const LibraryRecord& record,
@@ -474,8 +515,9 @@ uint16_t LibraryExtract(LibraryExtractor* x, const ByteSource& source, LibrarySh
     if (!x->open || x->reader.failed || behind) {
         LibraryExtractorClose(x);
         if (!LibraryReaderOpen(&x->reader, source, shape)) {
+            uint16_t result = LibraryFails(sink, &x->reader, EXTRACT_DAMAGED, "the archive cannot be read");
             LibraryReaderClose(&x->reader);
-            return EXTRACT_DAMAGED;
+            return result;
         }
         x->open = true;
         x->dataRead = false;
@@ -486,7 +528,8 @@ uint16_t LibraryExtract(LibraryExtractor* x, const ByteSource& source, LibrarySh
     if (MeterUpdate(&meter, 0)) return EXTRACT_FAILED;
     while (x->reader.header < target) {
         struct archive_entry* ae;
-        if (LibraryReaderNext(&x->reader, &ae) != LIBRARY_ENTRY) return EXTRACT_DAMAGED;
+        if (LibraryReaderNext(&x->reader, &ae) != LIBRARY_ENTRY)
+            return LibraryFails(sink, &x->reader, EXTRACT_DAMAGED, "the archive ends before the entry");
         x->dataRead = false;
     }
     x->dataRead = true;
@@ -498,12 +541,17 @@ uint16_t LibraryExtract(LibraryExtractor* x, const ByteSource& source, LibrarySh
         int result = archive_read_data_block(x->reader.a, &block, &size, &offset);
         if (result == ARCHIVE_EOF) break;
         if (result == ARCHIVE_FATAL) x->reader.failed = true;
-        // Every byte of the entry came out before the archive failed (its
-        // padding is cut): the entry is whole.
-        if (result == ARCHIVE_FATAL && written >= record.size && record.size > 0) break;
-        if (result != ARCHIVE_OK && result != ARCHIVE_WARN) return EXTRACT_DAMAGED;
+        // Every byte of the entry came out before the archive failed, and
+        // only padding follows it in this format (the padding is cut): the
+        // entry is whole.
+        if (result == ARCHIVE_FATAL && written >= record.size && record.size > 0 && PaddingFollowsData(&x->reader))
+            break;
+        // A warning about data is a checksum that does not match, or data
+        // that cannot be decoded: the entry is not whole.
+        if (result != ARCHIVE_OK) return LibraryFails(sink, &x->reader, EXTRACT_DAMAGED, "the entry's data is damaged");
         // A sparse entry's holes come as gaps between the blocks.
-        if (offset < 0 || (uint64_t)offset < written) return EXTRACT_DAMAGED;
+        if (offset < 0 || (uint64_t)offset < written)
+            return ExtractFails(sink, EXTRACT_DAMAGED, "the entry's data blocks overlap");
         uint16_t put = Put(sink, &meter, &written, nullptr, (uint64_t)offset - written);
         if (put == EXTRACT_OK) put = Put(sink, &meter, &written, block, size);
         if (put != EXTRACT_OK) return put;
@@ -514,5 +562,6 @@ uint16_t LibraryExtract(LibraryExtractor* x, const ByteSource& source, LibrarySh
         if (put != EXTRACT_OK) return put;
     }
     if (MeterUpdate(&meter, meter.total)) return EXTRACT_FAILED;
+    if (sink.setTime && record.time.kind != ENTRY_TIME_NONE) sink.setTime(sink.context, record.time);
     return EXTRACT_OK;
 }

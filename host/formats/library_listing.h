@@ -24,6 +24,7 @@ enum : uint64_t { LIBRARY_STEP_BUDGET = 16u << 20 };
 struct LibraryRecord {
     int64_t dataHeader;
     uint64_t size;
+    EntryTime time;  // of the entry whose data it is
 };
 
 // An entry listed when the archive ends, after every other.
@@ -51,6 +52,7 @@ struct LibraryListing {
     bool entryFailed;        // the current entry's data could not be read
     uint64_t dataPassed;     // bytes of the current entry's data passed over
     ArchiveEntry single;     // the entry of a single compressed file, listed once its size is known
+    EntryTime singleTime;
     std::vector<LibraryRecord> records;  // by entry number
     LinkTable links;
     std::vector<DeferredLink> deferred;
@@ -81,6 +83,8 @@ struct LibraryExtractor {
 
 void LibraryExtractorInit(LibraryExtractor* x);
 void LibraryExtractorClose(LibraryExtractor* x);
-// Writes a listed entry's data; holes of a sparse entry are written as zeros.
+// Writes a listed entry's data; holes of a sparse entry are passed over by
+// the sink's skip, or written as zeros when it has none. Damaged data, and
+// every error the archive library reports for the entry, fail the entry.
 uint16_t LibraryExtract(LibraryExtractor* x, const ByteSource& source, LibraryShape shape, const LibraryRecord& record,
                         const ExtractSink& sink, const ExtractProgress& progress);

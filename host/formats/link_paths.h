@@ -9,6 +9,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "host/formats/archive_extract.h"
+
 // An archive name as a plain relative path: components joined by '/', empty
 // and "." components dropped, ".." taken back. A leading '/' is dropped, as
 // archivers drop it when extracting. False when ".." climbs above the root.
@@ -22,6 +24,7 @@ struct LinkedFile {
     int64_t dataHeader;  // the archive header that holds the data
     uint64_t size;
     uint16_t code;  // its storage method as the list shows it
+    EntryTime time;  // when its data last changed
 };
 
 // What the links of an archive resolve against, by normalized path.

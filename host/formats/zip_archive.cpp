@@ -191,6 +191,7 @@ void ApplyExtra(const uint8_t* extra, uint32_t length, bool central, ZipHeader* 
         } else if (id == 0x5455 && n >= 5 && (d[0] & 1)) {
             h->hasUnixTime = true;
             h->unixTime = (int32_t)U32(d + 1);
+            h->unixNanoseconds = 0;
         } else if (id == 0x000A && n >= 32 && !h->hasUnixTime) {
             // NTFS times: attribute 1 holds modification, access and creation times.
             uint32_t q = 4;
@@ -201,6 +202,7 @@ void ApplyExtra(const uint8_t* extra, uint32_t length, bool central, ZipHeader* 
                     uint64_t ticks = U64(d + q + 4);
                     h->hasUnixTime = true;
                     h->unixTime = (int64_t)(ticks / 10000000) - 11644473600LL;
+                    h->unixNanoseconds = (uint32_t)(ticks % 10000000) * 100;
                 }
                 q += 4 + size;
             }
@@ -233,6 +235,7 @@ void ClearHeader(ZipHeader* h) {
     h->hasUnicodeName = h->hasUnicodeComment = false;
     h->hasUnixTime = false;
     h->unixTime = 0;
+    h->unixNanoseconds = 0;
     h->aes = false;
     h->dataOffset = h->recordEnd = 0;
 }

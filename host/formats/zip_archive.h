@@ -46,6 +46,7 @@ struct ZipHeader {
     bool hasUnicodeName, hasUnicodeComment;  // name and comment are then UTF-8 from extra fields
     bool hasUnixTime;
     int64_t unixTime;
+    uint32_t unixNanoseconds;  // below the second, from an NTFS time
     bool aes;
     uint64_t dataOffset;  // local headers: where the entry's data begins
     uint64_t recordEnd;   // offset just behind the record (a local entry: behind its data and descriptor)

@@ -1,5 +1,6 @@
 #include "host/formats/zip_extract.h"
 
+#include <stdio.h>
 #include <string.h>
 #include <zlib.h>
 
@@ -46,7 +47,8 @@ uint16_t CopyStored(SourceWindow* w, uint64_t data, const ZipHeader& h, Output* 
     uint64_t pos = data;
     while (left > 0) {
         uint32_t n = left < BLOCK ? (uint32_t)left : BLOCK;
-        if (!SourceRead(w->source, pos, buffer.data(), n)) return EXTRACT_DAMAGED;
+        if (!SourceRead(w->source, pos, buffer.data(), n))
+            return ExtractFails(*o->sink, EXTRACT_DAMAGED, "the archive ends inside the entry's data");
         if (!Put(o, buffer.data(), n, &result)) return result;
         pos += n;
         left -= n;
@@ -70,7 +72,7 @@ uint16_t Inflate(SourceWindow* w, uint64_t data, const ZipHeader& h, Output* o) 
         if (z.avail_in == 0 && left > 0) {
             uint32_t n = left < BLOCK ? (uint32_t)left : BLOCK;
             if (!SourceRead(w->source, pos, in.data(), n)) {
-                result = EXTRACT_DAMAGED;
+                result = ExtractFails(*o->sink, EXTRACT_DAMAGED, "the archive ends inside the entry's data");
                 break;
             }
             pos += n;
@@ -85,13 +87,17 @@ uint16_t Inflate(SourceWindow* w, uint64_t data, const ZipHeader& h, Output* o) 
         // No output and no input left: the compressed data ends before the
         // stream does.
         bool stuck = rc == Z_BUF_ERROR && got == 0;
-        if ((rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) || stuck) {
-            result = EXTRACT_DAMAGED;
+        if (stuck) {
+            result = ExtractFails(*o->sink, EXTRACT_DAMAGED, "the compressed data ends before its stream does");
+            break;
+        }
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+            result = ExtractFails(*o->sink, EXTRACT_DAMAGED, "the compressed data is corrupt");
             break;
         }
         // More data than the directory announces is damage, not output.
         if (o->written + got > h.size) {
-            result = EXTRACT_DAMAGED;
+            result = ExtractFails(*o->sink, EXTRACT_DAMAGED, "the data is longer than the directory says");
             break;
         }
         if (!Put(o, out.data(), got, &result)) break;
@@ -102,11 +108,19 @@ uint16_t Inflate(SourceWindow* w, uint64_t data, const ZipHeader& h, Output* o) 
 
 }  // namespace
 
+// The entry's time as unzip gives it: the Unix or NTFS time of an extra
+// field, else the DOS time, which is local time.
+EntryTime ZipEntryTime(const ZipHeader& h) {
+    if (h.hasUnixTime) return EntryTimeUnix(h.unixTime, h.unixNanoseconds);
+    return EntryTimeDos(h.dosDate, h.dosTime);
+}
+
 uint16_t ZipExtract(SourceWindow* w, const ZipHeader& h, const ExtractSink& sink, const ExtractProgress& progress) {
     if (!Extractable(h)) return EXTRACT_FAILED;
     uint64_t data;
-    if (!ZipDataOffset(w, h, &data)) return EXTRACT_DAMAGED;
-    if (h.method == 0 && h.compressedSize != h.size) return EXTRACT_DAMAGED;
+    if (!ZipDataOffset(w, h, &data)) return ExtractFails(sink, EXTRACT_DAMAGED, "its local header is missing");
+    if (h.method == 0 && h.compressedSize != h.size)
+        return ExtractFails(sink, EXTRACT_DAMAGED, "its stored size differs from its size");
     Output o;
     o.sink = &sink;
     o.written = 0;
@@ -115,7 +129,13 @@ uint16_t ZipExtract(SourceWindow* w, const ZipHeader& h, const ExtractSink& sink
     if (MeterUpdate(&o.meter, 0)) return EXTRACT_FAILED;
     uint16_t result = h.method == 0 ? CopyStored(w, data, h, &o) : Inflate(w, data, h, &o);
     if (result != EXTRACT_OK) return result;
-    if (o.written != h.size || o.crc != h.crc) return EXTRACT_DAMAGED;
+    if (o.written != h.size) return ExtractFails(sink, EXTRACT_DAMAGED, "the data is shorter than the directory says");
+    if (o.crc != h.crc) {
+        char reason[EXTRACT_REASON_SIZE];
+        snprintf(reason, sizeof reason, "CRC-32 %08X, the archive says %08X", (unsigned)o.crc, (unsigned)h.crc);
+        return ExtractFails(sink, EXTRACT_DAMAGED, reason);
+    }
     if (MeterUpdate(&o.meter, o.written)) return EXTRACT_FAILED;
+    if (sink.setTime) sink.setTime(sink.context, ZipEntryTime(h));
     return EXTRACT_OK;
 }

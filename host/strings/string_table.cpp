@@ -18,7 +18,7 @@ const StringEntry kStrings[] = {
     {65805, "This entry uses a compression method that is not supported."},
     {65806, "This entry is a link or a special file, not a file with data."},
     {65807, "This entry cannot be extracted."},
-    {65808, "The entry is damaged: its data does not match its checksum."},
+    {65808, "The entry is damaged."},
     {65809, "The entry could not be opened."},
     {65810, "The entry could not be saved."},
     {65811, " bytes"},

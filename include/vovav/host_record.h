@@ -90,7 +90,10 @@ struct ViewFileRequest {
 // The request handed, as a movable memory handle, to CHDoFilterSpecial.
 struct ExtractRequest {
     uint32_t fileHandle;    // 0x00: Win32 file handle to write the entry into
-    uint32_t unused04;      // 0x04
+    // 0x04: never written by the engine; a filter whose extraction failed
+    // may leave there the address of a NUL-terminated text saying why, which
+    // stays valid until its next extraction begins.
+    uint32_t failureText;
     uint32_t fieldBuffer;   // 0x08: address of the engine's locked field buffer
     uint16_t unused0C;      // 0x0C
     uint16_t entry;         // 0x0E: the entry number
@@ -184,6 +187,7 @@ VOVAV_CHECK(ViewFileRequest_path_block,
             "the file-path block runs from 0x004 to 0x12B");
 
 VOVAV_CHECK_OFFSET(ExtractRequest, fileHandle, 0x00);
+VOVAV_CHECK_OFFSET(ExtractRequest, failureText, 0x04);
 VOVAV_CHECK_OFFSET(ExtractRequest, fieldBuffer, 0x08);
 VOVAV_CHECK_OFFSET(ExtractRequest, entry, 0x0E);
 VOVAV_CHECK_OFFSET(ExtractRequest, zero10, 0x10);

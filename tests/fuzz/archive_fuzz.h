@@ -54,7 +54,10 @@ inline bool Write(void* context, const void*, uint32_t length) {
     return true;
 }
 
-inline ExtractSink BudgetSink(Budget* budget) { return ExtractSink{budget, Write}; }
+// Holes cost nothing, as in a sparse file.
+inline bool Skip(void*, uint64_t) { return true; }
+
+inline ExtractSink BudgetSink(Budget* budget) { return ExtractSink{budget, Write, Skip, nullptr, nullptr}; }
 inline ExtractProgress NoProgress() { return ExtractProgress{nullptr, nullptr}; }
 
 }  // namespace archive_fuzz

@@ -140,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (record.dataHeader < 0 || (size_t)record.dataHeader >= read.size()) continue;
         const PlainEntry& p = read[(size_t)record.dataHeader];
         Collected out;
-        uint16_t result = LibraryExtract(&extractor, source, shape, record, ExtractSink{&out, Collect},
+        uint16_t result = LibraryExtract(&extractor, source, shape, record, ExtractSink{&out, Collect, nullptr, nullptr, nullptr},
                                          archive_fuzz::NoProgress());
         if (result == EXTRACT_OK && p.regular && p.readable && p.data.size() <= DATA_LIMIT && out.data != p.data)
             abort();

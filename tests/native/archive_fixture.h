@@ -392,10 +392,15 @@ inline uint16_t DosT(int h, int mi, int s) { return (uint16_t)((h << 11) | (mi <
 
 // An extraction sink collecting the output.
 struct Collected {
-    std::string data;
+    std::string data;  // holes passed over read as zeros here
     std::vector<uint32_t> percents;
     int stopAfterReports = -1;  // stop when this many reports were made
     bool failWrites = false;
+    bool takesHoles = true;    // the sink passes over holes; else they come as written zeros
+    uint64_t holeBytes = 0;    // bytes passed over unwritten
+    bool timed = false;        // the extraction gave the entry's time
+    EntryTime time = {};
+    std::string reason;        // why it failed, as the extraction said
 };
 
 inline bool CollectWrite(void* context, const void* data, uint32_t length) {
@@ -403,6 +408,26 @@ inline bool CollectWrite(void* context, const void* data, uint32_t length) {
     if (c->failWrites) return false;
     c->data.append((const char*)data, length);
     return true;
+}
+
+inline bool CollectSkip(void* context, uint64_t length) {
+    Collected* c = (Collected*)context;
+    if (c->failWrites) return false;
+    c->data.append((size_t)length, '\0');
+    c->holeBytes += length;
+    return true;
+}
+
+inline void CollectTime(void* context, const EntryTime& time) {
+    Collected* c = (Collected*)context;
+    c->timed = true;
+    c->time = time;
+}
+
+inline void CollectReason(void* context, const char* reason) { ((Collected*)context)->reason = reason; }
+
+inline ExtractSink SinkOf(Collected* out) {
+    return ExtractSink{out, CollectWrite, out->takesHoles ? CollectSkip : nullptr, CollectTime, CollectReason};
 }
 
 inline bool CollectProgress(void* context, uint32_t percent) {
@@ -444,7 +469,7 @@ protected:
             steps++;
         }
     }
-    static ExtractSink SinkInto(Collected* out) { return ExtractSink{out, CollectWrite}; }
+    static ExtractSink SinkInto(Collected* out) { return SinkOf(out); }
     static ExtractProgress ReportsInto(Collected* out) { return ExtractProgress{out, CollectProgress}; }
 };
 

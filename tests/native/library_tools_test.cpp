@@ -47,6 +47,7 @@ public:
 // the largest single write.
 struct CountingSink {
     uint64_t bytes = 0;
+    uint64_t skipped = 0;  // of bytes, passed over as holes
     uint32_t largestWrite = 0;
     std::map<uint64_t, char> nonZero;
 };
@@ -58,6 +59,13 @@ bool Count(void* context, const void* data, uint32_t length) {
         if (p[i]) s->nonZero[s->bytes + i] = p[i];
     s->bytes += length;
     if (length > s->largestWrite) s->largestWrite = length;
+    return true;
+}
+
+bool Skip(void* context, uint64_t length) {
+    CountingSink* s = (CountingSink*)context;
+    s->bytes += length;
+    s->skipped += length;
     return true;
 }
 
@@ -92,7 +100,7 @@ TEST_F(LibraryTools, CompressedTarListsAsItIsReadAndSavesInOnePass) {
         LibraryRecord r;
         ASSERT_TRUE(LibraryListedRecord(&listing, e, &r));
         CountingSink sink;
-        ASSERT_EQ(EXTRACT_OK, LibraryExtract(&x, source, LIBRARY_ARCHIVE, r, ExtractSink{&sink, Count},
+        ASSERT_EQ(EXTRACT_OK, LibraryExtract(&x, source, LIBRARY_ARCHIVE, r, ExtractSink{&sink, Count, nullptr, nullptr, nullptr},
                                              ExtractProgress{nullptr, nullptr}));
         ASSERT_EQ(r.size, sink.bytes);
     }
@@ -101,15 +109,16 @@ TEST_F(LibraryTools, CompressedTarListsAsItIsReadAndSavesInOnePass) {
     LibraryRecord first;
     ASSERT_TRUE(LibraryListedRecord(&listing, 0, &first));
     CountingSink again;
-    EXPECT_EQ(EXTRACT_OK, LibraryExtract(&x, source, LIBRARY_ARCHIVE, first, ExtractSink{&again, Count},
+    EXPECT_EQ(EXTRACT_OK, LibraryExtract(&x, source, LIBRARY_ARCHIVE, first, ExtractSink{&again, Count, nullptr, nullptr, nullptr},
                                          ExtractProgress{nullptr, nullptr}));
     EXPECT_EQ(2u, x.passes);
     LibraryExtractorClose(&x);
     LibraryListingClose(&listing);
 }
 
-// A 4 GiB sparse entry lists at its full size and streams in blocks of at
-// most 64 KiB, holes as zeros, its data where it belongs.
+// A 4 GiB sparse entry lists at its full size. Its holes are passed over
+// unwritten where the sink can leave them out, and written as zeros in blocks
+// of at most 64 KiB where it cannot; its data lands where it belongs either way.
 TEST_F(LibraryTools, HugeSparseEntryStreams) {
     LibraryRun run(tools::ReadBytes(Dir() + "/huge.tar"), LISTING_CAPACITY, tools::Utf8Environment());
     ASSERT_EQ(1u, run.listing.status.listed);
@@ -117,16 +126,22 @@ TEST_F(LibraryTools, HugeSparseEntryStreams) {
     LibraryRecord r;
     ASSERT_TRUE(LibraryListedRecord(&run.listing, 0, &r));
     EXPECT_EQ(4ull << 30, r.size);
-    CountingSink sink;
-    EXPECT_EQ(EXTRACT_OK, LibraryExtract(&run.extractor, run.source, run.shape, r, ExtractSink{&sink, Count},
-                                         ExtractProgress{nullptr, nullptr}));
-    EXPECT_EQ(4ull << 30, sink.bytes);
-    EXPECT_LE(sink.largestWrite, 65536u);
-    std::string data;
-    for (const auto& kv : sink.nonZero) data += kv.second;
-    EXPECT_EQ("startend", data);
-    EXPECT_EQ('s', sink.nonZero[0]);
-    EXPECT_EQ('e', sink.nonZero[4294967000ull]);
+    for (bool skips : {true, false}) {
+        SCOPED_TRACE(skips ? "holes passed over" : "holes written");
+        CountingSink sink;
+        ExtractSink to = {&sink, Count, skips ? Skip : nullptr, nullptr, nullptr};
+        EXPECT_EQ(EXTRACT_OK, LibraryExtract(&run.extractor, run.source, run.shape, r, to,
+                                             ExtractProgress{nullptr, nullptr}));
+        EXPECT_EQ(4ull << 30, sink.bytes);
+        if (skips) EXPECT_LE(sink.bytes - sink.skipped, 65536u);  // the data blocks only
+        if (!skips) EXPECT_EQ(0u, sink.skipped);
+        EXPECT_LE(sink.largestWrite, 65536u);
+        std::string data;
+        for (const auto& kv : sink.nonZero) data += kv.second;
+        EXPECT_EQ("startend", data);
+        EXPECT_EQ('s', sink.nonZero[0]);
+        EXPECT_EQ('e', sink.nonZero[4294967000ull]);
+    }
 }
 
 // Entries of an encrypted 7z archive are flagged as encrypted, not guessed at;

@@ -285,8 +285,7 @@ TEST(ZipExtract, WellCompressedDataIsReadToTheEndOfItsStream) {
     ASSERT_TRUE(ZipListedHeader(&whole.listing, 0, &h));
     h.compressedSize -= 2;
     Collected out;
-    EXPECT_EQ(EXTRACT_DAMAGED, ZipExtract(whole.listing.window, h, ExtractSink{&out, CollectWrite},
-                                          ExtractProgress{&out, CollectProgress}));
+    EXPECT_EQ(EXTRACT_DAMAGED, ZipExtract(whole.listing.window, h, SinkOf(&out), ExtractProgress{&out, CollectProgress}));
 }
 
 TEST(ZipExtract, ProgressRisesToAHundredAndCanStop) {
