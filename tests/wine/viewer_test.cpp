@@ -75,11 +75,24 @@ ViewerRun RunViewer(const std::string& args, const ScratchDir& scratch) {
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
+// The time of a file's last change, in the system's 100 ns steps; 0 when
+// there is no such file.
+uint64_t LastWriteTime(const std::string& path) {
+    HANDLE h = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    FILETIME written = {};
+    GetFileTime(h, nullptr, nullptr, &written);
+    CloseHandle(h);
+    return ((uint64_t)written.dwHighDateTime << 32) | written.dwLowDateTime;
+}
+
 // Saves every entry of an archive in the scratch directory through the viewer
-// and compares the files, byte for byte, with those a tool extracted into the
+// and compares the files, byte for byte and date for date (unless the tool
+// gives no date of the archive's), with those a tool extracted into the
 // reference directory (at least minFiles of them).
 void ExpectSavedAsTheToolDoes(const ScratchDir& scratch, const std::string& archive, const std::string& referenceDir,
-                              size_t minFiles) {
+                              size_t minFiles, bool sameDates = true) {
     SCOPED_TRACE(archive);
     std::string target = scratch.path() + "saved-" + archive + "\\";
     ViewerRun run = RunViewer(Quoted(scratch.path() + archive) + " --save-all " + Quoted(target), scratch);
@@ -91,6 +104,9 @@ void ExpectSavedAsTheToolDoes(const ScratchDir& scratch, const std::string& arch
     for (const std::string& f : files) {
         if (f.back() == '\\') continue;
         EXPECT_TRUE(ReadFileText(reference + f) == ReadFileText(target + f)) << f;
+        if (sameDates) {
+            EXPECT_EQ(LastWriteTime(reference + f), LastWriteTime(target + f)) << f;
+        }
     }
 }
 
@@ -509,6 +525,81 @@ TEST(Viewer, ASaveThatStopsEarlySaysWhereAndFails) {
     EXPECT_FALSE(FileExists(target + "c.txt"));
 }
 
+// An entry whose data the archive's checksum refuses is not saved: its file is
+// removed, the run names the entry and the reason and fails, as bsdtar and
+// unzip do. One data byte flipped in a stored 7z entry and in a stored ZIP
+// entry (the kit's own reader).
+TEST(Viewer, ADamagedEntryIsNotSavedAndTheRunSaysWhichAndWhy) {
+    ScratchDir scratch;
+    ASSERT_TRUE(RunUnixScript(scratch.path(),
+                              "mkdir d; printf 'the data of the first file\\n' > d/a.txt; printf 'b\\n' > d/b.txt\n"
+                              "(cd d && 7z a -bd -mx0 ../stored.7z a.txt b.txt >/dev/null && zip -q -0 ../stored.zip a.txt b.txt)\n"
+                              "python3 - <<'EOF'\n"
+                              "for name in ('stored.7z', 'stored.zip'):\n"
+                              "    d = bytearray(open(name, 'rb').read())\n"
+                              "    d[d.find(b'the data')] ^= 0x20\n"
+                              "    open('flipped-' + name, 'wb').write(d)\n"
+                              "EOF\n"
+                              "! bsdtar -xOf flipped-stored.7z >/dev/null 2>&1 && ! unzip -p flipped-stored.zip a.txt >/dev/null 2>&1\n"))
+        << ReadFileText(scratch.path() + "script.log");
+    struct {
+        const char* archive;
+        const char* reason;
+    } cases[] = {{"flipped-stored.7z", "CRC"}, {"flipped-stored.zip", "CRC-32"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        std::string target = scratch.path() + "saved-" + c.archive + "\\";
+        ViewerRun save = RunViewer(Quoted(scratch.path() + c.archive) + " --save-all " + Quoted(target), scratch);
+        EXPECT_EQ(1u, save.exitCode) << save.err;
+        EXPECT_NE(std::string::npos, save.err.find("damaged")) << save.err;
+        EXPECT_NE(std::string::npos, save.err.find(c.reason)) << save.err;
+        EXPECT_NE(std::string::npos, save.err.find("a.txt")) << save.err;
+        EXPECT_FALSE(FileExists(target + "a.txt"));
+    }
+}
+
+// A sparse entry of many gigabytes: its holes are not written, so the saved
+// file takes about the disk its data takes, and it reads back as tar -x gives
+// it, data and date. (A save that wrote the holes would fill gigabytes.)
+TEST(Viewer, ASparseEntryIsSavedAsASparseFile) {
+    ScratchDir scratch;
+    ASSERT_TRUE(RunUnixScript(scratch.path(),
+                              "mkdir sp; truncate -s 8G sp/holes.img\n"
+                              "printf start | dd of=sp/holes.img conv=notrunc 2>/dev/null\n"
+                              "printf middle | dd of=sp/holes.img bs=1 seek=5000000000 conv=notrunc 2>/dev/null\n"
+                              "printf end | dd of=sp/holes.img bs=1 seek=$((8 * 1024 * 1024 * 1024 - 3)) conv=notrunc 2>/dev/null\n"
+                              "touch -d '2021-03-04 05:06:07.123456789' sp/holes.img\n"
+                              "tar -S --format=pax -cf sparse.tar sp\n"
+                              "mkdir by-tar; tar -xSf sparse.tar -C by-tar\n"))
+        << ReadFileText(scratch.path() + "script.log");
+    std::string target = scratch.path() + "saved\\";
+    ViewerRun save = RunViewer(Quoted(scratch.path() + "sparse.tar") + " --save-all " + Quoted(target), scratch);
+    EXPECT_EQ(0u, save.exitCode) << save.err;
+    EXPECT_EQ(LastWriteTime(scratch.path() + "by-tar\\sp\\holes.img"), LastWriteTime(target + "sp\\holes.img"));
+    // The data regions, where the file system keeps them, and the disk taken.
+    EXPECT_TRUE(RunUnixScript(scratch.path(),
+                              "python3 - <<'EOF'\n"
+                              "import os, sys\n"
+                              "def content(path):\n"
+                              "    f = os.open(path, os.O_RDONLY); size = os.fstat(f).st_size; pos = 0; parts = []\n"
+                              "    while pos < size:\n"
+                              "        try: start = os.lseek(f, pos, os.SEEK_DATA)\n"
+                              "        except OSError: break\n"
+                              "        end = os.lseek(f, start, os.SEEK_HOLE); os.lseek(f, start, 0)\n"
+                              "        data = os.read(f, end - start)\n"
+                              "        parts.append((start + len(data) - len(data.lstrip(b'\\0')), data.strip(b'\\0')))\n"
+                              "        pos = end\n"
+                              "    return size, [p for p in parts if p[1]]\n"
+                              "saved, made = content('saved/sp/holes.img'), content('by-tar/sp/holes.img')\n"
+                              "print(saved, made)\n"
+                              "blocks = os.stat('saved/sp/holes.img').st_blocks * 512\n"
+                              "print('disk', blocks)\n"
+                              "sys.exit(0 if saved == made and saved[0] == 8 << 30 and blocks < 1 << 20 else 1)\n"
+                              "EOF\n"))
+        << ReadFileText(scratch.path() + "script.log");
+    RemoveTree(target);
+}
+
 // Options of a scripted run take a value that is neither empty nor unknown;
 // otherwise the viewer says so and ends at once instead of waiting for a person.
 TEST(Viewer, AnEmptyOrUnknownOptionValueIsAnError) {
@@ -622,11 +713,18 @@ TEST(Viewer, SaveAllOfEveryFormatMatchesTheTools) {
                               "  $z -q -k -c ftree/docs/numbers.txt > numbers-$z.txt.$z\n"
                               "done\n"
                               "mv numbers-gzip.txt.gzip numbers.txt.gz; mv numbers-xz.txt.xz numbers.txt.xz\n"
-                              "mv numbers-bzip2.txt.bzip2 numbers.txt.bz2; mv numbers-zstd.txt.zstd numbers.txt.zst\n"))
+                              "mv numbers-bzip2.txt.bzip2 numbers.txt.bz2; mv numbers-zstd.txt.zstd numbers.txt.zst\n"
+                              // Data that compresses so well that its stream holds output
+                              // after its last byte of input.
+                              "python3 -c \"import zipfile\n"
+                              "with zipfile.ZipFile('level9.zip', 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:\n"
+                              "    z.writestr('a.txt', b'A' * 262304)\"\n"
+                              "mkdir by-level9.zip; unzip -q level9.zip -d by-level9.zip\n"))
         << ReadFileText(scratch.path() + "script.log");
     struct Case {
         const char* archive;
         const char* reference;
+        bool sameDates = true;  // false: the decompressor gives a file of today, not the archive's time
     } cases[] = {
         {"made.tar.xz", "by-made.tar.xz\\"}, {"made.tar.bz2", "by-made.tar.bz2\\"},
         {"made.tar.zst", "by-made.tar.zst\\"}, {"global.tar", "by-global.tar\\"},
@@ -635,14 +733,14 @@ TEST(Viewer, SaveAllOfEveryFormatMatchesTheTools) {
         {"made.a", "by-made.a\\"}, {"made.deb", "by-made.deb\\"},
         {"sparse-gnu.tar", "by-sparse-gnu.tar\\"}, {"sparse-00.tar", "by-sparse-00.tar\\"},
         {"sparse-01.tar", "by-sparse-01.tar\\"}, {"sparse-10.tar", "by-sparse-10.tar\\"},
-        {"numbers.txt.gz", "by-gzip\\"}, {"numbers.txt.xz", "by-xz\\"},
-        {"numbers.txt.bz2", "by-bzip2\\"}, {"numbers.txt.zst", "by-zstd\\"},
+        {"numbers.txt.gz", "by-gzip\\", false}, {"numbers.txt.xz", "by-xz\\", false},
+        {"numbers.txt.bz2", "by-bzip2\\", false}, {"numbers.txt.zst", "by-zstd\\", false},
         {"stub.zip", "by-made.zip\\"}, {"junk.zip", "by-made.zip\\"},
         {"offset-7.zip", "by-made.zip\\"}, {"offset+100.zip", "by-made.zip\\"},
-        {"size+13.zip", "by-made.zip\\"},
+        {"size+13.zip", "by-made.zip\\"}, {"level9.zip", "by-level9.zip\\"},
     };
     for (const Case& c : cases) {
-        ExpectSavedAsTheToolDoes(scratch, c.archive, c.reference, 1);
+        ExpectSavedAsTheToolDoes(scratch, c.archive, c.reference, 1, c.sameDates);
     }
 }
 
