@@ -235,9 +235,16 @@ static void TakeEntry(LibraryListing* l, struct archive_entry* ae, const Listing
         // A hard link without data of its own stands for its target's.
         if (e.size == 0) {
             std::string target;
-            auto found = NormalizeArchivePath(hard, &target) ? l->links.files.find(target) : l->links.files.end();
+            bool inside = NormalizeArchivePath(hard, &target) && !target.empty();
+            auto found = inside ? l->links.files.find(target) : l->links.files.end();
             if (found == l->links.files.end()) {
                 ShowAsLink(&e);
+                // Its target may come further on: it waits for the end, with
+                // every other entry that cannot be saved when it is met.
+                if (named) {
+                    l->deferred.push_back(DeferredLink{e, DEFER_HARDLINK, path, inside ? target : std::string()});
+                    return;
+                }
                 record.dataHeader = -1;
             } else {
                 ShowAsFile(&e, found->second);
@@ -300,6 +307,12 @@ static void TakeEntry(LibraryListing* l, struct archive_entry* ae, const Listing
 // when it stays flagged.
 static bool ResolveDeferred(const LinkTable& links, const DeferredLink& d, LinkedFile* f) {
     if (d.kind == DEFER_SYMLINK) return ResolveSymlink(links, d.path, d.target, f) == LINK_RESOLVED;
+    if (d.kind == DEFER_HARDLINK) {
+        auto found = d.target.empty() ? links.files.end() : links.files.find(d.target);
+        if (found == links.files.end()) return false;
+        *f = found->second;
+        return true;
+    }
     if (d.kind != DEFER_LINKED) return false;
     auto found = links.files.find(d.path);
     if (found == links.files.end()) return false;
@@ -311,6 +324,18 @@ static bool ResolveDeferred(const LinkTable& links, const DeferredLink& d, Linke
 // those that stay flagged.
 static void DrainDeferred(LibraryListing* l, uint32_t maxChunks, uint32_t emittedBefore, const ListingEnvironment& env) {
     if (l->drained == 0) {
+        // Hard links to entries further on (or to other such links) stand
+        // for their files now, for the symbolic links that go through them too.
+        for (bool more = true; more;) {
+            more = false;
+            for (const DeferredLink& d : l->deferred) {
+                LinkedFile found;
+                if (d.kind != DEFER_HARDLINK || l->links.files.count(d.path) || !ResolveDeferred(l->links, d, &found))
+                    continue;
+                l->links.files[d.path] = found;
+                more = true;
+            }
+        }
         LinkedFile f;
         std::stable_partition(l->deferred.begin(), l->deferred.end(),
                               [&](const DeferredLink& d) { return ResolveDeferred(l->links, d, &f); });

@@ -29,9 +29,10 @@ struct LibraryRecord {
 
 // An entry listed when the archive ends, after every other.
 enum DeferredKind : uint8_t {
-    DEFER_SYMLINK,  // a symbolic link met before what it points to
-    DEFER_LINKED,   // a cpio file of several links whose data comes with a later link
-    DEFER_FLAGGED,  // a device, FIFO or other entry that cannot be saved
+    DEFER_SYMLINK,   // a symbolic link met before what it points to
+    DEFER_HARDLINK,  // a hard link met before the file it names (or naming none of the archive)
+    DEFER_LINKED,    // a cpio file of several links whose data comes with a later link
+    DEFER_FLAGGED,   // a device, FIFO or other entry that cannot be saved
 };
 
 // Entries that cannot be saved come last, so that saving the whole list in
@@ -40,7 +41,7 @@ struct DeferredLink {
     ArchiveEntry entry;
     DeferredKind kind;
     std::string path;  // normalized
-    std::string target;
+    std::string target;  // what a link names (a hard link's normalized)
 };
 
 struct LibraryListing {

@@ -111,27 +111,25 @@ LibraryShape LibraryIdentify(const ByteSource& source, int* format, int* filter)
     return LIBRARY_NONE;
 }
 
-enum : uint64_t { TRAILER_CHECK_LIMIT = 1u << 20 };
+enum : uint64_t { TAR_BLOCK = 512 };
 
 // A tar read straight from the file may end at a block boundary without its
 // end blocks, and libarchive then reports a clean end even when the bytes
-// behind are the start of a header that was cut. What follows the last byte
-// it took must be zeros (the end blocks and the record padding).
+// behind are the start of a header that was cut: less than a block that is
+// not all zeros. With a whole block left behind, libarchive stopped at an end
+// block of zeros, and what lies beyond the archive's end (a stray byte in the
+// second end block, say) is not looked at, as tar itself does.
 static bool EndsCleanly(LibraryReader* r) {
     if (LibraryOuterFilter(r) != ARCHIVE_FILTER_NONE) return true;
     if ((LibraryFormat(r) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_TAR) return true;
     int64_t taken = archive_filter_bytes(r->a, -1);
     if (taken < 0 || (uint64_t)taken >= r->source.size) return true;
-    uint64_t end = r->source.size - (uint64_t)taken > TRAILER_CHECK_LIMIT ? (uint64_t)taken + TRAILER_CHECK_LIMIT
-                                                                            : r->source.size;
-    for (uint64_t at = (uint64_t)taken; at < end;) {
-        uint32_t want = end - at < LIBRARY_READ_BLOCK ? (uint32_t)(end - at) : LIBRARY_READ_BLOCK;
-        uint32_t got = r->source.readAt(r->source.context, at, r->buffer.data(), want);
-        if (got == 0 || got > want) return false;
-        for (uint32_t i = 0; i < got; i++)
-            if (r->buffer[i] != 0) return false;
-        at += got;
-    }
+    uint64_t left = r->source.size - (uint64_t)taken;
+    if (left >= TAR_BLOCK) return true;
+    uint32_t got = r->source.readAt(r->source.context, (uint64_t)taken, r->buffer.data(), (uint32_t)left);
+    if (got != left) return false;
+    for (uint32_t i = 0; i < got; i++)
+        if (r->buffer[i] != 0) return false;
     return true;
 }
 

@@ -23,6 +23,7 @@ enum : uint32_t {
     CENTRAL_SIZE = 46,
     LOCAL_SIZE = 30,
     MAX_COMMENT = 65535,
+    LINK_TARGET_MAX = 4096,  // bytes a link's target may take, stored or deflated
 };
 
 enum : uint16_t {
@@ -148,6 +149,7 @@ ZipDirectoryResult ZipFindDirectory(const ByteSource& source, ZipDirectory* dir)
     if (!Biased(offset, bias, &start) || start > directoryEnd) start = directoryEnd;
     dir->start = start;
     dir->end = size <= directoryEnd - start ? start + size : directoryEnd;
+    dir->limit = directoryEnd;
     dir->entryCount = count;
     dir->bias = bias;
     // A directory found away from its stored offset means data in front of
@@ -499,12 +501,31 @@ void ZipDescribeEntry(const ZipHeader& h, const LocalTimeConverter& local, Archi
     if (e->kind == ENTRY_DIRECTORY) e->size = 0;
 }
 
+EntryTime ZipEntryTime(const ZipHeader& h) {
+    if (h.hasUnixTime) return EntryTimeUnix(h.unixTime, h.unixNanoseconds);
+    return EntryTimeDos(h.dosDate, h.dosTime);
+}
+
 std::string ZipReadLinkTarget(SourceWindow* w, const ZipHeader& h) {
-    if (h.method != METHOD_STORED || (h.flags & FLAG_ENCRYPTED) || h.aes || h.compressedSize > 1024 ||
-        h.compressedSize == 0)
+    bool stored = h.method == METHOD_STORED, deflated = h.method == METHOD_DEFLATED;
+    if ((!stored && !deflated) || (h.flags & FLAG_ENCRYPTED) || h.aes || h.compressedSize > LINK_TARGET_MAX ||
+        h.compressedSize == 0 || h.size > LINK_TARGET_MAX)
         return std::string();
     uint64_t data;
-    std::string target;
-    if (!ZipDataOffset(w, h, &data) || !ReadBytes(w, data, (uint32_t)h.compressedSize, &target)) return std::string();
-    return target;
+    std::string packed;
+    if (!ZipDataOffset(w, h, &data) || !ReadBytes(w, data, (uint32_t)h.compressedSize, &packed)) return std::string();
+    if (stored) return packed;
+    // A deflated target, of a size the directory gives.
+    std::string target((size_t)h.size, '\0');
+    z_stream z;
+    memset(&z, 0, sizeof z);
+    if (inflateInit2(&z, -15) != Z_OK) return std::string();
+    z.next_in = (Bytef*)&packed[0];
+    z.avail_in = (uInt)packed.size();
+    z.next_out = (Bytef*)&target[0];
+    z.avail_out = (uInt)target.size();
+    int rc = target.empty() ? Z_STREAM_END : inflate(&z, Z_FINISH);
+    bool whole = rc == Z_STREAM_END && z.avail_out == 0;
+    inflateEnd(&z);
+    return whole ? target : std::string();
 }

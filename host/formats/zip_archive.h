@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "host/formats/archive_extract.h"
 #include "host/formats/archive_record.h"
 #include "host/formats/archive_source.h"
 #include "host/formats/dos_time.h"
@@ -18,7 +19,8 @@ enum ZipDirectoryResult {
 
 struct ZipDirectory {
     uint64_t start;       // source offset of the first central record
-    uint64_t end;         // where the central records end
+    uint64_t end;         // where the central records end, by the stated size
+    uint64_t limit;       // where the end records begin: no central record goes past it
     uint64_t entryCount;  // the count the end record gives
     int64_t bias;         // added to offsets stored in the archive (data in front of it)
     bool zip64;
@@ -67,9 +69,13 @@ bool ZipDataOffset(SourceWindow* w, const ZipHeader& h, uint64_t* dataOffset);
 // directory attribute), a symbolic link or another special file.
 EntryKind ZipEntryKind(const ZipHeader& h);
 
+// The entry's time as unzip gives it: the Unix or NTFS time of an extra
+// field, else the DOS time, which is local time.
+EntryTime ZipEntryTime(const ZipHeader& h);
+
 // What the list shows of an entry.
 void ZipDescribeEntry(const ZipHeader& h, const LocalTimeConverter& local, ArchiveEntry* e);
 
 // The target of a symbolic link entry stored by a Unix system, when it can be
-// read cheaply (stored data of at most 1,024 bytes); empty otherwise.
+// read cheaply (stored or deflated, of at most 4,096 bytes); empty otherwise.
 std::string ZipReadLinkTarget(SourceWindow* w, const ZipHeader& h);

@@ -108,13 +108,6 @@ uint16_t Inflate(SourceWindow* w, uint64_t data, const ZipHeader& h, Output* o) 
 
 }  // namespace
 
-// The entry's time as unzip gives it: the Unix or NTFS time of an extra
-// field, else the DOS time, which is local time.
-EntryTime ZipEntryTime(const ZipHeader& h) {
-    if (h.hasUnixTime) return EntryTimeUnix(h.unixTime, h.unixNanoseconds);
-    return EntryTimeDos(h.dosDate, h.dosTime);
-}
-
 uint16_t ZipExtract(SourceWindow* w, const ZipHeader& h, const ExtractSink& sink, const ExtractProgress& progress) {
     if (!Extractable(h)) return EXTRACT_FAILED;
     uint64_t data;

@@ -34,6 +34,16 @@ public:
                    "ln -s loop2 links/loop1; ln -s loop1 links/loop2; ln -s ../../etc/passwd links/outside\n"
                    "ln -s /etc/passwd links/absolute; ln -s nothing links/dangling; ln -s sub links/todir\n"
                    "tar -cf links.tar links\n"
+                   // Hard links met before what they name: a file further on, and one
+                   // outside the archive.
+                   "python3 - <<'EOF'\n"
+                   "import io, tarfile\n"
+                   "with tarfile.open('hard.tar', 'w', format=tarfile.GNU_FORMAT) as t:\n"
+                   "    for name, target in (('early.txt', 'data.txt'), ('passwd', '/etc/passwd'), ('again.txt', 'early.txt')):\n"
+                   "        i = tarfile.TarInfo(name); i.type = tarfile.LNKTYPE; i.linkname = target; t.addfile(i)\n"
+                   "    for name, data in (('data.txt', b'the data'), ('other.txt', b'other')):\n"
+                   "        i = tarfile.TarInfo(name); i.size = len(data); t.addfile(i, io.BytesIO(data))\n"
+                   "EOF\n"
                    "mkdir tree; printf one > tree/one.txt; seq 1 3000 > tree/two.txt\n"
                    "7z a -bd tree.7z tree >/dev/null; find tree | cpio -o -H newc > tree.cpio 2>/dev/null\n"
                    "mkdir isoroot; cp -r tree isoroot/; genisoimage -quiet -R -J -o tree.iso isoroot; gcab -c tree.cab tree/one.txt tree/two.txt\n"
@@ -197,6 +207,29 @@ TEST_F(LibraryTools, LinksResolveInsideTheArchiveOnly) {
         bool flagged = !run.Entry((int16_t)i).flags.empty();
         EXPECT_FALSE(flaggedSeen && !flagged) << i;
         flaggedSeen = flaggedSeen || flagged;
+    }
+}
+
+// A hard link met before the file it names waits for the end of the archive
+// and is then saved with that file's data; one that names nothing of the
+// archive comes after every entry that can be saved.
+TEST_F(LibraryTools, HardLinksToEntriesFurtherOnAreSavedWithTheirData) {
+    LibraryRun run(tools::ReadBytes(Dir() + "/hard.tar"), LISTING_CAPACITY, tools::Utf8Environment());
+    ASSERT_EQ(5u, run.listing.status.listed);
+    const char* order[] = {"data.txt", "other.txt", "early.txt", "again.txt", "passwd"};
+    const char* data[] = {"the data", "other", "the data", "the data", nullptr};
+    for (int16_t e = 0; e < 5; e++) {
+        SCOPED_TRACE(order[e]);
+        EXPECT_EQ(order[e], run.Entry(e).name);
+        fixture::Collected out;
+        if (data[e]) {
+            EXPECT_EQ("", run.Entry(e).flags);
+            EXPECT_EQ(EXTRACT_OK, run.Extract(e, &out));
+            EXPECT_EQ(data[e], out.data);
+        } else {
+            EXPECT_EQ('T', run.Entry(e).flags[0]);
+            EXPECT_EQ(EXTRACT_FAILED, run.Extract(e, &out));
+        }
     }
 }
 

@@ -307,6 +307,31 @@ TEST(TarDamage, BadChecksumOrCorruptGzipStopsTheListing) {
     EXPECT_LE(corrupt.listing.status.listed, 3u);
 }
 
+// A stray byte behind the first end block is beyond the archive's end, as
+// tar reads it: every entry is there and nothing is damaged. One in the
+// first end block makes it a header that is not one, which tar calls damage.
+TEST(TarDamage, BytesBehindTheEndBlockAreNotLookedAt) {
+    Bytes tar = BuildTar({File("one.txt", "one"), File("two.txt", "two")});
+    const size_t end = 2048;  // two entries of a header and a data block each
+    struct {
+        size_t at;
+        bool damaged;
+    } cases[] = {{end + 700, false}, {end + 1023, false}, {end + 100, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at);
+        Bytes stray = tar;
+        stray.resize(10240, 0);
+        stray[c.at] = 'A';
+        TarRun run(stray);
+        ASSERT_TRUE(run.listing.status.finished);
+        EXPECT_EQ(c.damaged, run.listing.status.damaged);
+        EXPECT_EQ(2u, run.listing.status.listed);
+        Collected out;
+        EXPECT_EQ(EXTRACT_OK, run.Extract(1, &out));
+        EXPECT_EQ("two", out.data);
+    }
+}
+
 TEST(TarListing, CapacityAndBoundedSteps) {
     std::vector<TarItem> items;
     for (int i = 0; i < 40; i++) items.push_back(File("f" + std::to_string(i), "data"));

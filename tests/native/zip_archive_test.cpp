@@ -78,15 +78,16 @@ TEST(ZipEntries, FieldsOfEachKindOfEntry) {
                       {"a.d64", "", 2, "TT", "", 4},
                       {"a.ppmd", "", 6, "TT", "", 4},
                       {"aes.txt", "", 1, "TFFT", "", 16},
-                      {"tool", "bin", 0, "TFT", "-> ../lib/tool.so", 14},
                       {"notes.txt", "", 0, "", "a comment", 1},
                       {"stamped.txt", "", 0, "", "", 1},
+                      // A link out of the archive comes after every entry that can be saved.
+                      {"tool", "bin", 0, "TFT", "-> ../lib/tool.so", 14},
                   });
     // The DOS date and time as stored, or the Unix time of the extra field.
     EXPECT_EQ(Dos(2021, 3, 4), run.Entry(0).date);
     EXPECT_EQ(DosT(12, 0, 0), run.Entry(0).time);
-    EXPECT_EQ(Dos(2021, 3, 4), run.Entry(10).date);
-    EXPECT_EQ(DosT(12, 6, 6), run.Entry(10).time);
+    EXPECT_EQ(Dos(2021, 3, 4), run.Entry(9).date);
+    EXPECT_EQ(DosT(12, 6, 6), run.Entry(9).time);
 }
 
 TEST(ZipEntries, NamesInTheirCodePages) {
@@ -351,6 +352,28 @@ TEST(ZipDamage, EveryCutListsWhatCanBeRead) {
                 EXPECT_EQ((int64_t)files[e].data.size(), run.Entry((int16_t)e).size);
             }
         }
+    }
+}
+
+// An end record whose directory size is short of the records: they go on up
+// to the end record, as unzip finds them, and the archive is whole.
+TEST(ZipDamage, DirectorySizeShortOfItsRecords) {
+    Bytes zip = BuildZip({Item("first.txt", "first", 0), Item("second.txt", "second", 8)});
+    size_t e = zip.size() - 22;
+    ASSERT_EQ(0x06054b50u, (uint32_t)zip[e] | (uint32_t)zip[e + 1] << 8 | (uint32_t)zip[e + 2] << 16 | (uint32_t)zip[e + 3] << 24);
+    uint32_t size = zip[e + 12] | zip[e + 13] << 8;
+    for (uint32_t shortBy : {16u, 1u}) {
+        SCOPED_TRACE(shortBy);
+        Bytes patched = zip;
+        patched[e + 12] = (uint8_t)(size - shortBy);
+        patched[e + 13] = (uint8_t)((size - shortBy) >> 8);
+        ZipRun run(patched);
+        ASSERT_TRUE(run.opened);
+        EXPECT_FALSE(run.listing.status.damaged);
+        ASSERT_EQ(2u, run.listing.status.listed);
+        Collected out;
+        EXPECT_EQ(EXTRACT_OK, run.Extract(1, &out));
+        EXPECT_EQ("second", out.data);
     }
 }
 

@@ -2,8 +2,11 @@
 // Python's zipfile, listed entry by entry beside what zipinfo reports, and
 // every entry's extracted bytes beside what unzip writes. Directory entries are
 // not listed (the paths of the entries inside them imply them), so the
-// comparison is of files and links only.
+// comparison is of files and links only; a link to a file of the archive is
+// listed and extracted as that file.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <map>
 
@@ -39,7 +42,25 @@ public:
                    "z.close()\n"
                    "EOF\n",
                    &pythonOk);
-        return ok && pythonOk;
+        // Symbolic links met before their target, through another link, to
+        // nothing and out of the archive; Python's deflated ones.
+        bool linksOk;
+        tools::Run("cd '" + d + "'\n"
+                   "mkdir links; cd links; printf 'target data\\n' > target.txt\n"
+                   "ln -s target.txt alink.txt; ln -s alink.txt chain.txt; ln -s missing.txt dangling.txt\n"
+                   "ln -s ../outside.txt out.txt\n"
+                   "zip -q -y ../links.zip alink.txt chain.txt dangling.txt out.txt target.txt\n"
+                   "cd ..; python3 - <<'EOF'\n"
+                   "import zipfile\n"
+                   "with zipfile.ZipFile('deflated-links.zip', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                   "    for name, data, mode in (('up.txt', 'dir/sub/t.txt', 0o120777), ('dir/sub/t.txt', 'linked ' * 50, 0o100644),\n"
+                   "                             ('dir/back', '../../up.txt', 0o120777)):\n"
+                   "        i = zipfile.ZipInfo(name, (2020, 1, 2, 3, 4, 6)); i.create_system = 3\n"
+                   "        i.external_attr = mode << 16; i.compress_type = zipfile.ZIP_DEFLATED\n"
+                   "        z.writestr(i, data)\n"
+                   "EOF\n",
+                   &linksOk);
+        return ok && pythonOk && linksOk;
     }
 
 protected:
@@ -62,28 +83,41 @@ protected:
         EXPECT_FALSE(run.listing.status.damaged);
         // Two header lines and a summary line.
         ASSERT_GE(lines.size(), 3u);
-        int32_t entry = 0;
+        std::map<std::string, int32_t> byName = tools::EntriesByName(run, run.listing.status.listed);
+        uint32_t files = 0;
         for (size_t i = 2; i + 1 < lines.size(); i++) {
             std::vector<std::string> f = tools::Fields(lines[i], 8);
             ASSERT_EQ(9u, f.size()) << lines[i];
             const std::string& name = f[8];
             if (name.back() == '/') continue;
             SCOPED_TRACE(name);
-            ASSERT_LT((uint32_t)entry, run.listing.status.listed);
+            ASSERT_TRUE(byName.count(name));
+            int32_t entry = byName[name];
             fixture::ReadEntry e = run.Entry((int16_t)entry);
-            EXPECT_EQ(name, e.path.empty() ? e.name : e.path + "/" + e.name);
-            EXPECT_EQ(std::stoll(f[3]), e.size);
             bool encrypted = f[4][0] == 'T' || f[4][0] == 'B';
             bool link = f[0][0] == 'l';
-            EXPECT_EQ(f[6] == "stor" ? 0 : 1, e.code);
+            // A symbolic link that unzip made to a file of the archive stands
+            // for that file, with its size and data.
+            std::string toolFile = out + "/" + name;
+            struct stat target;
+            bool resolved = link && stat(toolFile.c_str(), &target) == 0 && S_ISREG(target.st_mode);
+            EXPECT_EQ(resolved ? (long long)target.st_size : std::stoll(f[3]), e.size);
+            if (!resolved) EXPECT_EQ(f[6] == "stor" ? 0 : 1, e.code);
             EXPECT_TRUE(f[6] == "stor" || f[6].compare(0, 3, "def") == 0);
-            EXPECT_EQ(encrypted ? "TFFT" : link ? "TFT" : "", e.flags);
+            EXPECT_EQ(encrypted ? "TFFT" : link && !resolved ? "TFT" : "", e.flags);
             // zipinfo shows the exact time of a Unix time field, or the DOS time.
             tools::ExpectSameTime(f[7], e);
-            tools::ExpectExtraction(run, entry, !link && !encrypted, out + "/" + name);
-            entry++;
+            tools::ExpectExtraction(run, entry, (!link || resolved) && !encrypted, toolFile);
+            files++;
         }
-        EXPECT_EQ((uint32_t)entry, run.listing.status.listed);
+        EXPECT_EQ(files, run.listing.status.listed);
+        // What stays flagged comes after every entry that can be saved.
+        bool linkSeen = false;
+        for (uint32_t i = 0; i < run.listing.status.listed; i++) {
+            bool staysLink = run.Entry((int16_t)i).flags == "TFT";
+            EXPECT_FALSE(linkSeen && !staysLink) << i;
+            linkSeen = linkSeen || staysLink;
+        }
     }
 };
 
@@ -93,6 +127,10 @@ TEST_F(ZipTools, ArchiveMadeByZip) { Compare("info.zip"); }
 TEST_F(ZipTools, EncryptedEntries) { Compare("encrypted.zip", "secret"); }
 TEST_F(ZipTools, StreamedWithDataDescriptors) { Compare("streamed.zip"); }
 TEST_F(ZipTools, PythonUtf8NamesZip64AndDescriptors) { Compare("python.zip"); }
+TEST_F(ZipTools, SymbolicLinksStandForTheirFiles) {
+    Compare("links.zip");
+    Compare("deflated-links.zip");
+}
 
 // More entries than a list holds: a ZIP64 end record counts them, the first
 // 32,767 are listed as zipinfo lists them, the rest are counted.

@@ -189,7 +189,8 @@ TEST_F(ZipDocument, EngineShowsOpensAndSavesTheEntries) {
     EXPECT_EQ(items_[1].data, ReadFileText(target + "docs\\big.txt"));
 }
 
-// A damaged entry is reported as such and leaves nothing behind.
+// A damaged entry is reported as such, with the filter's reason, and leaves
+// nothing behind.
 TEST_F(ZipDocument, DamagedEntryIsReported) {
     ArchiveView view(doc_.filter, scratch_.path() + "out\\");
     ASSERT_TRUE(view.ok());
@@ -199,7 +200,7 @@ TEST_F(ZipDocument, DamagedEntryIsReported) {
     bed.Send(DEM_OPENENTRY);
     EXPECT_TRUE(bed.NotesOf(DEN_VIEWFILE).empty());
     ASSERT_EQ(1u, view.boxes.shown.size());
-    EXPECT_EQ(LibraryText(TEXT_DAMAGED), view.boxes.shown[0].text);
+    EXPECT_EQ(LibraryText(TEXT_DAMAGED) + " (CRC-32 46185EDF, the archive says 46185EE0)", view.boxes.shown[0].text);
     EXPECT_FALSE(FileExists(bed.rec()->extractPath));
 }
 

@@ -600,6 +600,66 @@ TEST(Viewer, ASparseEntryIsSavedAsASparseFile) {
     RemoveTree(target);
 }
 
+// Links met before what they name: a ZIP's symbolic link (the kit's own
+// reader) and a tar's hard link are saved with their target's data and date,
+// as unzip and tar -x give them; the links that name nothing of the archive
+// come after every other entry, so the save reaches them last and says so.
+// A tar with a stray byte behind its end block and a ZIP whose directory size
+// is 16 bytes short save whole, as the tools extract them.
+TEST(Viewer, LinksAndOddEndsSaveWhatTheToolsExtract) {
+    ScratchDir scratch;
+    ASSERT_TRUE(RunUnixScript(scratch.path(),
+                              "rm -rf z by-*; mkdir z; cd z; printf 'target data\\n' > target.txt; touch -d '2020-02-03 04:05:06' target.txt\n"
+                              "ln -s target.txt alink.txt; ln -s missing.txt dangling.txt\n"
+                              "zip -q -y ../links.zip alink.txt dangling.txt target.txt; cd ..\n"
+                              "mkdir by-links.zip; unzip -q links.zip -d by-links.zip\n"
+                              "python3 - <<'EOF'\n"
+                              "import io, struct, tarfile, zipfile\n"
+                              "with tarfile.open('hard.tar', 'w', format=tarfile.GNU_FORMAT) as t:\n"
+                              "    for name, target in (('early.txt', 'data.txt'), ('passwd', '/etc/passwd')):\n"
+                              "        i = tarfile.TarInfo(name); i.type = tarfile.LNKTYPE; i.linkname = target; t.addfile(i)\n"
+                              "    i = tarfile.TarInfo('data.txt'); i.size = 9; i.mtime = 1600000000; t.addfile(i, io.BytesIO(b'the data\\n'))\n"
+                              "with tarfile.open('ok.tar', 'w', format=tarfile.USTAR_FORMAT) as t:\n"
+                              "    for n in ('one.txt', 'two.txt'):\n"
+                              "        i = tarfile.TarInfo(n); i.size = 4; i.mtime = 1700000000; t.addfile(i, io.BytesIO(b'data'))\n"
+                              "d = bytearray(open('ok.tar', 'rb').read()); d[2048 + 700] = 0x41; open('stray.tar', 'wb').write(d)\n"
+                              "with zipfile.ZipFile('two.zip', 'w') as z:\n"
+                              "    z.writestr(zipfile.ZipInfo('first.txt', (2021, 1, 2, 3, 4, 6)), 'first')\n"
+                              "    z.writestr(zipfile.ZipInfo('second.txt', (2021, 1, 2, 3, 4, 8)), 'second')\n"
+                              "d = bytearray(open('two.zip', 'rb').read()); e = d.rfind(b'PK\\x05\\x06')\n"
+                              "struct.pack_into('<I', d, e + 12, struct.unpack_from('<I', d, e + 12)[0] - 16)\n"
+                              "open('short16.zip', 'wb').write(d)\n"
+                              "EOF\n"
+                              "mkdir by-hard.tar by-stray.tar by-short16.zip\n"
+                              // tar cannot link to a file it has not made yet; unzip warns.
+                              "tar -xf hard.tar -C by-hard.tar 2>/dev/null || true; tar -xf stray.tar -C by-stray.tar\n"
+                              "unzip -q short16.zip -d by-short16.zip 2>/dev/null || test -f by-short16.zip/second.txt\n"))
+        << ReadFileText(scratch.path() + "script.log");
+    ExpectSavedAsTheToolDoes(scratch, "stray.tar", "by-stray.tar\\", 2);
+    ExpectSavedAsTheToolDoes(scratch, "short16.zip", "by-short16.zip\\", 2);
+    struct {
+        const char* archive;
+        // Saved files, each with the data and date of the tool's file of the second name.
+        std::vector<std::pair<std::string, std::string>> saved;
+        const char* unsaved;  // the link that names nothing of the archive
+    } cases[] = {{"links.zip", {{"alink.txt", "alink.txt"}, {"target.txt", "target.txt"}}, "dangling.txt"},
+                 {"hard.tar", {{"data.txt", "data.txt"}, {"early.txt", "data.txt"}}, "passwd"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        std::string target = scratch.path() + "saved-" + c.archive + "\\";
+        std::string reference = scratch.path() + "by-" + c.archive + "\\";
+        ViewerRun save = RunViewer(Quoted(scratch.path() + c.archive) + " --save-all " + Quoted(target), scratch);
+        EXPECT_EQ(1u, save.exitCode) << save.err;
+        EXPECT_NE(std::string::npos, save.err.find(c.unsaved)) << save.err;
+        EXPECT_FALSE(FileExists(target + c.unsaved));
+        for (const auto& f : c.saved) {
+            EXPECT_TRUE(FileExists(target + f.first)) << f.first;
+            EXPECT_TRUE(ReadFileText(reference + f.second) == ReadFileText(target + f.first)) << f.first;
+            EXPECT_EQ(LastWriteTime(reference + f.second), LastWriteTime(target + f.first)) << f.first;
+        }
+    }
+}
+
 // Options of a scripted run take a value that is neither empty nor unknown;
 // otherwise the viewer says so and ends at once instead of waiting for a person.
 TEST(Viewer, AnEmptyOrUnknownOptionValueIsAnError) {
