@@ -20,6 +20,9 @@
 enum : uint16_t {
     FILTER_RESULT_OK = 0,
     FILTER_RESULT_DAMAGED = 2,
+    // The archive ends inside the entry: the part it holds was written and
+    // is kept when saving.
+    FILTER_RESULT_CUT_SHORT = 4,
     // Assumed when a filter returns without writing its result code: the entry
     // does not count as written.
     FILTER_RESULT_NOT_WRITTEN = 0xFFFF,
@@ -191,12 +194,17 @@ static ExtractResult ExtractData(ArchiveDisplay* rec, HeldEntry& held, ExtractMo
         return EXTRACT_ENDED;
     }
     if (resultCode == FILTER_RESULT_OK) return EXTRACT_DONE;
+    char reason[FAILURE_TEXT_SIZE];
+    bool said = FailureText(requestBlock, reason);
+    if (resultCode == FILTER_RESULT_CUT_SHORT && mode == EXTRACT_SAVE) {
+        ShowMessage(rec, STR_CUT_SHORT, nullptr, MESSAGE_STOP);
+        return EXTRACT_FILTER_FAILED;
+    }
     DeleteFileA(outPath);
-    uint32_t text = resultCode == FILTER_RESULT_DAMAGED ? STR_DAMAGED
+    uint32_t text = resultCode == FILTER_RESULT_DAMAGED || resultCode == FILTER_RESULT_CUT_SHORT ? STR_DAMAGED
                     : mode == EXTRACT_OPEN                 ? STR_OPEN_FAILED
                                                            : STR_SAVE_FAILED;
-    char reason[FAILURE_TEXT_SIZE];
-    ShowMessage(rec, text, FailureText(requestBlock, reason) ? reason : nullptr, MESSAGE_STOP);
+    ShowMessage(rec, text, said ? reason : nullptr, MESSAGE_STOP);
     return EXTRACT_FILTER_FAILED;
 }
 

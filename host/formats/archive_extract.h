@@ -9,6 +9,9 @@ enum : uint16_t {
     EXTRACT_OK = 0,
     EXTRACT_FAILED = 1,   // not extractable, stopped, or the output could not be written
     EXTRACT_DAMAGED = 2,  // checksum mismatch, truncated or corrupt data
+    // The archive ends inside the entry's data: the bytes it holds were
+    // written, and the file is kept as tar keeps it.
+    EXTRACT_CUT_SHORT = 4,
 };
 
 // When an entry's data last changed, as exactly as its archive holds it.

@@ -571,6 +571,11 @@ uint16_t LibraryExtract(LibraryExtractor* x, const ByteSource& source, LibrarySh
         // entry is whole.
         if (result == ARCHIVE_FATAL && written >= record.size && record.size > 0 && PaddingFollowsData(&x->reader))
             break;
+        // A plain tar, cpio or ar file that ends inside the entry's data: what
+        // it holds is good, as far as it goes.
+        if (result == ARCHIVE_FATAL && PaddingFollowsData(&x->reader) &&
+            LibraryOuterFilter(&x->reader) == ARCHIVE_FILTER_NONE && x->reader.position >= source.size)
+            return ExtractFails(sink, EXTRACT_CUT_SHORT, "the archive ends inside the entry's data");
         // A warning about data is a checksum that does not match, or data
         // that cannot be decoded: the entry is not whole.
         if (result != ARCHIVE_OK) return LibraryFails(sink, &x->reader, EXTRACT_DAMAGED, "the entry's data is damaged");

@@ -33,6 +33,7 @@ const StringEntry kStrings[] = {
     {65819, "(reserved entry)"},
     {65820, "unknown"},
     {65821, "A file is in the way of the directory "},
+    {65822, "The archive ends inside this entry: only the part it holds was saved."},
     {76439, "Directories"},
     {76440, "Save to Directory"},
 };

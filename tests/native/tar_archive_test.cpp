@@ -239,7 +239,8 @@ TEST(TarExtract, GzipMembersAndPadding) {
 
 // Every cut of an archive, plain or compressed: the listing ends, lists only the
 // files whose headers were read, and calls the archive damaged unless the cut
-// falls between two entries. Files cut inside their data extract as damaged.
+// falls between two entries. Files cut inside their data extract the part
+// that is there, and say that it was cut short.
 TEST(TarDamage, EveryCutListsWhatCanBeRead) {
     std::vector<TarItem> items = {File("a.txt", std::string(700, 'a')),
                                   Meta('L', std::string(150, 'L') + std::string(1, '\0')),
@@ -269,10 +270,12 @@ TEST(TarDamage, EveryCutListsWhatCanBeRead) {
         EXPECT_EQ(!between, run.listing.status.damaged);
         EXPECT_EQ(read.size(), run.listing.status.listed);
         ExpectWellFormedChunks(run.emitted, run.listing.status.listed);
+        // A file cut inside its data gives the bytes that are there.
         for (size_t i = 0; i < read.size(); i++) {
             Collected out;
-            EXPECT_EQ(cut < entries[read[i]].dataEnd ? EXTRACT_DAMAGED : EXTRACT_OK, run.Extract((int32_t)i, &out))
-                << i;
+            bool cutShort = cut < entries[read[i]].dataEnd;
+            EXPECT_EQ(cutShort ? EXTRACT_CUT_SHORT : EXTRACT_OK, run.Extract((int32_t)i, &out)) << i;
+            if (cutShort) EXPECT_EQ(cut - entries[read[i]].headerEnd, out.data.size()) << i;
         }
     }
     // An empty file is an empty archive; every other cut of the compressed

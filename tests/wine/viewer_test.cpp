@@ -605,7 +605,8 @@ TEST(Viewer, ASparseEntryIsSavedAsASparseFile) {
 // as unzip and tar -x give them; the links that name nothing of the archive
 // come after every other entry, so the save reaches them last and says so.
 // A tar with a stray byte behind its end block and a ZIP whose directory size
-// is 16 bytes short save whole, as the tools extract them.
+// is 16 bytes short save whole, as the tools extract them; a tar entry that
+// runs past the archive's end is saved with the bytes that are there.
 TEST(Viewer, LinksAndOddEndsSaveWhatTheToolsExtract) {
     ScratchDir scratch;
     ASSERT_TRUE(RunUnixScript(scratch.path(),
@@ -629,6 +630,8 @@ TEST(Viewer, LinksAndOddEndsSaveWhatTheToolsExtract) {
                               "d = bytearray(open('two.zip', 'rb').read()); e = d.rfind(b'PK\\x05\\x06')\n"
                               "struct.pack_into('<I', d, e + 12, struct.unpack_from('<I', d, e + 12)[0] - 16)\n"
                               "open('short16.zip', 'wb').write(d)\n"
+                              "i = tarfile.TarInfo('short.txt'); i.size = 100\n"
+                              "open('past.tar', 'wb').write(i.tobuf(format=tarfile.USTAR_FORMAT) + b'fourteen bytes')\n"
                               "EOF\n"
                               "mkdir by-hard.tar by-stray.tar by-short16.zip\n"
                               // tar cannot link to a file it has not made yet; unzip warns.
@@ -637,6 +640,13 @@ TEST(Viewer, LinksAndOddEndsSaveWhatTheToolsExtract) {
         << ReadFileText(scratch.path() + "script.log");
     ExpectSavedAsTheToolDoes(scratch, "stray.tar", "by-stray.tar\\", 2);
     ExpectSavedAsTheToolDoes(scratch, "short16.zip", "by-short16.zip\\", 2);
+    // An entry whose size runs past the archive's end: the bytes that are
+    // there are saved, and the run says that they are not the whole entry.
+    std::string cut = scratch.path() + "saved-past.tar\\";
+    ViewerRun past = RunViewer(Quoted(scratch.path() + "past.tar") + " --save-all " + Quoted(cut), scratch);
+    EXPECT_EQ(1u, past.exitCode) << past.err;
+    EXPECT_NE(std::string::npos, past.err.find("ends inside this entry")) << past.err;
+    EXPECT_EQ("fourteen bytes", ReadFileText(cut + "short.txt"));
     struct {
         const char* archive;
         // Saved files, each with the data and date of the tool's file of the second name.
