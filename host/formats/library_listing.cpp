@@ -97,9 +97,29 @@ static bool WideToUtf8(const wchar_t* w, std::string* out) {
 // for the code page of the process); other names come in libarchive's wide
 // form, which holds any character whatever the process's locale; a name it
 // cannot give reads as Latin-1.
+// A RAR name stored as bytes comes one byte to one character (the reader is
+// told so): bytes that are UTF-8 are the name in UTF-8. Other names, and
+// those flagged Unicode, stay as libarchive gives them.
+static bool RarBytesName(const LibraryReader* r, const wchar_t* wide, std::string* out) {
+    if (!wide || (LibraryFormat(r) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_RAR ||
+        LibraryFormat(r) == ARCHIVE_FORMAT_RAR_V5)
+        return false;
+    std::string bytes;
+    bool high = false;
+    for (size_t i = 0; wide[i]; i++) {
+        if ((uint32_t)wide[i] > 0xFF) return false;
+        high = high || wide[i] >= 0x80;
+        bytes.push_back((char)wide[i]);
+    }
+    if (!high || !IsValidUtf8(bytes.data(), bytes.size())) return false;
+    *out = bytes;
+    return true;
+}
+
 static void NameOf(const LibraryReader* r, const wchar_t* wide, const char* utf8, const char* bytes, std::string* out,
                    TextKind* kind) {
     *kind = TEXT_UTF8;
+    if (RarBytesName(r, wide, out)) return;
     if (bytes && NamesAreBytes(r) && IsValidUtf8(bytes, strlen(bytes))) {
         *out = bytes;
         return;

@@ -65,6 +65,10 @@ bool LibraryReaderOpen(LibraryReader* r, const ByteSource& source, LibraryShape 
         archive_read_support_format_warc(a);
         archive_read_support_format_xar(a);
         archive_read_support_format_zip(a);
+        // RAR names without the Unicode flag are bytes of no stated
+        // character set: read one byte to one character, so that the listing
+        // gets the bytes themselves back (UTF-8, as rar on Unix writes them).
+        archive_read_set_format_option(a, "rar", "hdrcharset", "ISO-8859-1");
     }
     archive_read_set_read_callback(a, ReadBlock);
     archive_read_set_skip_callback(a, SkipBytes);

@@ -670,6 +670,39 @@ TEST(Viewer, LinksAndOddEndsSaveWhatTheToolsExtract) {
     }
 }
 
+// RAR names stored as bytes, as rar on Unix writes them (UTF-8, no Unicode
+// flag), and a link to one of them: listed under their names and saved as
+// bsdtar extracts them, the link with its target's data. The archive is
+// written here byte by byte (headers with their CRC-16, stored data).
+TEST(Viewer, RarNamesStoredAsBytesAreListedAndSavedAsBsdtarDoes) {
+    ScratchDir scratch;
+    ASSERT_TRUE(RunUnixScript(scratch.path(),
+                              "rm -rf by-raw saved-raw; python3 - <<'EOF'\n"
+                              "import struct, zlib\n"
+                              "def block(kind, flags, body):\n"
+                              "    head = struct.pack('<BHH', kind, flags, 7 + len(body)) + body\n"
+                              "    return struct.pack('<H', zlib.crc32(head) & 0xFFFF) + head\n"
+                              "out = b'Rar!\\x1a\\x07\\x00' + block(0x73, 0, bytes(6))\n"
+                              "name = 'caf\\u00e9/na\\u00efve.txt'.encode()\n"
+                              "for path, data, mode in ((name, b'raw name\\n', 0o100644), (b'link.txt', name, 0o120777)):\n"
+                              "    body = struct.pack('<IIBIIBBHI', len(data), len(data), 3, zlib.crc32(data), 0x52640000, 20, 0x30,\n"
+                              "                       len(path), mode) + path\n"
+                              "    out += block(0x74, 0x8000, body) + data\n"
+                              "open('raw.rar', 'wb').write(out + block(0x7B, 0x4000, b''))\n"
+                              "EOF\n"
+                              "mkdir by-raw; bsdtar -xf raw.rar -C by-raw; test -f by-raw/caf$'\\303\\251'/na$'\\303\\257've.txt\n"))
+        << ReadFileText(scratch.path() + "script.log");
+    ViewerRun list = RunViewer(Quoted(scratch.path() + "raw.rar") + " --list", scratch);
+    EXPECT_EQ(0u, list.exitCode) << list.err;
+    EXPECT_NE(std::string::npos, list.out.find("na\xC3\xAFve.txt\t")) << list.out;
+    EXPECT_NE(std::string::npos, list.out.find("\tcaf\xC3\xA9")) << list.out;
+    ViewerRun save = RunViewer(Quoted(scratch.path() + "raw.rar") + " --save-all " + Quoted(scratch.path() + "saved-raw"),
+                               scratch);
+    EXPECT_EQ(0u, save.exitCode) << save.err;
+    // Names and data as bsdtar gives them (the link's through it).
+    EXPECT_TRUE(RunUnixScript(scratch.path(), "diff -r by-raw saved-raw\n")) << ReadFileText(scratch.path() + "script.log");
+}
+
 // Options of a scripted run take a value that is neither empty nor unknown;
 // otherwise the viewer says so and ends at once instead of waiting for a person.
 TEST(Viewer, AnEmptyOrUnknownOptionValueIsAnError) {
