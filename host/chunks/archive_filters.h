@@ -6,6 +6,8 @@
 #include <windows.h>
 #include <stdint.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "host/chunks/qtvch.h"
@@ -39,6 +41,9 @@ struct ArchiveFormat {
     uint16_t (*extract)(void* state, int32_t entry, const ExtractSink& sink, const ExtractProgress& progress);
     void (*close)(void* state);  // frees the state
     void (*indexFolders)(void* state, FolderIndex* folders);  // may be null
+    // The time of an indexed folder's directory entry; false when it has
+    // none. May be null.
+    bool (*folderTime)(void* state, int32_t folder, EntryTime* time);
 };
 
 // A kit document on an archive file, with its archive section. The format's
@@ -53,6 +58,11 @@ struct ArchiveDocument {
     FolderIndex folders;  // filled as the listing reads, when the format can
     bool foldersIndexed;
     std::vector<uint32_t> folderViews;  // open folder documents, closed with this one
+    // The directories the last saved files went into whose archive folders
+    // have a time: set once the save moves on to another directory (each file
+    // made in one changes its time) or the document closes.
+    std::wstring savedDirectory;
+    std::vector<std::pair<std::wstring, FILETIME>> directoryTimes;
 };
 
 // Creates the document for a file a filter recognises.

@@ -127,7 +127,7 @@ ArchiveDocument* CreateArchiveDocument(const ArchiveFile& file) {
     CHKitAddSection(d->filter, 0, KIT_SECTION_ARCHIVE);
     d->env = ListingEnvironmentOf(EncodeAnsiChar, UnixToLocal);
     d->env.codec = AnsiCodec();
-    d->format = ArchiveFormat{nullptr, KIT_KIND_NONE, nullptr, nullptr, nullptr, nullptr, nullptr};
+    d->format = ArchiveFormat{nullptr, KIT_KIND_NONE, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     d->marked = false;
     d->foldersIndexed = false;
     return d;
@@ -172,6 +172,8 @@ static void FillStatus(void* state, CHKitFilterStatus* out) {
     out->message[n] = 0;
 }
 
+static void SetDirectoryTimes(ArchiveDocument* d);
+
 static void Destroy(void* state) {
     ArchiveDocument* d = (ArchiveDocument*)state;
     ArchiveDocuments().erase(d->filter);
@@ -179,6 +181,7 @@ static void Destroy(void* state) {
     std::vector<uint32_t> views;
     views.swap(d->folderViews);
     for (uint32_t view : views) CHKitDestroyDocument(view);
+    SetDirectoryTimes(d);
     d->format.close(d->format.state);
     CloseArchiveFile(&d->file);
     delete d;
@@ -254,12 +257,72 @@ static bool ReportToKit(void* context, uint32_t percent) {
     return s->progress && s->progress(s->record, percent) == 1;
 }
 
+// --- The times of the directories saved files go into.
+
+static void SetDirectoryTimes(ArchiveDocument* d) {
+    for (const auto& dir : d->directoryTimes) {
+        HANDLE h = CreateFileW(dir.first.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE |
+                               FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h == INVALID_HANDLE_VALUE) continue;
+        SetFileTime(h, nullptr, nullptr, &dir.second);
+        CloseHandle(h);
+    }
+    d->directoryTimes.clear();
+    d->savedDirectory.clear();
+}
+
+static std::wstring ParentOf(const std::wstring& path) {
+    size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+static std::wstring LastComponent(const std::wstring& path) {
+    size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+static std::wstring Wide(const std::string& text) {
+    int n = MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), nullptr, 0);
+    std::wstring w((size_t)(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), &w[0], n);
+    return w;
+}
+
+// A file of the entry has been saved: the directories it went into, from
+// its own up, get the times of the archive's directory entries of the same
+// names, as tar and unzip give them. Only directories whose names are the
+// folders' own are taken, so nothing outside the saved tree (a temporary
+// file's directory, the target) is touched.
+static void NoteSavedFile(ArchiveDocument* d, int32_t entry, HANDLE file) {
+    if (!d->foldersIndexed || !d->format.folderTime || entry < 0 ||
+        (size_t)entry >= d->folders.entryFolder.size())
+        return;
+    wchar_t buffer[MAX_PATH * 4];
+    DWORD n = GetFinalPathNameByHandleW(file, buffer, sizeof buffer / sizeof buffer[0], FILE_NAME_NORMALIZED);
+    if (n == 0 || n >= sizeof buffer / sizeof buffer[0]) return;
+    std::wstring dir = ParentOf(std::wstring(buffer, n));
+    if (dir == d->savedDirectory) return;
+    SetDirectoryTimes(d);
+    d->savedDirectory = dir;
+    for (int32_t folder = d->folders.entryFolder[(size_t)entry]; folder > FOLDER_ROOT && !dir.empty();
+         folder = d->folders.folders[(size_t)folder].parent) {
+        if (LastComponent(dir) != Wide(d->folders.folders[(size_t)folder].name)) break;
+        EntryTime time;
+        FILETIME written;
+        if (d->format.folderTime(d->format.state, folder, &time) && EntryFileTime(time, &written))
+            d->directoryTimes.push_back(std::make_pair(dir, written));
+        dir = ParentOf(dir);
+    }
+}
+
 uint16_t ExtractArchiveEntry(ArchiveDocument* d, int32_t entry, void* file, CHKitProgressFn progress, void* record) {
     FileOutput output = {(HANDLE)file, false};
     ExtractSink sink = {&output, WriteToFile, SkipInFile, SetTimeOfFile, ExplainToKit};
     KitProgressState progressState = {progress, record};
     ExtractProgress report = {&progressState, ReportToKit};
-    return d->format.extract(d->format.state, entry, sink, report);
+    uint16_t result = d->format.extract(d->format.state, entry, sink, report);
+    if (result == EXTRACT_OK) NoteSavedFile(d, entry, (HANDLE)file);
+    return result;
 }
 
 static uint16_t __cdecl Extract(void* context, int16_t entry, void* file, CHKitProgressFn progress, void* record) {

@@ -43,6 +43,10 @@ void IndexFolders(void* state, FolderIndex* folders) {
     ListingAttachFolders(&l->writer, &l->status, folders);
 }
 
+bool FolderTime(void* state, int32_t folder, EntryTime* time) {
+    return ListingFolderTime(&((LibraryFormatState*)state)->listing.writer, folder, time);
+}
+
 // The kind the status reports: tar keeps its own kinds.
 uint32_t KindOf(LibraryShape shape, int format, int filter) {
     if (shape == LIBRARY_SINGLE) return KIT_KIND_COMPRESSED;
@@ -64,6 +68,6 @@ uint32_t LibraryFilterOpen(const ArchiveFile& file, const char* path, LibrarySha
                        EmitChunkToDocument, DocumentContext(d->filter));
     LibraryExtractorInit(&t->extractor);
     uint32_t kind = KindOf(shape, format, filter);
-    ArchiveFormat attached = {t, kind, Step, Status, Extract, Close, IndexFolders};
+    ArchiveFormat attached = {t, kind, Step, Status, Extract, Close, IndexFolders, FolderTime};
     return AttachArchiveFormat(d, attached);
 }

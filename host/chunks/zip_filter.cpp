@@ -32,6 +32,10 @@ void IndexFolders(void* state, FolderIndex* folders) {
     ListingAttachFolders(&z->writer, &z->status, folders);
 }
 
+bool FolderTime(void* state, int32_t folder, EntryTime* time) {
+    return ListingFolderTime(&((ZipListing*)state)->writer, folder, time);
+}
+
 }  // namespace
 
 uint32_t ZipFilterOpen(const ArchiveFile& file) {
@@ -42,6 +46,6 @@ uint32_t ZipFilterOpen(const ArchiveFile& file) {
         AbandonArchiveDocument(d);
         return 0;
     }
-    ArchiveFormat format = {z, KIT_KIND_ZIP, Step, Status, Extract, Close, IndexFolders};
+    ArchiveFormat format = {z, KIT_KIND_ZIP, Step, Status, Extract, Close, IndexFolders, FolderTime};
     return AttachArchiveFormat(d, format);
 }

@@ -14,10 +14,18 @@ void ListingInit(ListingWriter* w, int32_t capacity, ChunkEmitFn emit, void* emi
     w->emit = emit;
     w->emitContext = emitContext;
     w->folders = nullptr;
+    w->folderTimes.clear();
     ChunkReset(&w->chunk, 0);
 }
 
 bool ListingFull(const ListingWriter* w) { return w->added >= w->capacity; }
+
+bool ListingFolderTime(const ListingWriter* w, int32_t folder, EntryTime* time) {
+    auto found = w->folderTimes.find(folder);
+    if (found == w->folderTimes.end()) return false;
+    *time = found->second;
+    return true;
+}
 
 static uint32_t RecordOffset(const ChunkBuilder* c, int32_t index) {
     uint32_t slot = KIT_CHUNK_SIZE - 2 - 2 * (uint32_t)index;
@@ -111,7 +119,10 @@ bool ListingStepGoesOn(const ListingWriter* w, uint32_t emittedBefore, uint32_t 
 bool ListingAddEntry(ListingWriter* w, ListingStatus* s, const ArchiveEntry& e, const TextCodec& codec) {
     if (e.kind == ENTRY_DIRECTORY) {
         // Only an index asks for directories: an empty one is a folder too.
-        if (w->folders) FolderIndexFolder(w->folders, EntryFolderText(e, codec));
+        if (w->folders) {
+            int32_t folder = FolderIndexFolder(w->folders, EntryFolderText(e, codec));
+            if (e.time.kind != ENTRY_TIME_NONE && folder != FOLDER_ROOT) w->folderTimes[folder] = e.time;
+        }
         return false;
     }
     RecordBuilder r;

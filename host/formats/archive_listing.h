@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <unordered_map>
 
 #include "host/formats/archive_record.h"
 #include "host/formats/chunk_builder.h"
@@ -27,7 +28,13 @@ struct ListingWriter {
     ChunkEmitFn emit;
     void* emitContext;
     FolderIndex* folders;  // when set, every entry read goes into it as well
+    // With the index: the times of the folders that have a directory entry,
+    // by folder number.
+    std::unordered_map<int32_t, EntryTime> folderTimes;
 };
+
+// The time of a folder's directory entry; false when it has none.
+bool ListingFolderTime(const ListingWriter* w, int32_t folder, EntryTime* time);
 
 void ListingInit(ListingWriter* w, int32_t capacity, ChunkEmitFn emit, void* emitContext);
 bool ListingFull(const ListingWriter* w);

@@ -15,6 +15,7 @@ void ResetEntry(ArchiveEntry* e) {
     e->size = 0;
     e->dosDate = 0x21;  // 1980-01-01
     e->dosTime = 0;
+    e->time = EntryTimeNone();
     e->code = ENTRY_CODE_STORED;
     e->kind = ENTRY_FILE;
     e->encrypted = false;

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "host/formats/archive_extract.h"
 #include "host/formats/chunk_builder.h"
 #include "host/formats/name_codec.h"
 
@@ -42,6 +43,7 @@ struct ArchiveEntry {
     TextKind textKind;
     uint64_t size;
     uint16_t dosDate, dosTime;
+    EntryTime time;  // as exactly as the archive holds it (for a directory's when saving)
     uint16_t code;
     EntryKind kind;
     bool encrypted;

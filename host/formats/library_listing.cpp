@@ -133,10 +133,18 @@ static void NameOf(const LibraryReader* r, const wchar_t* wide, const char* utf8
     *kind = IsValidUtf8(out->data(), out->size()) ? TEXT_UTF8 : TEXT_LATIN1;
 }
 
+// When an entry's data last changed, as exactly as the archive says.
+static EntryTime DataTime(struct archive_entry* ae) {
+    if (!archive_entry_mtime_is_set(ae)) return EntryTimeNone();
+    long nanoseconds = archive_entry_mtime_nsec(ae);
+    return EntryTimeUnix((int64_t)archive_entry_mtime(ae), nanoseconds > 0 ? (uint32_t)nanoseconds : 0);
+}
+
 static void Describe(const LibraryReader* r, struct archive_entry* ae, const ListingEnvironment& env,
                      ArchiveEntry* e) {
     ResetEntry(e);
     NameOf(r, archive_entry_pathname_w(ae), archive_entry_pathname_utf8(ae), archive_entry_pathname(ae), &e->path, &e->pathKind);
+    e->time = DataTime(ae);
     if (archive_entry_mtime_is_set(ae)) {
         DosDateTime d = DosFromUnixTime((int64_t)archive_entry_mtime(ae), env.local);
         e->dosDate = d.date;
@@ -175,13 +183,6 @@ static void ShowAsLink(ArchiveEntry* e) {
     e->kind = ENTRY_LINK;
     e->size = 0;
     e->code = ENTRY_CODE_OTHER;
-}
-
-// When an entry's data last changed, as exactly as the archive says.
-static EntryTime DataTime(struct archive_entry* ae) {
-    if (!archive_entry_mtime_is_set(ae)) return EntryTimeNone();
-    long nanoseconds = archive_entry_mtime_nsec(ae);
-    return EntryTimeUnix((int64_t)archive_entry_mtime(ae), nanoseconds > 0 ? (uint32_t)nanoseconds : 0);
 }
 
 static LibraryRecord RecordOf(const LinkedFile& f) { return LibraryRecord{f.dataHeader, f.size, f.time}; }

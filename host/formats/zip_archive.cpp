@@ -493,6 +493,7 @@ void ZipDescribeEntry(const ZipHeader& h, const LocalTimeConverter& local, Archi
         e->dosDate = h.dosDate;
         e->dosTime = h.dosTime;
     }
+    e->time = ZipEntryTime(h);
     e->kind = ZipEntryKind(h);
     e->code = e->kind == ENTRY_DIRECTORY ? (uint16_t)ENTRY_CODE_FOLDER : CodeOf(h.method);
     e->encrypted = (h.flags & (FLAG_ENCRYPTED | FLAG_STRONG_ENCRYPTION)) != 0 || h.aes;

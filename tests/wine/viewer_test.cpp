@@ -87,12 +87,18 @@ uint64_t LastWriteTime(const std::string& path) {
     return ((uint64_t)written.dwHighDateTime << 32) | written.dwLowDateTime;
 }
 
+// What of the tool's dates a save is compared with.
+enum SameDates {
+    DATES_NONE,         // the tool gives files of today (a decompressor)
+    DATES_FILES,        // the files' (directories without an entry are made today)
+    DATES_DIRECTORIES,  // the files' and the directories' (each has an entry)
+};
+
 // Saves every entry of an archive in the scratch directory through the viewer
-// and compares the files, byte for byte and date for date (unless the tool
-// gives no date of the archive's), with those a tool extracted into the
-// reference directory (at least minFiles of them).
+// and compares the files, byte for byte and date for date, with those a tool
+// extracted into the reference directory (at least minFiles of them).
 void ExpectSavedAsTheToolDoes(const ScratchDir& scratch, const std::string& archive, const std::string& referenceDir,
-                              size_t minFiles, bool sameDates = true) {
+                              size_t minFiles, SameDates sameDates = DATES_FILES) {
     SCOPED_TRACE(archive);
     std::string target = scratch.path() + "saved-" + archive + "\\";
     ViewerRun run = RunViewer(Quoted(scratch.path() + archive) + " --save-all " + Quoted(target), scratch);
@@ -102,9 +108,9 @@ void ExpectSavedAsTheToolDoes(const ScratchDir& scratch, const std::string& arch
     ASSERT_GE(files.size(), minFiles);
     ASSERT_EQ(files, ListFiles(target));
     for (const std::string& f : files) {
-        if (f.back() == '\\') continue;
-        EXPECT_TRUE(ReadFileText(reference + f) == ReadFileText(target + f)) << f;
-        if (sameDates) {
+        bool directory = f.back() == '\\';
+        if (!directory) EXPECT_TRUE(ReadFileText(reference + f) == ReadFileText(target + f)) << f;
+        if (sameDates == DATES_DIRECTORIES || (sameDates == DATES_FILES && !directory)) {
             EXPECT_EQ(LastWriteTime(reference + f), LastWriteTime(target + f)) << f;
         }
     }
@@ -286,7 +292,8 @@ TEST(Viewer, SaveAllWritesEveryEntryAndKeepsWhatExists) {
 }
 
 // Real archives made by the everyday tools: the viewer's Save All writes the
-// same files as unzip and tar -x, byte for byte.
+// same files as unzip and tar -x, byte for byte, with the dates the tools give
+// the files and the directories.
 // An entry longer than what one production step of the filter reads makes the
 // listing pause inside the entry, several times over; compressed as tightly as
 // zeros are, a step reads on without taking in a new block of the file.
@@ -323,7 +330,10 @@ TEST(Viewer, SaveAllOfRealArchivesMatchesTheTools) {
     struct Case {
         const char* archive;
         const char* reference;
-    } cases[] = {{"made.zip", "by-unzip\\"}, {"made.tgz", "by-tar\\"}, {"long.tgz", "by-tar-long\\"}};
+        SameDates dates;
+    } cases[] = {{"made.zip", "by-unzip\\", DATES_DIRECTORIES},
+                 {"made.tgz", "by-tar\\", DATES_DIRECTORIES},
+                 {"long.tgz", "by-tar-long\\", DATES_FILES}};
     for (const Case& c : cases) {
         // The viewer's list, as path and size, against the tool's.
         ViewerRun list = RunViewer(Quoted(scratch.path() + c.archive) + " --sort name --list", scratch);
@@ -342,7 +352,7 @@ TEST(Viewer, SaveAllOfRealArchivesMatchesTheTools) {
         for (const std::string& l : listed) expected += l + "\n";
         EXPECT_EQ(ReadFileText(scratch.path() + c.archive + ".listed"), expected) << c.archive;
 
-        ExpectSavedAsTheToolDoes(scratch, c.archive, c.reference, 3);
+        ExpectSavedAsTheToolDoes(scratch, c.archive, c.reference, 3, c.dates);
     }
 }
 
@@ -827,7 +837,7 @@ TEST(Viewer, SaveAllOfEveryFormatMatchesTheTools) {
     struct Case {
         const char* archive;
         const char* reference;
-        bool sameDates = true;  // false: the decompressor gives a file of today, not the archive's time
+        SameDates sameDates = DATES_FILES;
     } cases[] = {
         {"made.tar.xz", "by-made.tar.xz\\"}, {"made.tar.bz2", "by-made.tar.bz2\\"},
         {"made.tar.zst", "by-made.tar.zst\\"}, {"global.tar", "by-global.tar\\"},
@@ -836,8 +846,8 @@ TEST(Viewer, SaveAllOfEveryFormatMatchesTheTools) {
         {"made.a", "by-made.a\\"}, {"made.deb", "by-made.deb\\"},
         {"sparse-gnu.tar", "by-sparse-gnu.tar\\"}, {"sparse-00.tar", "by-sparse-00.tar\\"},
         {"sparse-01.tar", "by-sparse-01.tar\\"}, {"sparse-10.tar", "by-sparse-10.tar\\"},
-        {"numbers.txt.gz", "by-gzip\\", false}, {"numbers.txt.xz", "by-xz\\", false},
-        {"numbers.txt.bz2", "by-bzip2\\", false}, {"numbers.txt.zst", "by-zstd\\", false},
+        {"numbers.txt.gz", "by-gzip\\", DATES_NONE}, {"numbers.txt.xz", "by-xz\\", DATES_NONE},
+        {"numbers.txt.bz2", "by-bzip2\\", DATES_NONE}, {"numbers.txt.zst", "by-zstd\\", DATES_NONE},
         {"stub.zip", "by-made.zip\\"}, {"junk.zip", "by-made.zip\\"},
         {"offset-7.zip", "by-made.zip\\"}, {"offset+100.zip", "by-made.zip\\"},
         {"size+13.zip", "by-made.zip\\"}, {"level9.zip", "by-level9.zip\\"},
