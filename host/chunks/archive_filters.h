@@ -7,7 +7,6 @@
 #include <stdint.h>
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "host/chunks/qtvch.h"
@@ -58,11 +57,12 @@ struct ArchiveDocument {
     FolderIndex folders;  // filled as the listing reads, when the format can
     bool foldersIndexed;
     std::vector<uint32_t> folderViews;  // open folder documents, closed with this one
-    // The directories the last saved files went into whose archive folders
-    // have a time: set once the save moves on to another directory (each file
-    // made in one changes its time) or the document closes.
+    // The directory the last saved file went into and, when its archive
+    // folder has a time, a handle to give it that time again after each file
+    // made in it (which changes its time).
     std::wstring savedDirectory;
-    std::vector<std::pair<std::wstring, FILETIME>> directoryTimes;
+    HANDLE savedDirectoryHandle;
+    FILETIME savedDirectoryTime;
 };
 
 // Creates the document for a file a filter recognises.

@@ -130,6 +130,7 @@ ArchiveDocument* CreateArchiveDocument(const ArchiveFile& file) {
     d->format = ArchiveFormat{nullptr, KIT_KIND_NONE, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     d->marked = false;
     d->foldersIndexed = false;
+    d->savedDirectoryHandle = INVALID_HANDLE_VALUE;
     return d;
 }
 
@@ -172,7 +173,7 @@ static void FillStatus(void* state, CHKitFilterStatus* out) {
     out->message[n] = 0;
 }
 
-static void SetDirectoryTimes(ArchiveDocument* d);
+static void ForgetSavedDirectory(ArchiveDocument* d);
 
 static void Destroy(void* state) {
     ArchiveDocument* d = (ArchiveDocument*)state;
@@ -181,7 +182,7 @@ static void Destroy(void* state) {
     std::vector<uint32_t> views;
     views.swap(d->folderViews);
     for (uint32_t view : views) CHKitDestroyDocument(view);
-    SetDirectoryTimes(d);
+    ForgetSavedDirectory(d);
     d->format.close(d->format.state);
     CloseArchiveFile(&d->file);
     delete d;
@@ -259,15 +260,14 @@ static bool ReportToKit(void* context, uint32_t percent) {
 
 // --- The times of the directories saved files go into.
 
-static void SetDirectoryTimes(ArchiveDocument* d) {
-    for (const auto& dir : d->directoryTimes) {
-        HANDLE h = CreateFileW(dir.first.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE |
-                               FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (h == INVALID_HANDLE_VALUE) continue;
-        SetFileTime(h, nullptr, nullptr, &dir.second);
-        CloseHandle(h);
-    }
-    d->directoryTimes.clear();
+static HANDLE OpenDirectoryForTime(const std::wstring& path) {
+    return CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+static void ForgetSavedDirectory(ArchiveDocument* d) {
+    if (d->savedDirectoryHandle != INVALID_HANDLE_VALUE) CloseHandle(d->savedDirectoryHandle);
+    d->savedDirectoryHandle = INVALID_HANDLE_VALUE;
     d->savedDirectory.clear();
 }
 
@@ -292,7 +292,10 @@ static std::wstring Wide(const std::string& text) {
 // its own up, get the times of the archive's directory entries of the same
 // names, as tar and unzip give them. Only directories whose names are the
 // folders' own are taken, so nothing outside the saved tree (a temporary
-// file's directory, the target) is touched.
+// file's directory, the target) is touched. Each file made in a directory
+// changes its time, so the file's own directory gets its time again after
+// every file; those above it change only when a directory is made in them,
+// which happens only as the save moves on to another directory.
 static void NoteSavedFile(ArchiveDocument* d, int32_t entry, HANDLE file) {
     if (!d->foldersIndexed || !d->format.folderTime || entry < 0 ||
         (size_t)entry >= d->folders.entryFolder.size())
@@ -301,16 +304,31 @@ static void NoteSavedFile(ArchiveDocument* d, int32_t entry, HANDLE file) {
     DWORD n = GetFinalPathNameByHandleW(file, buffer, sizeof buffer / sizeof buffer[0], FILE_NAME_NORMALIZED);
     if (n == 0 || n >= sizeof buffer / sizeof buffer[0]) return;
     std::wstring dir = ParentOf(std::wstring(buffer, n));
-    if (dir == d->savedDirectory) return;
-    SetDirectoryTimes(d);
+    if (dir == d->savedDirectory) {
+        if (d->savedDirectoryHandle != INVALID_HANDLE_VALUE)
+            SetFileTime(d->savedDirectoryHandle, nullptr, nullptr, &d->savedDirectoryTime);
+        return;
+    }
+    ForgetSavedDirectory(d);
     d->savedDirectory = dir;
+    bool own = true;
     for (int32_t folder = d->folders.entryFolder[(size_t)entry]; folder > FOLDER_ROOT && !dir.empty();
-         folder = d->folders.folders[(size_t)folder].parent) {
+         folder = d->folders.folders[(size_t)folder].parent, own = false) {
         if (LastComponent(dir) != Wide(d->folders.folders[(size_t)folder].name)) break;
         EntryTime time;
         FILETIME written;
-        if (d->format.folderTime(d->format.state, folder, &time) && EntryFileTime(time, &written))
-            d->directoryTimes.push_back(std::make_pair(dir, written));
+        if (d->format.folderTime(d->format.state, folder, &time) && EntryFileTime(time, &written)) {
+            HANDLE h = OpenDirectoryForTime(dir);
+            if (h != INVALID_HANDLE_VALUE) {
+                SetFileTime(h, nullptr, nullptr, &written);
+                if (own) {
+                    d->savedDirectoryHandle = h;
+                    d->savedDirectoryTime = written;
+                } else {
+                    CloseHandle(h);
+                }
+            }
+        }
         dir = ParentOf(dir);
     }
 }
