@@ -16,8 +16,10 @@ void ReturnFocusToView(ArchiveDisplay* rec) {
     if (!ViewIsOpen(rec) || !rec->listBox || !IsWindow(rec->listBox)) return;
     HWND top = GetAncestor(rec->host.displayWindow, GA_ROOT);
     if (!top || !IsWindowVisible(top) || !KeyboardLost(rec, top)) return;
-    // The foreground request reaches the window manager too, which otherwise
-    // hands the keyboard to whatever window it picks once the box is gone.
+    // Under a window manager this sets the system's side only: the X input
+    // focus follows when the window manager next asks one of the process's
+    // windows to take the focus, which hands it to the active window's (the
+    // progress dialog outlives its command, hidden, to answer such a request).
     SetForegroundWindow(top);
     if (GetActiveWindow() != top) SetActiveWindow(top);
     if (GetFocus() != rec->listBox) SetFocus(rec->listBox);

@@ -191,6 +191,9 @@ int32_t CloseDisplay(ArchiveDisplay* rec) {
     // nothing of the view when it resumes.
     AbandonCommands(rec);
     if (rec->progressDlg && IsWindow(rec->progressDlg)) DestroyProgressDialog(rec);
+    // Nothing of the engine's stays on after a view closes: the host may unload
+    // the engine next.
+    DestroyRetiredProgressDialog();
     rec->progressDlg = nullptr;
     rec->busy = 0;
     rec->cancelRequested = 0;

@@ -26,6 +26,15 @@ static struct {
 
 enum : UINT_PTR { PACE_TIMER_ID = 1 };
 
+// The dialog of the command that ended last, hidden but kept until the next
+// command or a view's close. A window manager that focuses windows by asking
+// them (WM_TAKE_FOCUS) may still be asking the dialog when the command ends
+// (it picks the dialog once a message box over it closes); a dialog that is
+// gone leaves that request unanswered and the keyboard with no window at all,
+// while a hidden one answers it by handing the keyboard on to the window that
+// has the focus: the view's.
+static HWND g_retired;
+
 static const COLORREF kBarRed = RGB(255, 0, 0);
 static const COLORREF kBarWhite = RGB(255, 255, 255);
 
@@ -121,14 +130,36 @@ static INT_PTR CALLBACK ProgressDlgProc(HWND dialog, UINT msg, WPARAM wParam, LP
     case WM_COMMAND: return OnDialogCommand(dialog, wParam);
     case (uint16_t)PDM_SETPERCENT: return OnSetPercent(dialog, wParam);
     case WM_TIMER: return OnPaceTimer(dialog, wParam);
+    case WM_NCDESTROY:
+        // Destroyed with its owner, say: the handle may soon name another window.
+        if (dialog == g_retired) g_retired = nullptr;
+        return FALSE;
     default: return FALSE;
     }
+}
+
+void DestroyRetiredProgressDialog() {
+    HWND dialog = g_retired;
+    g_retired = nullptr;
+    if (dialog && IsWindow(dialog)) DestroyWindow(dialog);
+}
+
+// Takes the dialog off the screen and keeps it as g_retired, cut off from its
+// view: its timer stopped, its Cancel reaching no display window.
+static void RetireDialog(HWND dialog) {
+    KillTimer(dialog, PACE_TIMER_ID);
+    SetWindowLongPtrA(dialog, DWLP_USER, 0);
+    ShowWindow(dialog, SW_HIDE);
+    if (dialog == g_retired) return;
+    DestroyRetiredProgressDialog();
+    g_retired = dialog;
 }
 
 uint16_t CreateProgressDialog(ArchiveDisplay* rec) {
     // A dialog left over from an earlier command would otherwise stay on the
     // screen with nothing to close it.
     if (rec->progressDlg && IsWindow(rec->progressDlg)) DestroyWindow(rec->progressDlg);
+    DestroyRetiredProgressDialog();
     HWND display = rec->host.displayWindow;
     HWND dialog = CreateDialogParamA(g_engineInstance, PROGRESS_DIALOG_NAME, display, ProgressDlgProc,
                                      (LPARAM)display);
@@ -145,7 +176,7 @@ uint16_t CreateProgressDialog(ArchiveDisplay* rec) {
 
 void DestroyProgressDialog(ArchiveDisplay* rec) {
     if (rec->progressDlg == g_paced.dialog) g_paced.dialog = nullptr;
-    if (rec->progressDlg && IsWindow(rec->progressDlg)) DestroyWindow(rec->progressDlg);
+    if (rec->progressDlg && IsWindow(rec->progressDlg)) RetireDialog(rec->progressDlg);
     // Cleared even when the window is already gone (destroyed with its owner), so
     // a handle that the system may give to another window is never used again.
     rec->progressDlg = nullptr;

@@ -18,7 +18,7 @@ for p in g++-mingw-w64-i686 mingw-w64-i686-dev libz-mingw-w64-dev \
          wine wine32:i386 fonts-wine xvfb xauth cmake ninja-build googletest \
          clang libclang-rt-14-dev zlib1g-dev x11-utils bc imagemagick zip unzip gzip tar python3 locales \
          dpkg-dev libarchive-dev libarchive-tools p7zip-full gcab genisoimage cpio xz-utils bzip2 zstd lz4 \
-         fonts-dejavu-core fonts-wqy-microhei binutils llvm lld clang-tools-14 wixl; do
+         fonts-dejavu-core fonts-wqy-microhei binutils llvm lld clang-tools-14 wixl openbox xdotool; do
   have_pkg "$p" || need+=("$p")
 done
 

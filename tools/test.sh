@@ -190,6 +190,18 @@ cp -f "$bin/wine_tests.exe" "$bin/wine_tests_utf8.exe"
 cp -f host/viewer/viewer.manifest "$bin/wine_tests_utf8.exe.manifest"
 run_wine wine-utf8 VOVAV_EXPECT_ACP=65001 wine_tests_utf8.exe --gtest_filter="$code_page_tests"
 
+# --- The viewer's real window under a window manager (openbox, started on this
+# display for the check and stopped again): after a message box the keyboard is
+# in the list without a click.
+window_check=$(bash tests/window/keyboard_after_box.sh "$bin" "$log_dir/keyboard-after-box" 2>&1)
+if grep -q '^ok ' <<<"$window_check"; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+fi
+echo "$window_check" | grep -E '^(ok|FAIL) ' | sed 's/^/window: /'
+grep -qE '^(ok|FAIL) ' <<<"$window_check" || echo "window: FAILED (no result)"
+
 echo
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]

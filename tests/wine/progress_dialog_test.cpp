@@ -525,8 +525,10 @@ TEST(ProgressDialog, EachDialogsCancelReachesItsOwnView) {
 }
 
 // A command creates the dialog from the engine's module, owned by the display
-// window, shows it while it works and destroys it at the end; without a dialog
-// the command still runs. Either way it ends with busy and the Cancel flag clear.
+// window, shows it while it works and hides it at the end; without a dialog the
+// command still runs. Either way it ends with busy and the Cancel flag clear.
+// The hidden dialog is destroyed when the next command starts, or when the
+// view closes.
 TEST(ProgressDialog, LivesForOneCommand) {
     for (bool refuse : {false, true}) {
         SCOPED_TRACE(refuse ? "creation fails" : "dialog created");
@@ -548,10 +550,20 @@ TEST(ProgressDialog, LivesForOneCommand) {
         EXPECT_EQ(1, g_inside.busy);
         EXPECT_TRUE(g_inside.progress);
 
-        EXPECT_FALSE(c.created && IsWindow(c.created));
+        EXPECT_FALSE(c.created && IsWindowVisible(c.created));
         EXPECT_EQ(nullptr, bed.rec()->progressDlg);
         EXPECT_EQ(0, bed.rec()->busy);
         EXPECT_EQ(0, bed.rec()->cancelRequested);
+        if (refuse) continue;
+
+        HWND first = c.created;
+        EXPECT_TRUE(IsWindow(first));
+        RunOpenCommand(bed, false, true);
+        ASSERT_EQ(1u, g_creations.size());
+        EXPECT_FALSE(IsWindow(first));
+        EXPECT_TRUE(IsWindow(g_creations[0].created));
+        bed.Close();
+        EXPECT_FALSE(IsWindow(g_creations[0].created));
     }
 }
 

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# The keyboard after a message box, in the viewer's real window under a window
+# manager: an entry that cannot be opened brings up the engine's error box over
+# the progress dialog; once the box is closed (the command ends with it), the X
+# input focus must be in the viewer's window, and the Down key must move the
+# caret, without a click.
+#   tests/window/keyboard_after_box.sh BIN_DIR WORK_DIR
+# Needs DISPLAY (a display without a window manager: openbox is started on it
+# and stopped again) and a prepared WINEPREFIX. Prints "ok ..." or "FAIL ...".
+set -uo pipefail
+bin=$1
+work=$2
+rm -rf "$work"
+mkdir -p "$work"
+
+openbox_pid=""
+viewer_pid=""
+app_key='HKCU\Software\Wine\AppDefaults\viewer.exe\X11 Driver'
+cleanup() {
+  if [ -n "$viewer_pid" ] && kill -0 "$viewer_pid" 2>/dev/null; then
+    kill "$viewer_pid" 2>/dev/null
+    wait "$viewer_pid" 2>/dev/null
+  fi
+  wine reg delete "$app_key" /v Managed /f >/dev/null 2>&1
+  if [ -n "$openbox_pid" ]; then
+    kill "$openbox_pid" 2>/dev/null
+    wait "$openbox_pid" 2>/dev/null
+  fi
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL $*"
+  exit 1
+}
+
+# until SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds.
+until_true() {
+  local tenths=$(($1 * 10))
+  shift
+  for _ in $(seq "$tenths"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# An archive whose every entry has damaged compressed data.
+python3 - "$work/damaged.zip" <<'PY' || fail "the archive could not be made"
+import sys, zipfile
+path = sys.argv[1]
+with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+    for name in ("alpha.txt", "beta.txt", "gamma.txt"):
+        z.writestr(name, ("a line of %s\n" % name) * 200)
+data = bytearray(open(path, "rb").read())
+at = 0
+while (at := data.find(b"PK\x03\x04", at)) >= 0:
+    name_len = int.from_bytes(data[at + 26:at + 28], "little")
+    extra_len = int.from_bytes(data[at + 28:at + 30], "little")
+    size = int.from_bytes(data[at + 18:at + 22], "little")
+    start = at + 30 + name_len + extra_len
+    for i in range(start + 2, start + size - 2):
+        data[i] ^= 0x5A
+    at = start + size
+open(path, "wb").write(data)
+PY
+
+openbox --sm-disable >"$work/openbox.txt" 2>&1 &
+openbox_pid=$!
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+until_true 20 wm_running || fail "openbox did not start"
+wine reg add "$app_key" /v Managed /d Y /f >/dev/null 2>&1
+
+(cd "$work" && exec wine "$bin/viewer.exe" "$(winepath -w "$work/damaged.zip")") >"$work/viewer.txt" 2>&1 &
+viewer_pid=$!
+frame=""
+find_frame() { frame=$(xdotool search --name '^Archive Viewer - damaged\.zip$' 2>/dev/null | head -1); [ -n "$frame" ]; }
+until_true 60 find_frame || fail "the viewer's window did not appear"
+focus_is_frame() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$frame" ]; }
+until_true 20 focus_is_frame || fail "the viewer's window never had the keyboard"
+
+# The first line of the list, in the window's own picture, that is drawn as
+# selected: a dark band across most of the window's width.
+selected_row() {
+  import -window "$frame" -colorspace gray -depth 8 "$work/shot.pgm" 2>/dev/null || return 1
+  python3 - "$work/shot.pgm" <<'PY'
+import sys
+raw = open(sys.argv[1], "rb").read()
+fields, at = [], 0
+while len(fields) < 4:
+    while raw[at:at + 1].isspace(): at += 1
+    end = at
+    while not raw[end:end + 1].isspace(): end += 1
+    fields.append(raw[at:end]); at = end
+at += 1
+width, height = int(fields[1]), int(fields[2])
+for y in range(height):
+    row = raw[at + y * width:at + (y + 1) * width]
+    if sum(1 for v in row if v < 64) > width * 0.4:
+        print(y); break
+else:
+    print(-1)
+PY
+}
+
+xdotool key Home
+first=""
+first_selected() { first=$(selected_row); [ -n "$first" ] && [ "$first" -ge 0 ]; }
+until_true 10 first_selected || fail "Home selected no line"
+
+# Enter opens the line: the damaged entry fails with the engine's box.
+xdotool key Return
+box=""
+find_box() { box=$(xdotool search --name '^Archive Viewer$' 2>/dev/null | head -1); [ -n "$box" ]; }
+until_true 30 find_box || fail "no message box came up"
+focus_is_box() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$box" ]; }
+until_true 10 focus_is_box || fail "the message box did not get the keyboard"
+xdotool key Return
+box_gone() { ! xdotool search --name '^Archive Viewer$' >/dev/null 2>&1; }
+until_true 10 box_gone || fail "the message box did not close"
+
+if ! until_true 10 focus_is_frame; then
+  focus=$(xdotool getwindowfocus 2>/dev/null)
+  fail "after the box the keyboard is in window $focus ($(xdotool getwindowname "$focus" 2>/dev/null)), not the viewer's"
+fi
+xdotool key Down
+moved() { local r; r=$(selected_row); [ -n "$r" ] && [ "$r" -gt "$first" ]; }
+until_true 10 moved || fail "Down did not move the caret after the box"
+echo "ok the keyboard is in the list after a message box under a window manager"
