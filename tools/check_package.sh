@@ -40,6 +40,7 @@ fi
 missing=""
 listing=$(unzip -Z1 "$zip")
 for f in bin/viewer.exe include/vovav/vovav.h include/vovav/kit.h docs/host-guide.md docs/examples/c_host.c \
+         docs/examples/direct_call.c \
          LICENSE THIRD-PARTY-NOTICES.txt $(for d in $dlls; do echo bin/$d.dll lib/$d.def lib/$d.lib lib/lib$d.dll.a; done); do
   grep -qxF "$name/$f" <<<"$listing" || missing="$missing $f"
 done
@@ -99,6 +100,10 @@ llvm-nm "$pkg/lib/VOVAV.lib" 2>>"$log" | grep -q ' __imp__DEProc@16$' || bad="$b
 i686-w64-mingw32-gcc -std=c99 -Wall -Wextra -pedantic-errors -Werror -I "$pkg/include" \
   "$pkg/docs/examples/c_host.c" -L "$pkg/lib" -lQTVCH -o "$pkg/bin/c_host_mingw.exe" >>"$log" 2>&1 ||
   fail "C host with MinGW" "does not build (see $log)"
+# And one that links the engine's own import library and calls DEProc directly.
+i686-w64-mingw32-gcc -std=c99 -Wall -Wextra -pedantic-errors -Werror -I "$pkg/include" \
+  "$pkg/docs/examples/direct_call.c" -L "$pkg/lib" -lVOVAV -o "$pkg/bin/direct_call_mingw.exe" >>"$log" 2>&1 ||
+  fail "direct call with MinGW" "does not build (see $log)"
 # Microsoft-style: clang-cl and lld-link. There is no Windows SDK here, so the
 # compiler reads MinGW's system headers (which need their compiler's macros)
 # and the program starts through msvcrt.dll; the VOVAV side is the package's.
@@ -107,12 +112,15 @@ mingw=/usr/i686-w64-mingw32
 printf 'LIBRARY msvcrt.dll\nEXPORTS\n%s\n' "__getmainargs exit calloc free memset memcpy memchr strlen" | tr ' ' '\n' \
   >"$work/msvcrt.def"
 if [ -n "$clang_cl" ] && command -v lld-link >/dev/null && (
-    cd "$work" && cp "$pkg/docs/examples/c_host.c" "$top/tests/host/msvcrt_start.c" . &&
+    cd "$work" && cp "$pkg/docs/examples/c_host.c" "$top/tests/host/msvcrt_start.c" "$pkg/docs/examples/direct_call.c" . &&
     llvm-dlltool -m i386 -d msvcrt.def -l msvcrt.lib &&
     "$clang_cl" --target=i686-pc-windows-msvc /nologo /W4 /WX /GS- -D__GNUC__=4 -D__GNUC_MINOR__=2 -D_X86_ \
-      -I "$pkg/include" -imsvc "$mingw/include" /c -- c_host.c msvcrt_start.c &&
+      -I "$pkg/include" -imsvc "$mingw/include" /c -- c_host.c msvcrt_start.c direct_call.c &&
     lld-link /nologo /subsystem:console /entry:HostStart /nodefaultlib /safeseh:no /out:"$pkg/bin/c_host_msvc.exe" \
-      c_host.obj msvcrt_start.obj "$pkg/lib/QTVCH.lib" msvcrt.lib "$mingw/lib/libkernel32.a" "$mingw/lib/libuser32.a"
+      c_host.obj msvcrt_start.obj "$pkg/lib/QTVCH.lib" msvcrt.lib "$mingw/lib/libkernel32.a" "$mingw/lib/libuser32.a" &&
+    lld-link /nologo /subsystem:console /entry:HostStart /nodefaultlib /safeseh:no \
+      /out:"$pkg/bin/direct_call_msvc.exe" direct_call.obj msvcrt_start.obj "$pkg/lib/VOVAV.lib" msvcrt.lib \
+      "$mingw/lib/libkernel32.a"
   ) >>"$log" 2>&1; then
   :
 else
@@ -125,6 +133,14 @@ for host in c_host_mingw c_host_msvc; do
     ok "$host.exe (built from the package) lists the sample"
   else
     fail "$host.exe" "did not list the sample as expected (see $log)"
+  fi
+done
+for host in direct_call_mingw direct_call_msvc; do
+  [ -f "$pkg/bin/$host.exe" ] || continue
+  if (cd "$pkg/bin" && timeout 120 wine "$host.exe") >>"$log" 2>&1; then
+    ok "$host.exe calls DEProc through the engine's import library"
+  else
+    fail "$host.exe" "DEProc through the import library did not answer the record sizes"
   fi
 done
 

@@ -41,7 +41,7 @@ for f in $dlls; do
 done
 cp "$build/bin/viewer.exe" "$stage/bin/"
 cp "$top"/include/vovav/*.h "$stage/include/vovav/"
-cp "$top/tests/host/c_host.c" "$top/tests/host/minimal_host.cpp" "$stage/docs/examples/"
+cp "$top/tests/host/c_host.c" "$top/tests/host/minimal_host.cpp" "$top/tests/host/direct_call.c" "$stage/docs/examples/"
 cp "$top/LICENSE" "$top/THIRD-PARTY-NOTICES.txt" "$top/VERSION" "$stage/"
 
 # The host guide: the README's sections for host authors, as they stand.

@@ -10,7 +10,8 @@
 
 // The protocol's constants. In C++ each family has the width the protocol gives
 // it; in C they are int constants, which hold every value below but one
-// (SIZE_RESERVED, a macro there).
+// (SIZE_RESERVED, a macro there). A new family is written
+// VOVAV_CONSTANTS(uint32_t) { ... }, so that C hosts read it too.
 #ifdef __cplusplus
 #define VOVAV_CONSTANTS(type) enum : type
 #else
