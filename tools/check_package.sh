@@ -49,6 +49,16 @@ done
 (cd "$work" && unzip -q "$zip")
 pkg="$work/$name"
 
+# --- The notices name every library that tools/deps.sh builds into the kit, at
+# the version built (a library added there needs its licence text here too).
+versions="$(bash "$top/tools/deps.sh" prefix)/versions.txt"
+missing=""
+while read -r lib lib_version _; do
+  grep -qF "(Debian source package $lib $lib_version)" "$pkg/THIRD-PARTY-NOTICES.txt" || missing="$missing $lib=$lib_version"
+done <"$versions"
+[ -z "$missing" ] && ok "the third-party notices cover every library built into the kit" ||
+  fail "third-party notices" "THIRD-PARTY-NOTICES.txt has no licence text for$missing"
+
 # --- Every header alone, in C and C++.
 bad=""
 for h in "$pkg"/include/vovav/*.h; do
@@ -160,7 +170,8 @@ snapshot() {
 }
 snapshot >"$work/before.txt"
 installed="C:\\Program Files\\VOVAV"
-if [ -f "$msi" ] && timeout 300 wine msiexec /i "$(winepath -w "$msi")" /qn >>"$log" 2>&1; then
+msi_log="$work/msiexec-install.log"
+if [ -f "$msi" ] && timeout 300 wine msiexec /i "$(winepath -w "$msi")" /qn /l*v "$(winepath -w "$msi_log")" >>"$log" 2>&1; then
   dir=$(winepath -u "$installed")
   lnk=$(find "$WINEPREFIX/drive_c" -name 'VOVAV Archive Viewer.lnk' | head -1)
   progid=$(wine reg query 'HKCR\.zip\OpenWithProgids' /v VOVAV.Archive 2>>"$log")
@@ -190,7 +201,7 @@ if [ -f "$msi" ] && timeout 300 wine msiexec /i "$(winepath -w "$msi")" /qn >>"$
     fail "MSI uninstall" "left behind: $left $reg"
   fi
 else
-  fail "MSI install" "msiexec /i failed (see $log)"
+  fail "MSI install" "msiexec /i failed (see $msi_log)"
 fi
 wineserver -k >/dev/null 2>&1
 exit $status
