@@ -4,7 +4,6 @@
 set -euo pipefail
 
 need=()
-have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 
 SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
@@ -14,12 +13,17 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   NEED_UPDATE=1
 fi
 
-for p in g++-mingw-w64-i686 mingw-w64-i686-dev libz-mingw-w64-dev \
-         wine wine32:i386 fonts-wine xvfb xauth cmake ninja-build googletest \
-         clang libclang-rt-14-dev zlib1g-dev x11-utils bc imagemagick zip unzip gzip tar python3 locales \
-         dpkg-dev libarchive-dev libarchive-tools p7zip-full gcab genisoimage cpio xz-utils bzip2 zstd lz4 \
-         fonts-dejavu-core fonts-wqy-microhei binutils llvm lld clang-tools-14 wixl openbox xdotool; do
-  have_pkg "$p" || need+=("$p")
+packages=(g++-mingw-w64-i686 mingw-w64-i686-dev libz-mingw-w64-dev
+          wine wine32:i386 fonts-wine xvfb xauth cmake ninja-build googletest
+          clang libclang-rt-14-dev zlib1g-dev x11-utils bc imagemagick zip unzip gzip tar python3 locales
+          dpkg-dev libarchive-dev libarchive-tools p7zip-full gcab genisoimage cpio xz-utils bzip2 zstd lz4
+          fonts-dejavu-core fonts-wqy-microhei binutils llvm lld clang-tools-14 wixl openbox xdotool)
+# One question to the package database for all of them (it is asked on every
+# ./run.sh view): the installed ones, as NAME or NAME:ARCH, one a line.
+installed=$(dpkg-query -W -f='${db:Status-Status} ${Package} ${Package}:${Architecture}\n' "${packages[@]}" \
+              2>/dev/null | awk '$1 == "installed" {print $2; print $3}')
+for p in "${packages[@]}"; do
+  grep -qxF -- "$p" <<<"$installed" || need+=("$p")
 done
 
 if [ ${#need[@]} -gt 0 ] || [ -n "${NEED_UPDATE:-}" ]; then

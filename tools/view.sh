@@ -25,12 +25,6 @@ for a in "$@"; do
   esac
 done
 
-# Set-up and build; their output goes to stderr so that --list's text is clean.
-bash "$top/tools/bootstrap.sh" >&2
-bash "$top/tools/build.sh" >&2
-bin="$root/win/bin"
-[ -x "$bin/viewer.exe" ] || { echo "view: $bin/viewer.exe was not built" >&2; exit 1; }
-
 export WINEPREFIX=${VIEW_WINEPREFIX:-$root/viewprefix}
 export WINEARCH=win32
 export WINEDEBUG=${WINEDEBUG:--all}
@@ -57,15 +51,36 @@ usable_display() {
   [ -S "/tmp/.X11-unix/X$n" ]
 }
 
+# A display of its own starts first, so that it comes up while the set-up and
+# the build are checked.
 own_display=0
-if ! usable_display; then
+if ! usable_display && command -v Xvfb >/dev/null 2>&1; then
   display_num=$((100 + RANDOM % 800))
   while [ -e "/tmp/.X${display_num}-lock" ]; do display_num=$((display_num + 1)); done
   Xvfb ":$display_num" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.txt" 2>&1 &
   xvfb_pid=$!
   export DISPLAY=":$display_num"
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display_num" ] && break; sleep 0.1; done
   own_display=1
+fi
+
+# Set-up and build (the Windows binaries the viewer runs with); their output
+# goes to stderr so that --list's text is clean.
+bash "$top/tools/bootstrap.sh" >&2
+bash "$top/tools/build.sh" viewer >&2
+bin="$root/win/bin"
+[ -x "$bin/viewer.exe" ] || { echo "view: $bin/viewer.exe was not built" >&2; exit 1; }
+
+if [ "$own_display" = 0 ] && ! usable_display; then
+  # The bootstrap has just installed Xvfb.
+  display_num=$((100 + RANDOM % 800))
+  while [ -e "/tmp/.X${display_num}-lock" ]; do display_num=$((display_num + 1)); done
+  Xvfb ":$display_num" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.txt" 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=":$display_num"
+  own_display=1
+fi
+if [ "$own_display" = 1 ]; then
+  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display_num" ] && break; sleep 0.05; done
 fi
 
 bash "$top/tools/wine_prefix.sh" >"$work/wineprefix.txt" 2>&1 || {
@@ -81,9 +96,27 @@ bash "$top/tools/wine_prefix.sh" >"$work/wineprefix.txt" 2>&1 || {
 x11_key='HKCU\Software\Wine\AppDefaults\viewer.exe\X11 Driver'
 managed=Y
 [ "$own_display" = 1 ] && managed=N
-wine reg add "$x11_key" /v Managed /d "$managed" /f >/dev/null 2>&1 || true
+# The value is set only when it changes: starting Wine for it costs a second.
+set_value=$(awk -v key='[Software\\\\Wine\\\\AppDefaults\\\\viewer.exe\\\\X11 Driver]' '
+  index($0, "[") == 1 { inside = index($0, key) == 1; next }
+  inside && index($0, "\"Managed\"=") == 1 { print substr($0, 11) }' "$WINEPREFIX/user.reg" 2>/dev/null || true)
+if [ "$set_value" != "\"$managed\"" ]; then
+  wine reg add "$x11_key" /v Managed /d "$managed" /f >/dev/null 2>&1 || true
+fi
 
-winpath() { winepath -w "$(realpath -m "$1")" 2>/dev/null; }
+# The Windows form of a Unix path. Drive Z: is the Unix root in a prefix as Wine
+# makes it, so the path is formed here without starting Wine for winepath;
+# paths inside the prefix (its C: drive) and other mappings still ask it.
+z_drive=$(readlink "$WINEPREFIX/dosdevices/z:" 2>/dev/null || true)
+winpath() {
+  local path
+  path=$(realpath -m "$1")
+  case "$path" in
+    "$WINEPREFIX"|"$WINEPREFIX"/*) ;;
+    /*) if [ "$z_drive" = / ]; then printf 'Z:%s\n' "${path//\//\\}"; return; fi ;;
+  esac
+  winepath -w "$path" 2>/dev/null
+}
 
 args=()
 scripted=0

@@ -86,6 +86,8 @@ if(VIEWER_SOURCES)
   # The version for --version and the About box, the licence texts for About.
   target_compile_definitions(viewer PRIVATE VOVAV_VERSION_TEXT="${PROJECT_VERSION}"
     VOVAV_COPYRIGHT_TEXT="${VOVAV_COPYRIGHT}")
+  # The engine is loaded at run time; building the viewer builds it too.
+  add_dependencies(viewer VOVAV)
 endif()
 
 # The import libraries and module definitions a host links with: for each DLL a
