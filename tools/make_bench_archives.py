@@ -2,8 +2,8 @@
 """Makes the archives the benchmarks read: ZIPs with many small entries, a ZIP
 of a few hundred MiB of compressible data, a tree of files with the sizes and
 the layout of a system's documentation and translations (as ZIP and as
-tar.gz), and a ZIP whose 10,000 files share one directory. Deterministic; skips
-files that already exist."""
+tar.gz, with the list of its files' sizes and paths), and a ZIP whose 10,000
+files share one directory. Deterministic; skips files that already exist."""
 import io
 import math
 import os
@@ -114,6 +114,18 @@ def real_files(zip_path, tar_path):
     os.replace(tar_path + ".part", tar_path)
 
 
+def tree_list(zip_path, list_path):
+    """The files of a ZIP as lines "SIZE PATH", in the archive's order: what the
+    floor of saving that tree writes."""
+    if os.path.exists(list_path):
+        return
+    with zipfile.ZipFile(zip_path) as z, open(list_path + ".part", "w") as out:
+        for info in z.infolist():
+            if not info.is_dir():
+                out.write("%d %s\n" % (info.file_size, info.filename))
+    os.replace(list_path + ".part", list_path)
+
+
 def one_directory(path, count):
     if os.path.exists(path):
         return
@@ -134,4 +146,5 @@ if __name__ == "__main__":
     folders(os.path.join(out, "folders-100000.zip"), 100000, 10000)
     large_data(os.path.join(out, "large.zip"), int(sys.argv[2]) if len(sys.argv) > 2 else 256)
     real_files(os.path.join(out, "real-files.zip"), os.path.join(out, "real-files.tar.gz"))
+    tree_list(os.path.join(out, "real-files.zip"), os.path.join(out, "real-files.list"))
     one_directory(os.path.join(out, "one-dir-10000.zip"), 10000)
