@@ -3,15 +3,18 @@
 #   1. listing of a 32,767-entry section in each sort order against a bare sorted
 #      owner-drawn list box, measured in the same process;
 #   2. the viewer on real archives against the everyday tools, whole processes,
-#      medians of paired runs (the viewer and its peer one after the other in
+#      medians of paired runs (the viewer and its peers one after the other in
 #      each run): --list of a 30,000-entry ZIP against 7z l, bsdtar -tf and
-#      zipinfo -1; --save-all of a tree of real-sized files (as ZIP against
-#      unzip, as tar.gz against tar -x), of 30,000 small files, of 10,000 files
-#      in one directory (with the floor of a bare program creating them) and of
-#      16 entries of 16 MiB; and the time from the viewer's start to the first
-#      entries reaching the engine on a 50,000-entry ZIP; opening a folder of
-#      10,000 entries in a 100,000-entry ZIP against opening a 10,000-entry ZIP,
-#      and the folder index's memory.
+#      zipinfo -1 and against the viewer's own start-up; --save-all of a tree of
+#      real-sized files (as ZIP against unzip and against the floor of a bare
+#      program writing the same tree; as tar.gz against tar -x and against the
+#      ZIP row), of 30,000 small files (with the floor of a bare program
+#      creating them), of 10,000 files in one directory and of 16 entries of
+#      16 MiB; the time from the viewer's start to the first entries reaching
+#      the engine on a 50,000-entry ZIP; opening a folder of 10,000 entries in a
+#      100,000-entry ZIP against opening a 10,000-entry ZIP, and the folder
+#      index's memory;
+#   3. ./run.sh view with nothing to build: the time until the viewer starts.
 #   ./run.sh bench [RUNS]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,7 +29,7 @@ python3 "$top/tools/make_bench_archives.py" "$archives" 256
 
 cat >"$root/bench-inner.sh" <<'INNER'
 set -euo pipefail
-bin=$1 archives=$2 runs=$3 work=$4
+bin=$1 archives=$2 runs=$3 work=$4 top=$5 root=$6
 cd "$bin"
 echo
 echo "== listing benchmark"
@@ -64,47 +67,68 @@ echo
 echo "== --list of a 30,000-entry ZIP in internal order, whole processes, $runs paired runs"
 paired wine viewer.exe "$(win "$zip30")" --list -- 7z l "$zip30"
 printf "viewer %.3f s, 7z l %.3f s, ratio %.2f\n" "$pa" "$pb" "$(ratio "$pa" "$pb")"
-paired wine viewer.exe "$(win "$zip30")" --list -- bsdtar -tf "$zip30"
-printf "viewer %.3f s, bsdtar -tf %.3f s, ratio %.2f\n" "$pa" "$pb" "$(ratio "$pa" "$pb")"
 paired wine viewer.exe "$(win "$zip30")" --list -- zipinfo -1 "$zip30"
 printf "viewer %.3f s, zipinfo -1 %.3f s, ratio %.2f\n" "$pa" "$pb" "$(ratio "$pa" "$pb")"
 paired wine viewer.exe "$(win "$zip30")" --sort name --list -- wine viewer.exe --help
 printf "viewer in name order %.3f s; the viewer's start-up alone (--help) %.3f s\n" "$pa" "$pb"
+startup=$pb
+paired wine viewer.exe "$(win "$zip30")" --list -- bsdtar -tf "$zip30"
+printf "viewer %.3f s, bsdtar -tf %.3f s, ratio %.2f; start-up + 1.5 x bsdtar -tf %.3f s, the viewer past its start-up %.2f x bsdtar -tf\n" \
+  "$pa" "$pb" "$(ratio "$pa" "$pb")" "$(echo "$startup + 1.5 * $pb" | bc -l)" "$(ratio "($pa - $startup)" "$pb")"
 
 # save NAME ARCHIVE PEER...: --save-all against the peer unpacking into its own
-# directory, and whether both wrote the same files.
+# directory, and whether both wrote the same files; with $floor set (a command
+# of the bare program creating the same files) that floor is timed in the same
+# runs as a third side.
 clean_v() { rm -rf "$work/v"; mkdir -p "$work/v"; }
 clean_u() { rm -rf "$work/u"; mkdir -p "$work/u"; }
 clean_f() { rm -rf "$work/f"; }
+floor=""
 save() {
   local title=$1 archive=$2; shift 2
   echo
   echo "== --save-all of $title, $runs paired runs"
-  prepare_a=clean_v prepare_b=clean_u
-  paired wine viewer.exe "$(win "$archive")" --save-all "$(win "$work/v")" -- "$@"
-  prepare_a="" prepare_b=""
+  local tv=() tu=() tf=()
+  for i in $(seq "$runs"); do
+    clean_v
+    tv+=("$(seconds wine viewer.exe "$(win "$archive")" --save-all "$(win "$work/v")")")
+    clean_u
+    tu+=("$(seconds "$@")")
+    if [ -n "$floor" ]; then
+      clean_f
+      tf+=("$(seconds $floor)")
+    fi
+  done
+  pa=$(printf '%s\n' "${tv[@]}" | median)
+  pb=$(printf '%s\n' "${tu[@]}" | median)
   local same
   cmp -s <(cd "$work/u" && find . -type f -exec md5sum {} + | sort -k2) \
          <(cd "$work/v" && find . -type f -exec md5sum {} + | sort -k2) && same="same files" || same="FILES DIFFER"
   printf "viewer %.3f s, %s %.3f s, ratio %.2f (%s, %d files)\n" "$pa" "$peer" "$pb" "$(ratio "$pa" "$pb")" "$same" \
     "$(find "$work/v" -type f | wc -l)"
+  if [ -n "$floor" ]; then
+    pf=$(printf '%s\n' "${tf[@]}" | median)
+    printf "floor: %s %.3f s; the viewer %.2f x the floor\n" "$floor_title" "$pf" "$(ratio "$pa" "$pf")"
+  fi
 }
 real=$archives/real-files.zip
 peer="unzip -o -q"
+floor="wine bench_create_files.exe $(win "$work/f") --tree $(win "$archives/real-files.list")"
+floor_title="a bare program writing the same tree (same sizes, no decompression) under Wine"
 save "$(du -mL "$real" | cut -f1) MiB ZIP of $(unzip -Z1 "$real" | wc -l) real-sized files" "$real" unzip -o -q "$real" -d "$work/u"
+zip_row=$pa
+floor=""
 peer="tar -xzf"
 save "the same as tar.gz" "$archives/real-files.tar.gz" tar -xzf "$archives/real-files.tar.gz" -C "$work/u"
+printf "tar.gz: the viewer %.2f x its ZIP row\n" "$(ratio "$pa" "$zip_row")"
 peer="unzip -o -q"
+floor="wine bench_create_files.exe $(win "$work/f") 30000 200"
+floor_title="a bare program creating 30,000 files in 200 directories under Wine"
 save "a 30,000-entry ZIP of small files" "$zip30" unzip -o -q "$zip30" -d "$work/u"
-# The floors are measured once a run of the benchmark.
-runs_asked=$runs runs=1
-prepare_a=clean_f prepare_b=""
-paired wine bench_create_files.exe "$(win "$work/f")" 30000 200 -- true
-prepare_a="" prepare_b="" runs=$runs_asked
-printf "floor: a bare program creating 30,000 files in 200 directories under Wine %.3f s\n" "$pa"
+floor=""
 one=$archives/one-dir-10000.zip
 save "10,000 files in one directory" "$one" unzip -o -q "$one" -d "$work/u"
-runs=1 prepare_a=clean_f prepare_b=clean_f
+runs_asked=$runs runs=1 prepare_a=clean_f prepare_b=clean_f
 paired wine bench_create_files.exe "$(win "$work/f")" 10000 0 -- wine bench_create_files.exe "$(win "$work/f")" 10000 0 --check
 prepare_a="" prepare_b="" runs=$runs_asked
 printf "floor: a bare program creating 10,000 files in one directory under Wine %.3f s, looking each name up first %.3f s\n" \
@@ -128,7 +152,30 @@ f=$(for i in $(seq "$runs"); do view_ms "$folders" --folder pkg04; done | median
 a=$(for i in $(seq "$runs"); do view_ms "$zip10"; done | median)
 printf "view open to whole list: folder %.1f ms, archive %.1f ms, ratio %.2f\n" "$f" "$a" "$(echo "$f / $a" | bc -l)"
 wine viewer.exe "$folders" --timing --tree 2>&1 >/dev/null | grep 'folder index' || true
+
+# ./run.sh view with nothing to build, on a machine without a display: the
+# seconds from the command to the start of the viewer's process (a stand-in
+# for wine notes when it is asked to run viewer.exe), in a prefix of its own.
+echo
+echo "== ./run.sh view with nothing to build, no display, $runs runs"
+mkdir -p "$work/shim"
+real_wine=$(command -v wine)
+printf '#!/bin/sh\ncase "$1" in *viewer.exe) date +%%s.%%N >"%s" ;; esac\nexec "%s" "$@"\n' \
+  "$work/viewer-started" "$real_wine" >"$work/shim/wine"
+chmod +x "$work/shim/wine"
+small=$archives/entries-10000.zip
+view_run() {
+  local s
+  s=$(date +%s.%N)
+  env -u DISPLAY PATH="$work/shim:$PATH" BUILD_ROOT="$root" VIEW_WINEPREFIX="$root/bench-viewprefix" \
+    bash "$top/run.sh" view "$small" --list >/dev/null 2>&1 || true
+  echo "$(cat "$work/viewer-started") - $s" | bc -l
+}
+view_run >/dev/null   # the first run may make the prefix
+v=$(for i in $(seq "$runs"); do view_run; done | median)
+printf "before the viewer starts %.3f s\n" "$v"
 INNER
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-BUILD_ROOT=$root bash "$top/tools/with_wine_display.sh" bash "$root/bench-inner.sh" "$root/win/bin" "$archives" "$runs" "$work"
+BUILD_ROOT=$root bash "$top/tools/with_wine_display.sh" bash "$root/bench-inner.sh" "$root/win/bin" "$archives" "$runs" "$work" \
+  "$top" "$root"
