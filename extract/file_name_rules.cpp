@@ -293,9 +293,3 @@ void AppendWithinCapacity(char* dst, size_t capacity, const char* src, const Cod
     memcpy(dst + used, src, n);
     dst[used + n] = 0;
 }
-
-bool IsKnownDirectory(const char* path, size_t end, const char* known, size_t knownLength, const CodePage& cp) {
-    if (end == 0 || end > knownLength || memcmp(path, known, end) != 0) return false;
-    // path and known agree up to end, which is a character boundary of both.
-    return end == knownLength || known[end] == '\\' || EndsInBackslashChar(path, end, cp);
-}

@@ -100,11 +100,6 @@ enum PlanResult {
 PlanResult PlanOutputPath(const char* targetDir, const char* dirText, const char* name, FileNameRules rules,
                           const CodePage& cp, OutputPathPlan* plan);
 
-// Whether the directory path[0, end) is the directory `known` (of knownLength
-// characters) or one of the directories it lies in: the same bytes, ending
-// where `known` ends or at one of its backslashes (characters of their own, not
-// trail bytes of that value).
-bool IsKnownDirectory(const char* path, size_t end, const char* known, size_t knownLength, const CodePage& cp);
 
 // The length of the longest prefix of text, at most maxBytes, that ends on a
 // character boundary of the code page.

@@ -4,6 +4,9 @@
 #include <windows.h>
 #include <string.h>
 
+#include <string>
+#include <unordered_set>
+
 #include "base/display_record.h"
 #include "base/engine_module.h"
 #include "base/focus.h"
@@ -30,20 +33,19 @@ static struct {
     uint32_t holds;
     bool rulesKnown;
     FileNameRules rules;
-    // The deepest directory of the last output path whose directories were all
-    // found or made; it and the directories it lies in need no second look.
-    char knownDir[MAX_PATH];
-    size_t knownDirLength;
+    // Every directory of an output path that the command found or made, as
+    // the planned path spells it up to that directory: none is looked at
+    // again, wherever the entries in between went.
+    std::unordered_set<std::string> knownDirs;
 } g_facts;
 
-static void ForgetKnownDirectory() {
-    g_facts.knownDir[0] = 0;
-    g_facts.knownDirLength = 0;
+static void ForgetKnownDirectories() {
+    std::unordered_set<std::string>().swap(g_facts.knownDirs);
 }
 
 static void ForgetVolumeFacts() {
     g_facts.rulesKnown = false;
-    ForgetKnownDirectory();
+    ForgetKnownDirectories();
 }
 
 void HoldVolumeFacts() {
@@ -146,36 +148,32 @@ uint32_t MakeTempPath(ArchiveDisplay* rec, char* out) {
     return 1;
 }
 
-// Checks or creates each directory of the planned path in turn; those that the
+// Makes or checks each directory of the planned path in turn; those that the
 // running command found or made already are not looked at again. `skipped`
-// tells whether any was taken on trust.
+// tells whether any was taken on trust. A directory is made first and only
+// looked at when that fails, as one that is there already makes it fail: one
+// call for a new directory instead of the look and the creation, and the same
+// answers (a file in the way, or one that cannot be made) as looking first.
 static bool MakeDirectories(ArchiveDisplay* rec, const OutputPathPlan& plan, bool* skipped) {
     *skipped = false;
     for (uint16_t i = 0; i < plan.dirCount; i++) {
-        if (g_facts.holds &&
-            IsKnownDirectory(plan.path, plan.dirEnds[i], g_facts.knownDir, g_facts.knownDirLength, ProcessCodePage())) {
+        std::string dir(plan.path, plan.dirEnds[i]);
+        if (g_facts.holds && g_facts.knownDirs.count(dir)) {
             *skipped = true;
             continue;
         }
-        char dir[MAX_PATH];
-        memcpy(dir, plan.path, plan.dirEnds[i]);
-        dir[plan.dirEnds[i]] = 0;
-        DWORD attributes = GetFileAttributesA(dir);
-        if (attributes == INVALID_FILE_ATTRIBUTES) {
-            if (CreateDirectoryA(dir, nullptr)) continue;
-            ShowMessage(rec, STR_DIR_CREATE_FAILED, dir, MESSAGE_SYSTEM_STOP);
-            return false;
+        if (!CreateDirectoryA(dir.c_str(), nullptr)) {
+            DWORD attributes = GetFileAttributesA(dir.c_str());
+            if (attributes == INVALID_FILE_ATTRIBUTES) {
+                ShowMessage(rec, STR_DIR_CREATE_FAILED, dir.c_str(), MESSAGE_SYSTEM_STOP);
+                return false;
+            }
+            if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+                ShowMessage(rec, STR_FILE_IN_WAY, dir.c_str(), MESSAGE_SYSTEM_STOP);
+                return false;
+            }
         }
-        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            ShowMessage(rec, STR_FILE_IN_WAY, dir, MESSAGE_SYSTEM_STOP);
-            return false;
-        }
-    }
-    if (g_facts.holds && plan.dirCount > 0) {
-        size_t length = plan.dirEnds[plan.dirCount - 1];
-        memcpy(g_facts.knownDir, plan.path, length);
-        g_facts.knownDir[length] = 0;
-        g_facts.knownDirLength = length;
+        if (g_facts.holds) g_facts.knownDirs.insert(std::move(dir));
     }
     return true;
 }
@@ -223,7 +221,7 @@ ExtractResult BuildTargetPath(ArchiveDisplay* rec, char* name, ExtractMode mode,
             if (created == INVALID_HANDLE_VALUE && skipped && GetLastError() == ERROR_PATH_NOT_FOUND) {
                 // A directory taken on trust has gone meanwhile: every one is
                 // looked at again, as without the command's knowledge.
-                ForgetKnownDirectory();
+                ForgetKnownDirectories();
                 if (!MakeDirectories(rec, plan, &skipped)) return EXTRACT_ENDED;
                 created = CreateOutputFile(output, CREATE_NEW);
             }

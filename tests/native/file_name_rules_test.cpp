@@ -412,36 +412,3 @@ TEST(MessageText, AppendedTextIsCutOnACharacterBoundary) {
 }
 
 }  // namespace
-
-// A directory that a command found or made covers itself and the directories
-// it lies in, whole components only.
-TEST(OutputPathPlan, KnownDirectoryCoversItsParents) {
-    const std::string known = "C:\\OUT\\docs\\old";
-    struct {
-        const char* path;
-        bool covered;
-    } table[] = {
-        {"C:\\OUT\\docs\\old", true},
-        {"C:\\OUT\\docs\\old\\", false},  // longer than what is known
-        {"C:\\OUT\\docs", true},
-        {"C:\\OUT\\docs\\", true},
-        {"C:\\OUT\\", true},
-        {"C:\\OUT\\doc", false},
-        {"C:\\OUT\\docs\\ol", false},
-        {"C:\\OUT\\Docs", false},  // other bytes are asked of the system
-        {"C:\\OUT\\docs\\older", false},
-        {"", false},
-    };
-    for (const auto& row : table) {
-        SCOPED_TRACE(row.path);
-        EXPECT_EQ(row.covered, IsKnownDirectory(row.path, strlen(row.path), known.c_str(), known.size(), kSingleByte));
-    }
-    EXPECT_TRUE(IsKnownDirectory("C:\\OUT\\docs\\old\\", 15, "C:\\OUT\\docs\\old\\", 15, kSingleByte));
-    EXPECT_FALSE(IsKnownDirectory("C:\\OUT\\docs", 11, "", 0, kSingleByte));
-    // A directory whose name ends in a double-byte character with the trail
-    // byte '\\' is not one the known directory lies in when the names go on.
-    const std::string so = "C:\\OUT\\a\x83\x5C";
-    EXPECT_FALSE(IsKnownDirectory(so.c_str(), so.size(), (so + "b").c_str(), so.size() + 1, kDoubleByte));
-    EXPECT_TRUE(IsKnownDirectory(so.c_str(), so.size(), (so + "b").c_str(), so.size() + 1, kSingleByte));
-    EXPECT_TRUE(IsKnownDirectory(so.c_str(), so.size(), (so + "\\b").c_str(), so.size() + 2, kDoubleByte));
-}
