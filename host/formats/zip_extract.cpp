@@ -10,6 +10,10 @@ namespace {
 
 enum : uint32_t { BLOCK = 65536 };
 
+// A buffer of BLOCK bytes, or of fewer when the data cannot fill one: a small
+// entry does not pay for clearing the whole block.
+uint32_t BlockFor(uint64_t length) { return length == 0 ? 1 : length < BLOCK ? (uint32_t)length : BLOCK; }
+
 bool Extractable(const ZipHeader& h) {
     ArchiveEntry e;
     LocalTimeConverter none = {nullptr, nullptr};
@@ -42,7 +46,7 @@ bool Put(Output* o, const uint8_t* data, uint32_t n, uint16_t* result) {
 
 uint16_t CopyStored(SourceWindow* w, uint64_t data, const ZipHeader& h, Output* o) {
     uint16_t result = EXTRACT_OK;
-    std::vector<uint8_t> buffer(BLOCK);
+    std::vector<uint8_t> buffer(BlockFor(h.compressedSize));
     uint64_t left = h.compressedSize;
     uint64_t pos = data;
     while (left > 0) {
@@ -60,7 +64,10 @@ uint16_t Inflate(SourceWindow* w, uint64_t data, const ZipHeader& h, Output* o) 
     z_stream z;
     memset(&z, 0, sizeof z);
     if (inflateInit2(&z, -15) != Z_OK) return EXTRACT_FAILED;
-    std::vector<uint8_t> in(BLOCK), out(BLOCK);
+    // The output block takes one byte more than the entry announces, so that
+    // data beyond it is still seen as damage.
+    const uint32_t inSize = BlockFor(h.compressedSize), outSize = BlockFor(h.size + 1);
+    std::vector<uint8_t> in(inSize), out(outSize);
     uint64_t left = h.compressedSize;
     uint64_t pos = data;
     uint16_t result = EXTRACT_OK;
@@ -70,7 +77,7 @@ uint16_t Inflate(SourceWindow* w, uint64_t data, const ZipHeader& h, Output* o) 
         // still hold output when all its input is used up, so inflate runs on
         // until it says the stream has ended or can go no further.
         if (z.avail_in == 0 && left > 0) {
-            uint32_t n = left < BLOCK ? (uint32_t)left : BLOCK;
+            uint32_t n = left < inSize ? (uint32_t)left : inSize;
             if (!SourceRead(w->source, pos, in.data(), n)) {
                 result = ExtractFails(*o->sink, EXTRACT_DAMAGED, "the archive ends inside the entry's data");
                 break;
@@ -81,9 +88,9 @@ uint16_t Inflate(SourceWindow* w, uint64_t data, const ZipHeader& h, Output* o) 
             z.avail_in = n;
         }
         z.next_out = out.data();
-        z.avail_out = BLOCK;
+        z.avail_out = outSize;
         rc = inflate(&z, Z_NO_FLUSH);
-        uint32_t got = BLOCK - z.avail_out;
+        uint32_t got = outSize - z.avail_out;
         // No output and no input left: the compressed data ends before the
         // stream does.
         bool stuck = rc == Z_BUF_ERROR && got == 0;
