@@ -19,7 +19,6 @@
 struct ArchiveFile {
     HANDLE handle;
     uint64_t size;
-    uint64_t position;  // where the file pointer stands, to save seeks
 };
 
 // A source reading the file; the file must outlive it.

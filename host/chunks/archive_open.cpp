@@ -17,25 +17,19 @@
 
 // --- The archive file.
 
+// Each read names its offset, so that reads from more than one thread (the ZIP
+// filter decompresses ahead on a thread of its own) never depend on where the
+// file pointer stands.
 static uint32_t ReadArchiveFile(void* context, uint64_t offset, void* dest, uint32_t n) {
     ArchiveFile* f = (ArchiveFile*)context;
     if (offset >= f->size) return 0;
     if (n > f->size - offset) n = (uint32_t)(f->size - offset);
-    if (f->position != offset) {
-        LARGE_INTEGER to;
-        to.QuadPart = (LONGLONG)offset;
-        if (!SetFilePointerEx(f->handle, to, nullptr, FILE_BEGIN)) {
-            f->position = UINT64_MAX;
-            return 0;
-        }
-        f->position = offset;
-    }
+    OVERLAPPED at;
+    memset(&at, 0, sizeof at);
+    at.Offset = (DWORD)offset;
+    at.OffsetHigh = (DWORD)(offset >> 32);
     DWORD got = 0;
-    if (!ReadFile(f->handle, dest, n, &got, nullptr)) {
-        f->position = UINT64_MAX;
-        return 0;
-    }
-    f->position += got;
+    if (!ReadFile(f->handle, dest, n, &got, &at)) return 0;
     return got;
 }
 
@@ -300,6 +294,17 @@ static void NoteSavedFile(ArchiveDocument* d, int32_t entry, HANDLE file) {
     if (!d->foldersIndexed || !d->format.folderTime || entry < 0 ||
         (size_t)entry >= d->folders.entryFolder.size())
         return;
+    // A file none of whose folders has a time needs no look at where it went
+    // (a question to the system for every file): nothing is to be set for it,
+    // and the directories waiting for their times get them when the save
+    // moves on to one that has, or when the archive closes, as they would.
+    bool timed = false;
+    for (int32_t folder = d->folders.entryFolder[(size_t)entry]; folder > FOLDER_ROOT && !timed;
+         folder = d->folders.folders[(size_t)folder].parent) {
+        EntryTime time;
+        timed = d->format.folderTime(d->format.state, folder, &time);
+    }
+    if (!timed) return;
     wchar_t buffer[MAX_PATH * 4];
     DWORD n = GetFinalPathNameByHandleW(file, buffer, sizeof buffer / sizeof buffer[0], FILE_NAME_NORMALIZED);
     if (n == 0 || n >= sizeof buffer / sizeof buffer[0]) return;
@@ -381,7 +386,6 @@ extern "C" uint32_t __cdecl CHKitOpenArchive(const char* path) {
         return 0;
     }
     file.size = (uint64_t)size.QuadPart;
-    file.position = 0;
 
     // libarchive tells the format by content. ZIP goes to the kit's own
     // reader, and so does what libarchive cannot read a header of, in case it
@@ -389,7 +393,6 @@ extern "C" uint32_t __cdecl CHKitOpenArchive(const char* path) {
     ArchiveFile probe = file;
     int format, compression;
     LibraryShape shape = LibraryIdentify(ArchiveFileSource(&probe), &format, &compression);
-    file.position = probe.position;
     bool zip = (format & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP && compression == ARCHIVE_FILTER_NONE;
     uint32_t filter = 0;
     if (shape == LIBRARY_NONE || format == 0 || (shape == LIBRARY_ARCHIVE && zip)) filter = ZipFilterOpen(file);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "host/formats/cp437.h"
+#include "host/formats/extract_recording.h"
 #include "tests/native/archive_fixture.h"
 #include "tests/native/zip_run.h"
 
@@ -306,6 +307,60 @@ TEST(ZipExtract, ProgressRisesToAHundredAndCanStop) {
     EXPECT_EQ(EXTRACT_FAILED, run.Extract(0, &stopped));
     EXPECT_EQ(3u, stopped.percents.size());
     EXPECT_LT(stopped.data.size(), data.size());
+}
+
+// An extraction recorded ahead and replayed later gives the sink and the
+// progress what the extraction gives them directly, whether it runs whole, is
+// stopped at any report, meets a failing write or damaged data.
+TEST(ZipExtract, RecordedAheadAndReplayedGivesTheSame) {
+    std::string data;
+    for (int i = 0; i < 300000; i++) data += (char)('a' + (i * 7 + i / 13) % 26);
+    ZipItem badCrc = Item("bad-crc.txt", data, 8);
+    badCrc.crcDelta = 1;
+    std::vector<ZipItem> items = {Item("big.txt", data, 8), Item("stored.txt", data.substr(0, 70000), 0),
+                                  Item("empty.txt", "", 0), badCrc, Item("small.txt", "x", 8)};
+    ZipRun run(BuildZip(items));
+    ASSERT_EQ(items.size(), run.listing.status.listed);
+    for (int32_t entry = 0; entry < (int32_t)items.size(); entry++) {
+        SCOPED_TRACE(items[entry].name);
+        ZipHeader h;
+        ASSERT_TRUE(ZipListedHeader(&run.listing, entry, &h));
+        ExtractRecording recording;
+        RecordingClear(&recording);
+        recording.result = ZipExtract(run.listing.window, h, RecordingSink(&recording), RecordingProgress(&recording));
+
+        Collected whole;
+        uint16_t direct = run.Extract(entry, &whole);
+        std::vector<Collected> cases(whole.percents.size() + 1);
+        for (size_t k = 0; k < whole.percents.size(); k++) cases[k].stopAfterReports = (int)k + 1;
+        cases.back().failWrites = true;
+        cases.push_back(Collected());
+        for (Collected& asked : cases) {
+            Collected fromReplay = asked, fromDirect = asked;
+            uint16_t replayed =
+                ReplayRecording(recording, SinkOf(&fromReplay), ExtractProgress{&fromReplay, CollectProgress});
+            EXPECT_EQ(run.Extract(entry, &fromDirect), replayed) << asked.stopAfterReports;
+            EXPECT_EQ(fromDirect.data, fromReplay.data) << asked.stopAfterReports;
+            EXPECT_EQ(fromDirect.percents, fromReplay.percents) << asked.stopAfterReports;
+            EXPECT_EQ(fromDirect.reason, fromReplay.reason) << asked.stopAfterReports;
+            EXPECT_EQ(fromDirect.timed, fromReplay.timed) << asked.stopAfterReports;
+            EXPECT_EQ(0, memcmp(&fromDirect.time, &fromReplay.time, sizeof fromDirect.time));
+        }
+        EXPECT_EQ(direct, recording.result);
+    }
+    // A hole passed over ahead reaches a sink that cannot pass over holes as
+    // written zeros.
+    ExtractRecording holes;
+    RecordingClear(&holes);
+    ExtractSink recorder = RecordingSink(&holes);
+    recorder.write(recorder.context, "ab", 2);
+    recorder.skip(recorder.context, 70000);
+    recorder.write(recorder.context, "c", 1);
+    holes.result = EXTRACT_OK;
+    Collected flat;
+    flat.takesHoles = false;
+    EXPECT_EQ(EXTRACT_OK, ReplayRecording(holes, SinkOf(&flat), ExtractProgress{&flat, CollectProgress}));
+    EXPECT_EQ("ab" + std::string(70000, '\0') + "c", flat.data);
 }
 
 // Every way of cutting an archive short: the listing ends, says the archive is

@@ -165,6 +165,54 @@ TEST_F(ZipDocument, ExtractsStraightThroughTheKit) {
     EXPECT_LT(data.size(), items_[1].data.size());
 }
 
+// Entries that the filter decompresses ahead while others are written come
+// out as they do when decompressed at once: the same bytes, results and
+// progress, asked for in the archive's order, backwards, with gaps, stopped
+// halfway, and damaged.
+TEST(ArchiveFilter, ZipEntriesDecompressedAheadComeOutTheSame) {
+    ScratchDir scratch;
+    std::vector<fixture::ZipItem> items;
+    for (int i = 0; i < 8; i++) {
+        std::string text;
+        for (int line = 0; line < 900 + 40 * i; line++) text += "entry " + std::to_string(i) + " line " + std::to_string(line) + "\n";
+        items.push_back(Item("part-" + std::to_string(i) + ".txt", text, i == 5 ? 0 : 8));
+    }
+    items[3].crcDelta = 1;
+    std::string path = scratch.path() + "ahead.zip";
+    WriteBytes(path, fixture::BuildZip(items));
+    ArchiveDocument doc;
+    doc.filter = CHKitOpenArchive(path.c_str());
+    ASSERT_NE(0u, doc.filter);
+    doc.ProduceAll();
+
+    std::string out = scratch.path() + "entry.bin", data;
+    auto expectEntry = [&](int16_t entry) {
+        SCOPED_TRACE(entry);
+        uint16_t result = ExtractThroughKit(doc.filter, entry, out, &data);
+        if (entry == 3) {
+            EXPECT_EQ(2, result);
+            return;
+        }
+        EXPECT_EQ(0, result);
+        EXPECT_EQ(items[entry].data, data);
+        ASSERT_FALSE(g_percents.empty());
+        EXPECT_EQ(0u, g_percents.front());
+        EXPECT_EQ(100u, g_percents.back());
+    };
+    for (int16_t e = 0; e < 8; e++) expectEntry(e);
+    for (int16_t e = 7; e >= 0; e--) expectEntry(e);
+    for (int16_t e : {0, 2, 4, 6, 1, 2, 7}) expectEntry(e);
+    // Stopped at its first report, an entry decompressed ahead writes nothing
+    // more, and the next one still comes out whole.
+    expectEntry(0);
+    g_stopAt = 0;
+    EXPECT_NE(0, ExtractThroughKit(doc.filter, 1, out, &data));
+    g_stopAt = 1000;
+    EXPECT_EQ(1u, g_percents.size());
+    EXPECT_TRUE(data.empty());
+    expectEntry(2);
+}
+
 // The engine shows every entry and opens and saves them through the filter.
 TEST_F(ZipDocument, EngineShowsOpensAndSavesTheEntries) {
     std::string target = scratch_.path() + "out\\";
