@@ -72,9 +72,13 @@ printf "viewer %.3f s, zipinfo -1 %.3f s, ratio %.2f\n" "$pa" "$pb" "$(ratio "$p
 paired wine viewer.exe "$(win "$zip30")" --sort name --list -- wine viewer.exe --help
 printf "viewer in name order %.3f s; the viewer's start-up alone (--help) %.3f s\n" "$pa" "$pb"
 startup=$pb
+paired wine viewer.exe "$(win "$zip30")" --list -- wine viewer.exe "$(win "$archives/entries-1.zip")" --list
+printf "viewer %.3f s; the viewer's start-up with its window, on a one-entry ZIP %.3f s\n" "$pa" "$pb"
+startup_window=$pb
 paired wine viewer.exe "$(win "$zip30")" --list -- bsdtar -tf "$zip30"
-printf "viewer %.3f s, bsdtar -tf %.3f s, ratio %.2f; start-up + 1.5 x bsdtar -tf %.3f s, the viewer past its start-up %.2f x bsdtar -tf\n" \
-  "$pa" "$pb" "$(ratio "$pa" "$pb")" "$(echo "$startup + 1.5 * $pb" | bc -l)" "$(ratio "($pa - $startup)" "$pb")"
+printf "viewer %.3f s, bsdtar -tf %.3f s, ratio %.2f; start-up + 1.5 x bsdtar -tf %.3f s (with the window %.3f s), the viewer past its start-up %.2f x bsdtar -tf (past the one-entry run %.2f x)\n" \
+  "$pa" "$pb" "$(ratio "$pa" "$pb")" "$(echo "$startup + 1.5 * $pb" | bc -l)" "$(echo "$startup_window + 1.5 * $pb" | bc -l)" \
+  "$(ratio "($pa - $startup)" "$pb")" "$(ratio "($pa - $startup_window)" "$pb")"
 
 # save NAME ARCHIVE PEER...: --save-all against the peer unpacking into its own
 # directory, and whether both wrote the same files; with $floor set (a command

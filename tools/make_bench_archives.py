@@ -143,6 +143,7 @@ if __name__ == "__main__":
     many_entries(os.path.join(out, "entries-30000.zip"), 30000)
     many_entries(os.path.join(out, "entries-50000.zip"), 50000)
     many_entries(os.path.join(out, "entries-10000.zip"), 10000)
+    many_entries(os.path.join(out, "entries-1.zip"), 1)
     folders(os.path.join(out, "folders-100000.zip"), 100000, 10000)
     large_data(os.path.join(out, "large.zip"), int(sys.argv[2]) if len(sys.argv) > 2 else 256)
     real_files(os.path.join(out, "real-files.zip"), os.path.join(out, "real-files.tar.gz"))

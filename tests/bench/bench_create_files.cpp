@@ -1,6 +1,6 @@
 // The floor of saving many files under this system: a bare program that creates
-// the files, as Save All of an archive holding them does, without any engine or
-// filter.
+// the files and gives each its date, as Save All of an archive holding them
+// does, without any engine or filter.
 //   bench_create_files DIR COUNT [SUBDIRS] [--check]
 //     COUNT small files in DIR itself, or spread over SUBDIRS new directories of
 //     DIR. With --check each name is first looked up (the existence check that
@@ -21,6 +21,9 @@
 namespace {
 
 enum : DWORD { BLOCK = 65536 };
+
+// The date every file gets: 2024-05-17 10:30 UTC, as FILETIME's 100 ns steps.
+const FILETIME kFileDate = {0x2BAFC400u, 0x01DAA845u};
 
 bool WriteSized(HANDLE f, unsigned long long size, const std::vector<char>& block) {
     while (size > 0) {
@@ -61,6 +64,7 @@ int CreateTree(const char* dir, const char* listPath) {
             fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;
         }
+        SetFileTime(f, nullptr, nullptr, &kFileDate);
         CloseHandle(f);
     }
     fclose(list);
@@ -101,6 +105,7 @@ int main(int argc, char** argv) {
         int n = snprintf(data, sizeof data, "file %d\n", i);
         DWORD written = 0;
         WriteFile(f, data, (DWORD)n, &written, nullptr);
+        SetFileTime(f, nullptr, nullptr, &kFileDate);
         CloseHandle(f);
     }
     return 0;
