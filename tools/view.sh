@@ -52,16 +52,17 @@ usable_display() {
 }
 
 # A display of its own starts first, so that it comes up while the set-up and
-# the build are checked.
+# the build are checked; without Xvfb yet, once the bootstrap has installed it.
 own_display=0
-if ! usable_display && command -v Xvfb >/dev/null 2>&1; then
+start_own_display() {
   display_num=$((100 + RANDOM % 800))
   while [ -e "/tmp/.X${display_num}-lock" ]; do display_num=$((display_num + 1)); done
   Xvfb ":$display_num" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.txt" 2>&1 &
   xvfb_pid=$!
   export DISPLAY=":$display_num"
   own_display=1
-fi
+}
+if ! usable_display && command -v Xvfb >/dev/null 2>&1; then start_own_display; fi
 
 # Set-up and build (the Windows binaries the viewer runs with); their output
 # goes to stderr so that --list's text is clean.
@@ -70,15 +71,7 @@ bash "$top/tools/build.sh" viewer >&2
 bin="$root/win/bin"
 [ -x "$bin/viewer.exe" ] || { echo "view: $bin/viewer.exe was not built" >&2; exit 1; }
 
-if [ "$own_display" = 0 ] && ! usable_display; then
-  # The bootstrap has just installed Xvfb.
-  display_num=$((100 + RANDOM % 800))
-  while [ -e "/tmp/.X${display_num}-lock" ]; do display_num=$((display_num + 1)); done
-  Xvfb ":$display_num" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.txt" 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$display_num"
-  own_display=1
-fi
+if [ "$own_display" = 0 ] && ! usable_display; then start_own_display; fi
 if [ "$own_display" = 1 ]; then
   for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display_num" ] && break; sleep 0.05; done
 fi
