@@ -57,7 +57,7 @@ while read -r lib lib_version _; do
   grep -qF "(Debian source package $lib $lib_version)" "$pkg/THIRD-PARTY-NOTICES.txt" || missing="$missing $lib=$lib_version"
 done <"$versions"
 [ -z "$missing" ] && ok "the third-party notices cover every library built into the kit" ||
-  fail "third-party notices" "THIRD-PARTY-NOTICES.txt has no licence text for$missing"
+  fail "third-party notices" "THIRD-PARTY-NOTICES.txt has no licence text for$missing (add the library's licence file from its Debian source package under a heading that ends \"(Debian source package NAME VERSION)\")"
 
 # --- Every header alone, in C and C++.
 bad=""
