@@ -60,6 +60,8 @@ struct ArchiveDocument {
     // folder has a time, a handle to give it that time again after each file
     // made in it (which changes its time).
     std::wstring savedDirectory;
+    int32_t savedFolder;      // the archive folder of the last saved file
+    uint32_t savedAt;         // when it was saved (milliseconds of the system's tick count)
     HANDLE savedDirectoryHandle;
     FILETIME savedDirectoryTime;
 };

@@ -125,6 +125,8 @@ ArchiveDocument* CreateArchiveDocument(const ArchiveFile& file) {
     d->marked = false;
     d->foldersIndexed = false;
     d->savedDirectoryHandle = INVALID_HANDLE_VALUE;
+    d->savedFolder = FOLDER_NONE;
+    d->savedAt = 0;
     return d;
 }
 
@@ -254,6 +256,9 @@ static bool ReportToKit(void* context, uint32_t percent) {
 
 // --- The times of the directories saved files go into.
 
+// The longest pause between two files of one save command.
+enum : uint32_t { SAME_SAVE_MS = 1000 };
+
 static HANDLE OpenDirectoryForTime(const std::wstring& path) {
     return CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -263,6 +268,7 @@ static void ForgetSavedDirectory(ArchiveDocument* d) {
     if (d->savedDirectoryHandle != INVALID_HANDLE_VALUE) CloseHandle(d->savedDirectoryHandle);
     d->savedDirectoryHandle = INVALID_HANDLE_VALUE;
     d->savedDirectory.clear();
+    d->savedFolder = FOLDER_NONE;
 }
 
 static std::wstring ParentOf(const std::wstring& path) {
@@ -294,10 +300,8 @@ static void NoteSavedFile(ArchiveDocument* d, int32_t entry, HANDLE file) {
     if (!d->foldersIndexed || !d->format.folderTime || entry < 0 ||
         (size_t)entry >= d->folders.entryFolder.size())
         return;
-    // A file none of whose folders has a time needs no look at where it went
-    // (a question to the system for every file): nothing is to be set for it,
-    // and the directories waiting for their times get them when the save
-    // moves on to one that has, or when the archive closes, as they would.
+    // A file none of whose folders has a time needs no look at where it went:
+    // nothing is to be set for it.
     bool timed = false;
     for (int32_t folder = d->folders.entryFolder[(size_t)entry]; folder > FOLDER_ROOT && !timed;
          folder = d->folders.folders[(size_t)folder].parent) {
@@ -305,17 +309,26 @@ static void NoteSavedFile(ArchiveDocument* d, int32_t entry, HANDLE file) {
         timed = d->format.folderTime(d->format.state, folder, &time);
     }
     if (!timed) return;
-    wchar_t buffer[MAX_PATH * 4];
-    DWORD n = GetFinalPathNameByHandleW(file, buffer, sizeof buffer / sizeof buffer[0], FILE_NAME_NORMALIZED);
-    if (n == 0 || n >= sizeof buffer / sizeof buffer[0]) return;
-    std::wstring dir = ParentOf(std::wstring(buffer, n));
-    if (dir == d->savedDirectory) {
+    // A file of the same folder as the last one, saved right after it, went
+    // into the same directory: asking the system for the file's path costs
+    // more than saving a small file, so it is asked only when the folder
+    // changes or a pause (a new command) came between.
+    int32_t entryFolder = d->folders.entryFolder[(size_t)entry];
+    uint32_t now = GetTickCount();
+    bool sameRun = !d->savedDirectory.empty() && entryFolder == d->savedFolder && now - d->savedAt < SAME_SAVE_MS;
+    d->savedAt = now;
+    if (sameRun) {
         if (d->savedDirectoryHandle != INVALID_HANDLE_VALUE)
             SetFileTime(d->savedDirectoryHandle, nullptr, nullptr, &d->savedDirectoryTime);
         return;
     }
     ForgetSavedDirectory(d);
+    wchar_t buffer[MAX_PATH * 4];
+    DWORD n = GetFinalPathNameByHandleW(file, buffer, sizeof buffer / sizeof buffer[0], FILE_NAME_NORMALIZED);
+    if (n == 0 || n >= sizeof buffer / sizeof buffer[0]) return;
+    std::wstring dir = ParentOf(std::wstring(buffer, n));
     d->savedDirectory = dir;
+    d->savedFolder = entryFolder;
     bool own = true;
     for (int32_t folder = d->folders.entryFolder[(size_t)entry]; folder > FOLDER_ROOT && !dir.empty();
          folder = d->folders.folders[(size_t)folder].parent, own = false) {
