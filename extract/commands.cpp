@@ -15,6 +15,7 @@
 #include "extract/file_name_rules.h"
 #include "extract/file_names.h"
 #include "extract/progress_dialog.h"
+#include "extract/save_report.h"
 #include "extract/volume_facts.h"
 #include "model/selection_buffer.h"
 #include "resources/resource_ids.h"
@@ -121,19 +122,57 @@ static bool RefusedWhileAnotherRuns(ArchiveDisplay* rec) {
     return true;
 }
 
-// Saves the entries of the given list positions in order, stopping at the first
-// entry that ends the command. False when the view was closed meanwhile.
-static bool SavePositions(ArchiveDisplay* rec, CommandGuard& guard, const uint32_t* positions, int32_t count) {
+// The host's target for this command (OPT_ARCTARGET), emptied once taken so
+// that the next command asks again. False when the host gave none.
+static bool TakeSaveTarget(ArchiveDisplay* rec, SaveTarget* target) {
+    memset(target, 0, sizeof *target);
+    rec->host.getOption(&rec->host, OPT_ARCTARGET, 0, target);
+    if (target->size != SAVE_TARGET_SIZE) return false;
+    target->targetDir[sizeof target->targetDir - 1] = 0;
+    SaveTarget none;
+    memset(&none, 0, sizeof none);
+    rec->host.setOption(&rec->host, OPT_ARCTARGET, 0, &none);
+    return true;
+}
+
+// The directory to save into: the host's, or the user's choice.
+static bool TargetDirectory(ArchiveDisplay* rec, const SaveTarget* given) {
+    if (!given || !given->targetDir[0]) return ChooseTargetDir(rec) != 0;
+    CopyBoundedText(rec->targetDir, sizeof rec->targetDir - 1, given->targetDir, ProcessCodePage());
+    size_t length = strlen(rec->targetDir);
+    if (rec->targetDir[length - 1] != '\\') {
+        rec->targetDir[length] = '\\';
+        rec->targetDir[length + 1] = 0;
+    }
+    return true;
+}
+
+// Saves the entries of the given list positions in order, past every entry
+// that cannot be saved, until the last or the user's Cancel; then the dialog
+// goes and the report tells what was not saved. False when the view was closed
+// meanwhile.
+static bool SavePositions(ArchiveDisplay* rec, CommandGuard& guard, const uint32_t* positions, int32_t count,
+                          const SaveTarget* given) {
     VolumeFactsHold facts;
+    BeginSaveRun((uint32_t)count, given);
     CreateProgressDialog(rec);
+    bool stopped = false;
     for (int32_t i = 0; i < count; i++) {
         uint32_t position = positions ? positions[i] : (uint32_t)i;
         rec->curEntry = (uint16_t)SendMessageA(rec->listBox, LB_GETITEMDATA, (WPARAM)position, 0);
         ExtractResult result = ExtractEntry(rec, EXTRACT_SAVE);
-        if (guard.abandoned) return false;
-        if (result != EXTRACT_DONE) break;
+        if (guard.abandoned) {
+            AbandonSaveRun();
+            return false;
+        }
+        if (!FinishSaveEntry(rec, result)) {
+            stopped = true;
+            break;
+        }
     }
-    return true;
+    DestroyProgressDialog(rec);
+    EndSaveRun(rec, stopped);
+    return !guard.abandoned;
 }
 
 uint16_t SaveAll(ArchiveDisplay* rec) {
@@ -141,9 +180,10 @@ uint16_t SaveAll(ArchiveDisplay* rec) {
     CommandGuard guard;
     BeginCommand(rec, &guard);
     guard.userCommand = true;
-    if (ChooseTargetDir(rec) && !guard.abandoned) {
-        if (SavePositions(rec, guard, nullptr, (int16_t)rec->entryCount)) DestroyProgressDialog(rec);
-    }
+    SaveTarget target;
+    const SaveTarget* given = TakeSaveTarget(rec, &target) ? &target : nullptr;
+    if (TargetDirectory(rec, given) && !guard.abandoned)
+        SavePositions(rec, guard, nullptr, (int16_t)rec->entryCount, given);
     EndCommand(&guard);
     return 0;
 }
@@ -161,12 +201,12 @@ void SaveSelection(ArchiveDisplay* rec) {
     guard.userCommand = true;
     guard.lockedSelection = rec->selectionBuf;
 
-    bool finished = false;
-    if (ChooseTargetDir(rec) && !guard.abandoned) finished = SavePositions(rec, guard, positions, count);
+    SaveTarget target;
+    const SaveTarget* given = TakeSaveTarget(rec, &target) ? &target : nullptr;
+    if (TargetDirectory(rec, given) && !guard.abandoned) SavePositions(rec, guard, positions, count, given);
     if (!guard.abandoned) {
         GlobalUnlock(guard.lockedSelection);
         guard.lockedSelection = nullptr;
-        if (finished) DestroyProgressDialog(rec);
     }
     EndCommand(&guard);
 }

@@ -259,7 +259,8 @@ static ExtractResult ExtractHeldEntry(ArchiveDisplay* rec, HeldEntry& held, Extr
     if (held.Abandoned() || target != EXTRACT_DONE) {
         // An open that could not use its reserved temporary file removes it.
         if (tempPath[0]) DeleteFileA(tempPath);
-        return target == EXTRACT_KEPT_EXISTING && !held.Abandoned() ? EXTRACT_DONE : EXTRACT_ENDED;
+        if (held.Abandoned()) return EXTRACT_ENDED;
+        return target == EXTRACT_KEPT_EXISTING ? EXTRACT_DONE : target;
     }
 
     HGLOBAL requestBlock = rec->extractRequest;

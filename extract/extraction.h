@@ -18,8 +18,11 @@ enum ExtractResult : int16_t {
     EXTRACT_ENDED = -1,          // nothing written: a reason was shown, or the view closed
     EXTRACT_FILTER_FAILED = -2,  // the filter could not write the entry; its message was shown
     EXTRACT_KEPT_EXISTING = -3,  // a step: the user kept the file already there; not written
+    EXTRACT_CANCELLED = -4,      // nothing written: the user cancelled the command at a question
 };
 
 // Extracts the entry curEntry; EXTRACT_DONE also when the user chose to keep an
-// existing file. Anything below EXTRACT_DONE ends a save command.
+// existing file. EXTRACT_ENDED and EXTRACT_FILTER_FAILED mean this entry was
+// not saved (a save command goes on); EXTRACT_CANCELLED, or a Cancel in the
+// progress dialog, ends the command.
 ExtractResult ExtractEntry(ArchiveDisplay* rec, ExtractMode mode);

@@ -13,9 +13,12 @@
 #include "extract/command_state.h"
 #include "extract/file_name_rules.h"
 #include "extract/file_names.h"
+#include "extract/progress_dialog.h"
+#include "extract/save_report.h"
 #include "extract/volume_facts.h"
 #include "model/entry_access.h"
 #include "vovav/code_page.h"
+#include "resources/resource_ids.h"
 #include "vovav/host_libs.h"
 #include "vovav/process_code_page.h"
 #include "vovav/protocol.h"
@@ -86,13 +89,72 @@ static int32_t ShowCaptionedBox(ArchiveDisplay* rec, const char* text, uint16_t 
     return answer;
 }
 
+int32_t ShowEngineText(ArchiveDisplay* rec, const char* text, uint16_t style) {
+    return ShowCaptionedBox(rec, text, style);
+}
+
 int32_t ShowMessage(ArchiveDisplay* rec, uint32_t textNumber, const char* appended, uint16_t style) {
     // The localised text and the longest path fit together, so nothing is cut.
     char text[MESSAGE_TEXT_SIZE + MAX_PATH + 2] = {0};
     LOGetString(textNumber, text, MESSAGE_TEXT_SIZE, 0);
     text[CharBoundaryPrefix(text, MESSAGE_TEXT_SIZE - 1, ProcessCodePage())] = 0;
     if (appended) AppendWithinCapacity(text, sizeof text, appended, ProcessCodePage());
+    // A save goes on past an entry it cannot save: why is told once, at the end.
+    if (SaveRunActive()) {
+        NoteEntryFailure(text);
+        return IDOK;
+    }
     return ShowCaptionedBox(rec, text, style);
+}
+
+static_assert(OVERWRITE_YES_TO_ALL == OVERWRITE_BUTTON_YES_TO_ALL && OVERWRITE_NO_TO_ALL == OVERWRITE_BUTTON_NO_TO_ALL,
+              "the overwrite question's buttons");
+
+// The overwrite question: the text, and Yes, Yes to All, No, No to All and
+// Cancel; the dialog answers the button's id.
+static INT_PTR CALLBACK OverwriteDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_INITDIALOG: {
+        SetDlgItemTextA(dialog, IDC_OVERWRITE_TEXT, (const char*)lParam);
+        char caption[CAPTION_SIZE] = {0};
+        LOGetString(STR_CAPTION, caption, sizeof caption, 0);
+        caption[CharBoundaryPrefix(caption, sizeof caption - 1, ProcessCodePage())] = 0;
+        SetWindowTextA(dialog, caption);
+        CenterDialog(dialog);
+        MessageBeep(MB_ICONQUESTION);
+        return TRUE;
+    }
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDYES: case IDNO: case IDCANCEL: case OVERWRITE_BUTTON_YES_TO_ALL: case OVERWRITE_BUTTON_NO_TO_ALL:
+            EndDialog(dialog, LOWORD(wParam));
+            return TRUE;
+        }
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+// Asks whether the existing file of entryName is replaced: IDYES, IDNO or
+// IDCANCEL. An answer for all remaining files is kept for the rest of the
+// command and answers without asking.
+static int32_t AskOverwrite(ArchiveDisplay* rec, const char* entryName) {
+    uint32_t overwrite = SaveRunOverwrite();
+    if (overwrite == OVERWRITE_ALL) return IDYES;
+    if (overwrite == OVERWRITE_NONE) return IDNO;
+    char text[MESSAGE_TEXT_SIZE + MAX_PATH + 2] = {0};
+    LOGetString(STR_OVERWRITE, text, MESSAGE_TEXT_SIZE, 0);
+    text[CharBoundaryPrefix(text, MESSAGE_TEXT_SIZE - 1, ProcessCodePage())] = 0;
+    AppendWithinCapacity(text, sizeof text, entryName, ProcessCodePage());
+    INT_PTR answer = DialogBoxParamA(g_engineInstance, OVERWRITE_DIALOG_NAME, rec->host.displayWindow,
+                                     OverwriteDlgProc, (LPARAM)text);
+    switch (answer) {
+    case OVERWRITE_BUTTON_YES_TO_ALL: SetSaveRunOverwrite(OVERWRITE_ALL); return IDYES;
+    case OVERWRITE_BUTTON_NO_TO_ALL: SetSaveRunOverwrite(OVERWRITE_NONE); return IDNO;
+    case IDYES: case IDNO: return (int32_t)answer;
+    default: return IDCANCEL;
+    }
 }
 
 int32_t ShowEngineMessage(ArchiveDisplay* rec, uint32_t stringId, uint16_t style) {
@@ -234,10 +296,13 @@ ExtractResult BuildTargetPath(ArchiveDisplay* rec, char* name, ExtractMode mode,
     }
 
     if (mode == EXTRACT_SAVE && GetFileAttributesA(output) != INVALID_FILE_ATTRIBUTES) {
-        int32_t answer = ShowMessage(rec, STR_OVERWRITE, entryName, MESSAGE_ASK_OVERWRITE);
+        int32_t answer = AskOverwrite(rec, entryName);
         if (CommandAbandoned(rec)) return EXTRACT_ENDED;
-        if (answer == IDNO) return EXTRACT_KEPT_EXISTING;
-        if (answer != IDYES) return EXTRACT_ENDED;
+        if (answer == IDNO) {
+            NoteEntryKept();
+            return EXTRACT_KEPT_EXISTING;
+        }
+        if (answer != IDYES) return EXTRACT_CANCELLED;
     }
 
     strcpy(pathBuffer, output);

@@ -15,7 +15,8 @@ uint32_t MakeTempPath(ArchiveDisplay* rec, char* out);
 // path in name) into pathBuffer, making the directories of a saved entry and
 // asking before an existing file is replaced. Unless storageCopy, creates the
 // file and leaves its handle in *file. Answers EXTRACT_DONE, EXTRACT_ENDED (the
-// reason shown) or EXTRACT_KEPT_EXISTING.
+// reason shown, or noted for a save's report), EXTRACT_KEPT_EXISTING or
+// EXTRACT_CANCELLED (the user chose Cancel at the overwrite question).
 ExtractResult BuildTargetPath(ArchiveDisplay* rec, char* name, ExtractMode mode, const EntryRange& range,
                               char* pathBuffer, uint32_t storageCopy, HANDLE* file);
 
@@ -33,5 +34,7 @@ static_assert(MESSAGE_SYSTEM_STOP == 0x1010 && MESSAGE_ASK_OVERWRITE == 0x23, "m
 // The engine's message box: the library's caption, the text of textNumber with
 // appended behind it; answers the button pressed.
 int32_t ShowMessage(ArchiveDisplay* rec, uint32_t textNumber, const char* appended, uint16_t style);
+// The same message box with a text of its own.
+int32_t ShowEngineText(ArchiveDisplay* rec, const char* text, uint16_t style);
 // The same message box with a text of the engine's own string table.
 int32_t ShowEngineMessage(ArchiveDisplay* rec, uint32_t stringId, uint16_t style);

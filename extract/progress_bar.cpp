@@ -35,3 +35,10 @@ void CenteredDialogOrigin(int32_t screenWidth, int32_t screenHeight, int32_t wid
     *x = (int32_t)((uint32_t)((screenWidth - width) / 2 + 4) & ~7u);
     *y = (screenHeight - height) / 2;
 }
+
+uint16_t WholeCommandPercent(uint32_t current, uint32_t whole, uint16_t entryPercent) {
+    if (whole == 0 || current == 0) return 0;
+    if (current > whole) current = whole;
+    uint64_t entry = entryPercent > 100 ? 100 : entryPercent;
+    return (uint16_t)(((uint64_t)(current - 1) * 100 + entry) / whole);
+}

@@ -28,6 +28,10 @@ void FormatPercent(char out[8], uint16_t percent);
 BarLayout LayoutProgressBar(int32_t clientRight, int32_t clientBottom, uint16_t percent, int32_t textWidth,
                             int32_t textHeight);
 
+// The whole command's share done when entry `current` (from 1) of `whole` is
+// at `entryPercent`: the entries before it and the entry's own part, 0 to 100.
+uint16_t WholeCommandPercent(uint32_t current, uint32_t whole, uint16_t entryPercent);
+
 // Top-left corner that centres a window of width x height on the screen; x is
 // rounded to the nearest multiple of 8, y is not aligned.
 void CenteredDialogOrigin(int32_t screenWidth, int32_t screenHeight, int32_t width, int32_t height, int32_t* x,

@@ -9,6 +9,7 @@
 #include "extract/progress_bar.h"
 #include "extract/progress_dialog.h"
 #include "extract/progress_pace.h"
+#include "extract/save_report.h"
 #include "resources/resource_ids.h"
 #include "vovav/protocol.h"
 
@@ -48,10 +49,10 @@ static void DrawBarPart(HDC dc, const BarRect& r, COLORREF background, COLORREF 
     ExtTextOutA(dc, bar.textX, bar.textY, ETO_OPAQUE | ETO_CLIPPED, &part, bar.text, length, nullptr);
 }
 
-// Paints the bar at once into the frame control; the dialog has no paint
+// Paints a bar at once into its frame control; the dialog has no paint
 // handler of its own for it.
-static void DrawPercentBar(HWND dialog, uint16_t percent) {
-    HWND frame = GetDlgItem(dialog, IDC_PROGRESS_BAR);
+static void DrawBar(HWND dialog, int control, uint16_t percent) {
+    HWND frame = GetDlgItem(dialog, control);
     if (!frame) return;
     HDC dc = GetDC(frame);
     if (!dc) return;
@@ -70,8 +71,30 @@ static void DrawPercentBar(HWND dialog, uint16_t percent) {
     ReleaseDC(frame, dc);
 }
 
+// The entry's bar, and during a save the whole command's: its entries done,
+// with the entry's own part.
+static void DrawPercentBar(HWND dialog, uint16_t percent) {
+    DrawBar(dialog, IDC_PROGRESS_BAR, percent);
+    if (!SaveRunActive()) return;
+    uint32_t current, whole;
+    SaveRunPosition(&current, &whole);
+    DrawBar(dialog, IDC_PROGRESS_WHOLE, WholeCommandPercent(current, whole, percent));
+}
+
+// "12 of 340" during a save: the entry being saved within the whole command.
+static void SetCountLine(HWND dialog) {
+    if (!SaveRunActive()) return;
+    uint32_t current, whole;
+    SaveRunPosition(&current, &whole);
+    char format[32], text[64];
+    if (LoadStringA(g_engineInstance, IDS_PROGRESS_COUNT, format, sizeof format) <= 0) return;
+    wsprintfA(text, format, (unsigned long)current, (unsigned long)whole);
+    SendDlgItemMessageA(dialog, IDC_PROGRESS_COUNT, WM_SETTEXT, 0, (LPARAM)text);
+}
+
 static void SetNameLine(HWND dialog, const char* name) {
     SendDlgItemMessageA(dialog, IDC_PROGRESS_NAME, WM_SETTEXT, 0, (LPARAM)name);
+    SetCountLine(dialog);
 }
 
 static void ShowPendingName(HWND dialog) {

@@ -25,7 +25,29 @@ for a in "$@"; do
   esac
 done
 
-export WINEPREFIX=${VIEW_WINEPREFIX:-$root/viewprefix}
+# Each run has a prefix to itself while it runs, so that ending what it started
+# (wineserver -k below) never ends another run's programs: the first of
+# viewprefix, viewprefix-2, ... that no other run holds, made on first use and
+# kept. The lock is held on descriptor 9, which no program started here keeps
+# (9>&-), so it goes with this script. A prefix named by VIEW_WINEPREFIX is
+# waited for while another run holds it.
+exec 9>&-
+if [ -n "${VIEW_WINEPREFIX:-}" ]; then
+  export WINEPREFIX=$VIEW_WINEPREFIX
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  exec 9>"$WINEPREFIX.lock"
+  flock 9
+else
+  mkdir -p "$root"
+  for n in $(seq 1 64); do
+    candidate=$root/viewprefix
+    [ "$n" = 1 ] || candidate=$root/viewprefix-$n
+    exec 9>"$candidate.lock"
+    if flock -n 9; then export WINEPREFIX=$candidate; break; fi
+    exec 9>&-
+  done
+  [ -n "${WINEPREFIX:-}" ] || { echo "view: 64 runs hold every prefix" >&2; exit 1; }
+fi
 export WINEARCH=win32
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -57,7 +79,7 @@ own_display=0
 start_own_display() {
   display_num=$((100 + RANDOM % 800))
   while [ -e "/tmp/.X${display_num}-lock" ]; do display_num=$((display_num + 1)); done
-  Xvfb ":$display_num" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.txt" 2>&1 &
+  Xvfb ":$display_num" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.txt" 2>&1 9>&- &
   xvfb_pid=$!
   export DISPLAY=":$display_num"
   own_display=1
@@ -76,7 +98,7 @@ if [ "$own_display" = 1 ]; then
   for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display_num" ] && break; sleep 0.05; done
 fi
 
-bash "$top/tools/wine_prefix.sh" >"$work/wineprefix.txt" 2>&1 || {
+bash "$top/tools/wine_prefix.sh" >"$work/wineprefix.txt" 2>&1 9>&- || {
   echo "view: the Wine prefix could not be prepared:" >&2
   cat "$work/wineprefix.txt" >&2
   exit 1
@@ -94,7 +116,7 @@ set_value=$(awk -v key='[Software\\\\Wine\\\\AppDefaults\\\\viewer.exe\\\\X11 Dr
   index($0, "[") == 1 { inside = index($0, key) == 1; next }
   inside && index($0, "\"Managed\"=") == 1 { print substr($0, 11) }' "$WINEPREFIX/user.reg" 2>/dev/null || true)
 if [ "$set_value" != "\"$managed\"" ]; then
-  wine reg add "$x11_key" /v Managed /d "$managed" /f >/dev/null 2>&1 || true
+  wine reg add "$x11_key" /v Managed /d "$managed" /f >/dev/null 2>&1 9>&- || true
 fi
 
 # The Windows form of a Unix path. Drive Z: is the Unix root in a prefix as Wine
@@ -108,7 +130,7 @@ winpath() {
     "$WINEPREFIX"|"$WINEPREFIX"/*) ;;
     /*) if [ "$z_drive" = / ]; then printf 'Z:%s\n' "${path//\//\\}"; return; fi ;;
   esac
-  winepath -w "$path" 2>/dev/null
+  winepath -w "$path" 2>/dev/null 9>&-
 }
 
 args=()
@@ -157,11 +179,20 @@ fi
 
 # Wine's note about the volume label of its Unix root drive is no news for the user.
 quiet() { grep -v --line-buffered 'FS volume label and serial are not available' >&2 || true; }
+# The viewer writes its exit code into this file as its last act: an exit
+# status of 0 without it means that the viewer was ended from outside.
+status_file="$work/viewer-status"
+VOVAV_VIEWER_STATUS=$(winpath "$status_file")
+export VOVAV_VIEWER_STATUS
 rc=0
 if [ "$scripted" = 1 ] || [ -n "$shot_png" ]; then
-  timeout 900 wine "$bin/viewer.exe" "${args[@]}" 2> >(quiet) || rc=$?
+  timeout 900 wine "$bin/viewer.exe" "${args[@]}" 2> >(quiet) 9>&- || rc=$?
 else
-  wine "$bin/viewer.exe" "${args[@]}" 2> >(quiet) || rc=$?
+  wine "$bin/viewer.exe" "${args[@]}" 2> >(quiet) 9>&- || rc=$?
+fi
+if [ "$rc" = 0 ] && [ "$(cat "$status_file" 2>/dev/null)" != 0 ]; then
+  echo "view: the viewer was ended before it finished (killed, or it crashed)" >&2
+  rc=1
 fi
 
 if [ -n "$shot_png" ] && [ -f "$shot_bmp" ]; then

@@ -131,9 +131,10 @@ uint32_t OpenFolderDocument(ArchiveDocument* d, OpenSection open) {
 
 extern "C" uint32_t __cdecl CHKitOpenFolder(uint32_t filter, uint32_t folder, uint32_t part) {
     ArchiveDocument* d = FindArchiveDocument(filter);
-    if (!d || !d->foldersIndexed || folder >= d->folders.folders.size()) return 0;
+    const bool allFiles = folder == KIT_FOLDER_ALL_FILES;
+    if (!d || !d->foldersIndexed || (!allFiles && folder >= d->folders.folders.size())) return 0;
     return OpenFolderDocument(d, [&](FolderSection* section, FolderDocument* f) {
-        FolderSectionOpen(section, &d->folders, (int32_t)folder, part, EmitChunk, f);
+        FolderSectionOpen(section, &d->folders, allFiles ? FOLDER_ALL_FILES : (int32_t)folder, part, EmitChunk, f);
     });
 }
 

@@ -100,6 +100,9 @@ QTVCH_API uint32_t __cdecl CHKitFolderCount(uint32_t filter);
 QTVCH_API int32_t __cdecl CHKitGetFolder(uint32_t filter, uint32_t folder, CHKitFolder* out);
 // The folder of a path ("a/b", "/a/b/" and "a\\b" alike, "" the root), or -1.
 QTVCH_API int32_t __cdecl CHKitFindFolder(uint32_t filter, const char* path);
+// The folder number that stands for every file of the archive, in the order
+// read: its parts are the whole flat list, 32,767 entries at a time.
+enum : uint32_t { KIT_FOLDER_ALL_FILES = 0xFFFFFFFFu };
 // A document whose section 0 holds part `part` (from 0) of the folder's files,
 // numbered from 0, each extracted as the archive's own entry; it fills while
 // the archive's filter reads (producing it lets the archive's filter read on)

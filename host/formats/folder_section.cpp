@@ -9,8 +9,9 @@ void FolderSectionOpen(FolderSection* f, const FolderIndex* index, int32_t folde
     f->index = index;
     f->folder = folder;
     f->part = part;
-    f->scanned = 0;
-    f->met = 0;
+    // The flat list's part k starts at its k-th share of the entries.
+    f->scanned = folder == FOLDER_ALL_FILES ? part * (uint32_t)LISTING_CAPACITY : 0;
+    f->met = f->scanned;
     f->key.clear();
     f->entries.clear();
     f->finished = false;
@@ -30,7 +31,7 @@ uint32_t FolderSectionStep(FolderSection* f, uint32_t maxChunks, bool listingDon
     const uint32_t available = FolderIndexEntries(f->index);
     while (f->scanned < available && !ListingFull(&f->writer) && f->writer.emitted - emittedBefore < maxChunks) {
         uint32_t entry = f->scanned++;
-        if (f->key.empty() && f->index->entryFolder[entry] != f->folder) continue;
+        if (f->key.empty() && f->folder != FOLDER_ALL_FILES && f->index->entryFolder[entry] != f->folder) continue;
         const uint8_t* bytes;
         uint32_t length;
         if (!FolderIndexRecord(f->index, entry, &bytes, &length) || length > KIT_RECORD_MAX) continue;

@@ -11,6 +11,10 @@
 #include "host/formats/archive_listing.h"
 #include "host/formats/folder_index.h"
 
+// The folder of a section that takes every file of the archive, in the order
+// the filter read them: the whole flat list, in numbered parts.
+enum : int32_t { FOLDER_ALL_FILES = -2 };
+
 struct FolderSection {
     const FolderIndex* index;
     int32_t folder;

@@ -7,6 +7,7 @@
 #include <stddef.h>
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #include "host/viewer/resource_ids.h"
@@ -192,6 +193,147 @@ void RequestSave(ViewerApp* app, uint32_t action) {
     SetOptionValue(&app->view, OPT_ARCACTION, action);
     SendEngine(&app->view, DEM_OPTIONCHANGED, 0, OPT_ARCACTION);
     RefreshSelection(app);
+}
+
+LRESULT OnSaveReport(ViewerApp* app, const SaveReport* report) {
+    SaveTally* t = app->saveTally;
+    if (!t || report->size != SAVE_REPORT_SIZE) return 0;
+    t->reports++;
+    t->entries += report->entries;
+    t->saved += report->saved;
+    t->kept += report->kept;
+    t->failed += report->failed;
+    t->lastEntries = report->entries;
+    t->stopped = t->stopped || report->stopped;
+    t->overwrite = report->overwrite;
+    if (report->failures) t->failures += report->failures;
+    char dir[sizeof report->targetDir + 1] = {0};
+    memcpy(dir, report->targetDir, sizeof report->targetDir);
+    t->targetDir = dir;
+    return t->collecting ? 1 : 0;
+}
+
+std::string SaveTallyText(const SaveTally& tally, size_t maxNamed) {
+    std::string text = Grouped(tally.failed) + " of " + Grouped(tally.entries) + " entries were not saved:";
+    size_t named = 0, start = 0;
+    while (start < tally.failures.size() && named < maxNamed) {
+        size_t end = tally.failures.find("\r\n", start);
+        if (end == std::string::npos) end = tally.failures.size();
+        std::string line = tally.failures.substr(start, end - start);
+        size_t tab = line.find('\t');
+        if (tab != std::string::npos) line = line.substr(0, tab) + ": " + line.substr(tab + 1);
+        text += "\n" + line;
+        named++;
+        start = end + 2;
+    }
+    if (tally.failed > named) text += "\n... and " + Grouped(tally.failed - named) + " more.";
+    return text;
+}
+
+namespace {
+
+// The whole save's state for the next command: its directory (empty: the
+// engine asks), the answer for all files, and where it stands.
+void GiveSaveTarget(ViewerApp* app, const std::string& dir, uint32_t overwrite, uint32_t doneBefore,
+                    uint32_t wholeCount) {
+    SaveTarget target = {};
+    target.size = SAVE_TARGET_SIZE;
+    target.overwrite = overwrite;
+    target.doneBefore = doneBefore;
+    target.wholeCount = wholeCount;
+    if (dir.size() < sizeof target.targetDir) memcpy(target.targetDir, dir.c_str(), dir.size() + 1);
+    const uint8_t* bytes = (const uint8_t*)&target;
+    app->view.options[OPT_ARCTARGET] = std::vector<uint8_t>(bytes, bytes + sizeof target);
+}
+
+uint32_t ArchiveEntries(ViewerApp* app) {
+    CHKitFilterStatus whole;
+    CHKitGetStatus(app->archive, &whole);
+    return whole.entriesListed + whole.entriesLeftOut;
+}
+
+bool ShowsAllEntries(const ViewerApp* app) { return app->pane.current.folder == NODE_ALL_ENTRIES && !app->find.active; }
+
+}  // namespace
+
+uint32_t FlatListParts(ViewerApp* app) {
+    if (CHKitFolderCount(app->archive) == 0) return 1;
+    uint32_t entries = ArchiveEntries(app), capacity = 32767;
+    return entries <= capacity ? 1 : (entries + capacity - 1) / capacity;
+}
+
+bool ForEachFlatPart(ViewerApp* app, const std::function<void(uint32_t part)>& fn, std::string* error) {
+    ProduceAll(&app->view);
+    const uint32_t parts = ShowsAllEntries(app) ? FlatListParts(app) : 1;
+    bool shown = true;
+    for (uint32_t part = 0; part < parts && shown; part++) {
+        if (part > 0) {
+            uint32_t document = CHKitOpenFolder(app->archive, KIT_FOLDER_ALL_FILES, part);
+            shown = document && ShowDocument(app, document, error);
+            if (!shown) {
+                if (error->empty()) *error = "part " + std::to_string(part + 1) + " of the list cannot be shown";
+                break;
+            }
+            ProduceAll(&app->view);
+        }
+        fn(part);
+    }
+    if (parts > 1) {
+        std::string again;
+        ShowDocument(app, app->archive, &again);
+        ProduceAll(&app->view);
+    }
+    return shown;
+}
+
+bool SaveEntries(ViewerApp* app, uint32_t action, const std::string& targetDir, bool wholeArchive, SaveTally* tally) {
+    SaveTally* outer = app->saveTally;
+    app->saveTally = tally;
+    const bool inParts = wholeArchive && ShowsAllEntries(app) && FlatListParts(app) > 1;
+    const uint32_t wholeCount = inParts ? ArchiveEntries(app) : 0;
+    std::string dir = targetDir;
+    uint32_t done = 0;
+    bool ended = false;
+    auto savePart = [&](uint32_t part) {
+        if (ended) return;
+        if (!dir.empty() || inParts) GiveSaveTarget(app, dir, tally->overwrite, done, wholeCount);
+        int before = tally->reports;
+        RequestSave(app, action);
+        // No report: nothing was saved (the choice of folder was cancelled).
+        if (tally->reports == before || tally->stopped) {
+            ended = true;
+            return;
+        }
+        dir = tally->targetDir;
+        done += tally->lastEntries;
+    };
+    std::string error;
+    bool whole = true;
+    if (inParts) {
+        whole = ForEachFlatPart(app, savePart, &error);
+    } else {
+        savePart(0);
+    }
+    // A target the engine did not take (it ran no command) is not left for the next save.
+    app->view.options.erase(OPT_ARCTARGET);
+    if (!whole) {
+        tally->failed += wholeCount > done ? wholeCount - done : 0;
+        tally->failures += "(entries " + std::to_string(done + 1) + " to " + std::to_string(wholeCount) + ")\t" +
+                           error + "\r\n";
+    }
+    app->saveTally = outer;
+    return tally->reports > 0;
+}
+
+void SaveAllFromWindow(ViewerApp* app) {
+    if (!(ShowsAllEntries(app) && FlatListParts(app) > 1)) {
+        RequestSave(app, ARCACTION_SAVE_ALL);
+        return;
+    }
+    SaveTally tally;
+    tally.collecting = true;
+    SaveEntries(app, ARCACTION_SAVE_ALL, std::string(), true, &tally);
+    if (tally.failed > 0) Report(app, SaveTallyText(tally, 20), MB_ICONEXCLAMATION);
 }
 
 void SetSortOrder(ViewerApp* app, uint32_t order) {

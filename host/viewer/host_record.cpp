@@ -19,6 +19,7 @@ size_t OptionSize(uint32_t id) {
     switch (id) {
     case OPT_ARCSORT:
     case OPT_ARCACTION: return 4;
+    case OPT_ARCTARGET: return SAVE_TARGET_SIZE;
     case OPT_INTL: return 32;
     case OPT_PRINTFONT: return sizeof(PrintFontValue);
     default: return 0;

@@ -23,6 +23,7 @@ struct PreviewSink : PageSink {
     HDC dc = nullptr;
     HBITMAP bitmap = nullptr;
     std::string dir;
+    int pagesBefore = 0;
     bool failed = false;
     bool BeginPage(int) override {
         RECT all = {0, 0, PREVIEW_WIDTH, PREVIEW_HEIGHT};
@@ -32,7 +33,7 @@ struct PreviewSink : PageSink {
     bool EndPage(int page) override {
         GdiFlush();
         char name[32];
-        snprintf(name, sizeof name, "page-%03d.bmp", page);
+        snprintf(name, sizeof name, "page-%03d.bmp", pagesBefore + page);
         std::string path = dir;
         if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
         path += name;
@@ -110,7 +111,7 @@ bool WriteBitmapFile(HDC dc, HBITMAP bitmap, const std::string& path) {
     return ok;
 }
 
-int PrintPreview(ViewerApp* app, const std::string& dir, std::string* error) {
+int PrintPreview(ViewerApp* app, const std::string& dir, std::string* error, int pagesBefore) {
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, PREVIEW_WIDTH, PREVIEW_HEIGHT);
@@ -126,6 +127,7 @@ int PrintPreview(ViewerApp* app, const std::string& dir, std::string* error) {
     sink.dc = dc;
     sink.bitmap = bitmap;
     sink.dir = dir;
+    sink.pagesBefore = pagesBefore;
     RECT printable = {PREVIEW_MARGIN, PREVIEW_MARGIN, PREVIEW_WIDTH - PREVIEW_MARGIN, PREVIEW_HEIGHT - PREVIEW_MARGIN};
     int pages = PrintPages(app, dc, printable, false, &sink);
     SelectObject(dc, old);

@@ -7,6 +7,7 @@
 #include <shellapi.h>
 #include <stdint.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,20 @@ struct FindState {
 };
 enum : UINT_PTR { FIND_TIMER = 8 };
 
+// What the engine reported (DEN_SAVEREPORT) of the save commands of one save,
+// summed over them: a save of every entry of an archive larger than one list
+// runs one command per part of the flat list.
+struct SaveTally {
+    bool collecting = false;      // the viewer tells the user itself, not the engine
+    int reports = 0;
+    uint32_t entries = 0, saved = 0, kept = 0, failed = 0;
+    uint32_t lastEntries = 0;     // of the last command
+    bool stopped = false;         // the user cancelled
+    uint32_t overwrite = 0;       // the answer for all files given so far (OVERWRITE_)
+    std::string failures;         // "directory\name<TAB>reason<CR><LF>" per entry not saved
+    std::string targetDir;
+};
+
 struct ViewerApp {
     HostView view;
     uint32_t archive = 0;        // the archive's document (view.filter may be one of its folders)
@@ -81,6 +96,7 @@ struct ViewerApp {
     std::string lastViewedName;
     uint32_t lastViewedSize = 0;
     int viewFileNotes = 0;
+    SaveTally* saveTally = nullptr;  // where DEN_SAVEREPORT goes while the viewer runs a save
 };
 
 ViewerApp& App();
@@ -182,6 +198,23 @@ std::string EntryNameAt(ViewerApp* app, int position);
 void CopySelection(ViewerApp* app);
 // Asks the engine to save: action 1 the selection, 2 every entry.
 void RequestSave(ViewerApp* app, uint32_t action);
+// The parts of the flat list of every entry: more than 1 when the archive holds
+// more entries than one list.
+uint32_t FlatListParts(ViewerApp* app);
+// Runs a save (ARCACTION_) into targetDir (empty: the engine asks) and sums
+// the engine's reports into tally. With wholeArchive, while the view shows all
+// entries, every part of the flat list is saved in turn, the first part's
+// directory and answers going on to the next; the view shows all entries again
+// afterwards. False when no part was saved at all (the user cancelled the
+// choice of folder).
+bool SaveEntries(ViewerApp* app, uint32_t action, const std::string& targetDir, bool wholeArchive, SaveTally* tally);
+// The window's Save All: with the flat list in parts, every part, and one
+// message of what was not saved.
+void SaveAllFromWindow(ViewerApp* app);
+// Runs fn on the view of each part of the flat list in turn (the view's own
+// first), each read to its end, and shows all entries again afterwards; false
+// when a part could not be shown.
+bool ForEachFlatPart(ViewerApp* app, const std::function<void(uint32_t part)>& fn, std::string* error);
 void SetSortOrder(ViewerApp* app, uint32_t order);
 void ShowSortDialog(ViewerApp* app);
 void OpenCaretEntry(ViewerApp* app);
@@ -205,12 +238,18 @@ int PrintPages(ViewerApp* app, HDC dc, const RECT& printable, bool selectionOnly
 bool WriteBitmapFile(HDC dc, HBITMAP bitmap, const std::string& path);
 // Renders every page of the whole list onto page-sized bitmaps, saved as
 // page-001.bmp, ... in dir. Answers the number of pages, -1 on failure.
-int PrintPreview(ViewerApp* app, const std::string& dir, std::string* error);
+// Pages are numbered on from pagesBefore.
+int PrintPreview(ViewerApp* app, const std::string& dir, std::string* error, int pagesBefore = 0);
 // Captures the frame window as it is on the screen into a BMP file.
 bool CaptureWindow(HWND window, const std::string& path, std::string* error);
 
 // The extracted file the engine hands over with DEN_VIEWFILE (file_window.cpp).
 void OnViewFile(ViewerApp* app, const uint8_t* request);
+// DEN_SAVEREPORT: kept in the save's tally while the viewer runs one; answers
+// 1 when the viewer tells the user itself.
+LRESULT OnSaveReport(ViewerApp* app, const SaveReport* report);
+// The entries not saved, for a person: how many, and the first of them.
+std::string SaveTallyText(const SaveTally& tally, size_t maxNamed);
 
 // Messages for the person, or for stderr in a scripted run.
 void Report(ViewerApp* app, const std::string& text, UINT icon = MB_ICONINFORMATION);

@@ -80,7 +80,9 @@ void Report(ViewerApp* app, const std::string& text, UINT icon) {
     MessageBoxA(app->view.frame, text.c_str(), "Archive Viewer", MB_OK | icon);
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
+namespace {
+
+int RunViewer(HINSTANCE instance, int show) {
     ViewerApp* app = &App();
     QueryPerformanceCounter(&app->view.started);
     app->instance = instance;
@@ -148,5 +150,29 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
         CloseViewer(app);
     }
     CHKitDestroyDocument(app->archive);
+    return code;
+}
+
+// The exit code also goes into the file that VOVAV_VIEWER_STATUS names, when
+// it is set: a viewer that was killed or crashed never writes it, so whoever
+// started it can tell that from an exit status that says nothing (a process
+// ended from outside may report 0).
+void WriteExitStatus(int code) {
+    char path[MAX_PATH];
+    DWORD n = GetEnvironmentVariableA("VOVAV_VIEWER_STATUS", path, sizeof path);
+    if (n == 0 || n >= sizeof path) return;
+    HANDLE f = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return;
+    std::string text = std::to_string(code) + "\n";
+    DWORD written = 0;
+    WriteFile(f, text.data(), (DWORD)text.size(), &written, nullptr);
+    CloseHandle(f);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
+    int code = RunViewer(instance, show);
+    WriteExitStatus(code);
     return code;
 }

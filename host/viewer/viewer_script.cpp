@@ -100,10 +100,6 @@ std::string Printable(const std::string& name) {
     return out;
 }
 
-// Entries written whole so far: by the filter, or as storages copied out.
-uint32_t EntriesWritten(ViewerApp* app) {
-    return CHKitExtractionsDone(app->view.filter) + VWKitStorageCopies();
-}
 
 }  // namespace
 
@@ -248,7 +244,7 @@ void AnswerDialog(ViewerApp* app, HWND dialog) {
     std::string text = DialogText(dialog);
     if (GetDlgItem(dialog, IDNO)) {
         g_log.overwriteQuestions++;
-        Press(dialog, IDNO);
+        Press(dialog, GetDlgItem(dialog, OVERWRITE_BUTTON_NO_TO_ALL) ? (int)OVERWRITE_BUTTON_NO_TO_ALL : IDNO);
         return;
     }
     g_log.errorMessages++;
@@ -337,8 +333,24 @@ int RunScript(ViewerApp* app, const ViewerOptions& o) {
     // produced everything.
     if (!o.printPreview.empty()) {
         CreateDirectoryA(o.printPreview.c_str(), nullptr);
+        // The first part prints as it is read; an archive larger than one list
+        // goes on with the parts after it, its pages numbered on.
         std::string error;
         int pages = PrintPreview(app, o.printPreview, &error);
+        if (pages >= 0 && FlatListParts(app) > 1 && !o.folderGiven) {
+            std::string partError;
+            bool shown = ForEachFlatPart(app,
+                                         [&](uint32_t part) {
+                                             if (part == 0 || pages < 0) return;
+                                             int more = PrintPreview(app, o.printPreview, &error, pages);
+                                             pages = more < 0 ? -1 : pages + more;
+                                         },
+                                         &partError);
+            if (!shown) {
+                error = partError;
+                pages = -1;
+            }
+        }
         if (pages < 0) {
             WriteStderr("print preview: " + error + "\n");
             failures++;
@@ -375,38 +387,56 @@ int RunScript(ViewerApp* app, const ViewerOptions& o) {
         }
     }
     if (o.list) {
-        SelectAll(app);
-        std::string text;
-        if (RenderSelection(app, &text)) {
-            WriteStdout(text);
-        } else if (SendMessageA(EngineListBox(app), LB_GETCOUNT, 0, 0) > 0) {
-            WriteStderr("list: the engine rendered no text\n");
+        // Every entry: of an archive larger than one list, each part in turn.
+        std::string error;
+        bool whole = ForEachFlatPart(app,
+                                     [&](uint32_t) {
+                                         SelectAll(app);
+                                         std::string text;
+                                         if (RenderSelection(app, &text)) {
+                                             WriteStdout(text);
+                                         } else if (SendMessageA(EngineListBox(app), LB_GETCOUNT, 0, 0) > 0) {
+                                             WriteStderr("list: the engine rendered no text\n");
+                                             failures++;
+                                         }
+                                     },
+                                     &error);
+        if (!whole) {
+            WriteStderr("list: " + error + "\n");
             failures++;
         }
     }
     if (!o.saveAll.empty()) {
         CreateDirectoryA(o.saveAll.c_str(), nullptr);
-        g_log.saveDirectory = o.saveAll;
-        g_log.saveAnswers = 0;
-        const uint32_t writtenBefore = EntriesWritten(app);
-        const int keptBefore = g_log.overwriteQuestions;
-        RequestSave(app, ARCACTION_SAVE_ALL);
-        g_log.saveDirectory.clear();
-        // Save All goes through the list in order and stops at the first entry
-        // it cannot save: each entry before that one was written or kept.
-        const int handled = (int)(EntriesWritten(app) - writtenBefore) + (g_log.overwriteQuestions - keptBefore);
-        const int count = (int)SendMessageA(EngineListBox(app), LB_GETCOUNT, 0, 0);
-        if (g_log.saveDialogs == 0) {
-            WriteStderr("save all: the engine showed no save dialog\n");
-            failures++;
-        } else if (handled < count) {
-            WriteStderr("save all: stopped at entry " + std::to_string(handled + 1) + " of " + std::to_string(count) +
-                        ", " + Printable(EntryNameAt(app, handled)) + "; " + std::to_string(handled) +
-                        " saved or kept under " + o.saveAll + "\n");
+        // Into the directory given, existing files kept, past every entry that
+        // cannot be saved; the engine's reports say what was not saved and why.
+        SaveTally tally;
+        tally.collecting = true;
+        tally.overwrite = OVERWRITE_NONE;
+        std::string dir = o.saveAll;
+        if (dir.back() != '\\') dir += '\\';
+        SaveEntries(app, ARCACTION_SAVE_ALL, dir, true, &tally);
+        size_t start = 0;
+        while (start < tally.failures.size()) {
+            size_t end = tally.failures.find("\r\n", start);
+            if (end == std::string::npos) end = tally.failures.size();
+            std::string line = tally.failures.substr(start, end - start);
+            size_t tab = line.find('\t');
+            std::string name = tab == std::string::npos ? line : line.substr(0, tab);
+            std::string reason = tab == std::string::npos ? std::string() : line.substr(tab + 1);
+            WriteStderr("save all: not saved: " + Printable(name) + ": " + Printable(reason) + "\n");
+            start = end + 2;
+        }
+        const uint32_t listed = (uint32_t)SendMessageA(EngineListBox(app), LB_GETCOUNT, 0, 0);
+        const uint32_t wanted = FlatListParts(app) > 1 && !o.folderGiven ? tally.entries : listed;
+        if (tally.reports == 0) {
+            WriteStderr("save all: the engine saved nothing\n");
             failures++;
         } else {
-            WriteStderr("save all: saved under " + o.saveAll + "; " + std::to_string(g_log.overwriteQuestions) +
-                        " existing file(s) kept\n");
+            WriteStderr("save all: " + std::to_string(tally.saved) + " of " + std::to_string(tally.entries) +
+                        " entries saved under " + o.saveAll + "; " + std::to_string(tally.kept) +
+                        " existing file(s) kept; " + std::to_string(tally.failed) + " not saved\n");
+            if (tally.failed || tally.stopped || tally.saved + tally.kept + tally.failed < wanted) failures++;
         }
     }
     if (!o.openName.empty()) {

@@ -166,7 +166,7 @@ void OnCommand(ViewerApp* app, UINT id) {
     case IDM_OPEN_ARCHIVE: ShowOpenDialog(app); break;
     case IDM_OPEN_ENTRY: OpenCaretEntry(app); break;
     case IDM_SAVE_SELECTION: RequestSave(app, ARCACTION_SAVE_SELECTION); break;
-    case IDM_SAVE_ALL: RequestSave(app, ARCACTION_SAVE_ALL); break;
+    case IDM_SAVE_ALL: SaveAllFromWindow(app); break;
     case IDM_PRINT: PrintList(app); break;
     case IDM_EXIT: PostMessageA(app->view.frame, WM_CLOSE, 0, 0); break;
     case IDM_COPY: CopySelection(app); break;
@@ -213,6 +213,8 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case DEN_VIEWFILE:
         if (lParam) OnViewFile(app, (const uint8_t*)lParam);
         return 0;
+    case DEN_SAVEREPORT:
+        return lParam ? OnSaveReport(app, (const SaveReport*)lParam) : 0;
     case WM_SCRIPT_ANSWER:
         AnswerDialog(app, (HWND)wParam);
         return 0;

@@ -87,6 +87,37 @@ struct ViewFileRequest {
     uint32_t entrySize;       // 0x130: 0 when unknown
 };
 
+enum : uint32_t {
+    SAVE_TARGET_SIZE = 280,
+    SAVE_REPORT_SIZE = 296,
+};
+
+// The value of OPT_ARCTARGET: a save command given this saves into targetDir
+// without asking, with the answer for existing files given already, and counts
+// its entries within the host's whole save.
+struct SaveTarget {
+    uint32_t size;          // 0x00: SAVE_TARGET_SIZE; anything else: ask as usual
+    uint32_t overwrite;     // 0x04: OVERWRITE_ASK, OVERWRITE_ALL or OVERWRITE_NONE
+    uint32_t doneBefore;    // 0x08: entries of the whole save taken before this command
+    uint32_t wholeCount;    // 0x0C: entries of the whole save; 0: this command's own
+    uint32_t unused10;      // 0x10
+    char targetDir[260];    // 0x14: the directory; empty: ask the user
+};
+
+// What a save command did, lParam of DEN_SAVEREPORT. Valid during the call.
+struct SaveReport {
+    uint32_t size;          // 0x00: SAVE_REPORT_SIZE
+    uint32_t entries;       // 0x04: entries the command was to save
+    uint32_t saved;         // 0x08: written whole
+    uint32_t kept;          // 0x0C: existing files kept at the overwrite question
+    uint32_t failed;        // 0x10: not saved, each with a line in failures
+    uint32_t stopped;       // 0x14: 1 when the user cancelled before the last entry
+    uint32_t overwrite;     // 0x18: the answer for all files given (OVERWRITE_)
+    const char* failures;   // 0x1C: "directory\name<TAB>reason<CR><LF>" for each entry not saved
+    char targetDir[260];    // 0x20: the directory saved into, ending in a backslash
+    uint32_t unused124;     // 0x124
+};
+
 // The request handed, as a movable memory handle, to CHDoFilterSpecial.
 struct ExtractRequest {
     uint32_t fileHandle;    // 0x00: Win32 file handle to write the entry into
@@ -168,6 +199,14 @@ VOVAV_CHECK_OFFSET(HostHeader, displayWindow, 0x5C);
 VOVAV_CHECK_OFFSET(HostHeader, horzScrollWindow, 0x60);
 VOVAV_CHECK_OFFSET(HostHeader, vertScrollWindow, 0x64);
 VOVAV_CHECK_SIZE(HostHeader, HOST_HEADER_SIZE, "HostHeader is 224 bytes");
+
+VOVAV_CHECK_OFFSET(SaveTarget, overwrite, 0x04);
+VOVAV_CHECK_OFFSET(SaveTarget, wholeCount, 0x0C);
+VOVAV_CHECK_OFFSET(SaveTarget, targetDir, 0x14);
+static_assert(sizeof(SaveTarget) == SAVE_TARGET_SIZE, "SaveTarget is 280 bytes");
+VOVAV_CHECK_OFFSET(SaveReport, failures, 0x1C);
+VOVAV_CHECK_OFFSET(SaveReport, targetDir, 0x20);
+static_assert(sizeof(SaveReport) == SAVE_REPORT_SIZE, "SaveReport is 296 bytes");
 
 VOVAV_CHECK_OFFSET(ViewFileRequest, size, 0x000);
 VOVAV_CHECK_OFFSET(ViewFileRequest, pathBlockSize, 0x004);

@@ -61,6 +61,10 @@ VOVAV_CONSTANTS(uint32_t) {
     DEN_HSCROLLPAGE = 0x0862,
     DEN_HSCROLLRANGE = 0x0863,
     DEN_HSCROLLENABLE = 0x0864,
+    // lParam: the SaveReport of a save command that has ended; wParam the
+    // number of entries it did not save. A host that answers non-zero has
+    // told the user itself; otherwise the engine shows the entries not saved.
+    DEN_SAVEREPORT = 0x0870,
 };
 
 // Options read and written through the header's getOption and setOption.
@@ -69,6 +73,25 @@ VOVAV_CONSTANTS(uint32_t) {
     OPT_ARCSORT = 0x52A96,    // u32: the sort order (SORT_)
     OPT_INTL = 0x52AF9,       // 32 bytes: date and time settings
     OPT_PRINTFONT = 0x52777,  // PRINT_FONT_VALUE_SIZE bytes, the host's own layout
+    // SAVE_TARGET_SIZE bytes (SaveTarget): where the next save command saves
+    // without asking, for a host that saves one archive in several commands.
+    // A host that never sets it leaves the buffer as it is, and the engine
+    // asks. The engine empties it (setOption) once a command has taken it.
+    OPT_ARCTARGET = 0x52A97,
+};
+
+// Answers for every remaining file at the overwrite question (SaveTarget and
+// SaveReport).
+enum : uint32_t {
+    OVERWRITE_ASK = 0,    // ask for each file that exists
+    OVERWRITE_ALL = 1,    // replace every one ("Yes to All")
+    OVERWRITE_NONE = 2,   // keep every one ("No to All")
+};
+
+// The buttons of the engine's overwrite question beyond IDYES, IDNO and IDCANCEL.
+enum : uint32_t {
+    OVERWRITE_BUTTON_YES_TO_ALL = 12,
+    OVERWRITE_BUTTON_NO_TO_ALL = 13,
 };
 
 // Values of OPT_ARCACTION.

@@ -59,26 +59,43 @@ void __cdecl TestExtractor::StorageName(void* context, int16_t entry, char* out)
 static MessageBoxes* g_boxes;
 
 MessageBoxes::MessageBoxes()
-    : outer_(g_boxes), patch_(EngineModule(), "user32.dll", "MessageBoxA", (void*)Answer) {
+    : outer_(g_boxes), patch_(EngineModule(), "user32.dll", "MessageBoxA", (void*)Answer),
+      dialogPatch_(EngineModule(), "user32.dll", "DialogBoxParamA", (void*)AnswerDialog) {
     g_boxes = this;
 }
 MessageBoxes::~MessageBoxes() { g_boxes = outer_; }
 
+int MessageBoxes::Next(HWND owner, const char* text, const char* caption, UINT flags) {
+    shown.push_back({owner, text ? text : "", caption ? caption : "", flags});
+    if (onShow) onShow();
+    if (answers.empty()) return IDOK;
+    int answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+}
+
 int WINAPI MessageBoxes::Answer(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
     MessageBoxes* self = g_boxes;
-    if (!self) return IDOK;
-    self->shown.push_back({owner, text ? text : "", caption ? caption : "", flags});
-    if (self->onShow) self->onShow();
-    if (self->answers.empty()) return IDOK;
-    int answer = self->answers.front();
-    self->answers.erase(self->answers.begin());
-    return answer;
+    return self ? self->Next(owner, text, caption, flags) : IDOK;
+}
+
+INT_PTR WINAPI MessageBoxes::AnswerDialog(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LPARAM param) {
+    MessageBoxes* self = g_boxes;
+    bool question = !IS_INTRESOURCE(name) && strcmp(name, kOverwriteDialogName) == 0;
+    if (!self || !question) return DialogBoxParamA(instance, name, owner, proc, param);
+    return self->Next(owner, (const char*)param, "", BOX_YES_NO_CANCEL);
 }
 
 std::string LibraryText(uint32_t number, const std::string& appended) {
     char text[512] = "";
     LOGetString(number, text, number == TEXT_CAPTION ? 40 : 79, 0);
     return text + appended;
+}
+
+std::string SaveReportText(uint32_t entries, const std::vector<std::string>& lines) {
+    std::string text = std::to_string(lines.size()) + " of " + std::to_string(entries) + " entries were not saved:";
+    for (const std::string& line : lines) text += "\n" + line;
+    return text;
 }
 
 // --- Volume information.

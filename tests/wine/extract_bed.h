@@ -54,25 +54,38 @@ struct ShownMessage {
     UINT flags;
 };
 
-// Answers the engine's message boxes: the next of `answers`, else IDOK. These
-// recorders nest: an inner one answers until it is gone, then the outer again.
+// Answers the engine's message boxes and its overwrite question (a dialog of
+// its own, recorded with the style BOX_YES_NO_CANCEL and answered with a
+// button's id): the next of `answers`, else IDOK. These recorders nest: an
+// inner one answers until it is gone, then the outer again.
 class MessageBoxes {
 public:
     MessageBoxes();
     ~MessageBoxes();
-    bool ok() const { return patch_.ok(); }
+    bool ok() const { return patch_.ok() && dialogPatch_.ok(); }
     std::vector<ShownMessage> shown;
     std::vector<int> answers;
     std::function<void()> onShow;
 
 private:
     static int WINAPI Answer(HWND owner, LPCSTR text, LPCSTR caption, UINT flags);
+    static INT_PTR WINAPI AnswerDialog(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LPARAM param);
+    int Next(HWND owner, const char* text, const char* caption, UINT flags);
     MessageBoxes* outer_;
     ImportPatch patch_;
+    ImportPatch dialogPatch_;
 };
+
+// The engine's overwrite question as the recorder keeps it, and its answers
+// for all files.
+enum : int { ANSWER_YES_TO_ALL = 12, ANSWER_NO_TO_ALL = 13 };
+const char* const kOverwriteDialogName = "KXA_OVERWRITEDLG";
 
 // The text of a string number from the string library, with appended text.
 std::string LibraryText(uint32_t number, const std::string& appended = "");
+// The one message at the end of a save of `entries` entries that did not save
+// those of `lines` ("directory\\name: reason" each); it has BOX_OK_WARNING.
+std::string SaveReportText(uint32_t entries, const std::vector<std::string>& lines);
 
 // Reports the given file-system name for every volume (none: the call fails).
 class VolumeFileSystem {

@@ -58,28 +58,31 @@ TEST_F(Extraction, FlagsRefuseTheEntryBeforeAnythingIsCreated) {
     }
     Load(entries);
     ASSERT_TRUE(boxes_.ok() && volume_.ok() && dialog_.ok());
-    // A refused entry stops its command, so each is saved alone; the others
-    // are saved together.
-    std::vector<int> extractable;
+    // Opened, a refused entry says why at once; saved with the others, it is
+    // named with its reason in the one message at the end.
+    std::vector<std::string> refused;
     for (int i = 0; i < (int)entries.size(); i++) {
-        if (!table[i].message) {
-            extractable.push_back(i);
-            continue;
-        }
+        if (!table[i].message) continue;
         SCOPED_TRACE(std::string("flags \"") + table[i].flags + "\"");
         boxes_.shown.clear();
-        SelectPositions(bed_, {i});
-        RequestSave(bed_, 1);
+        OpenLine(i);
         ExpectOneMessage(table[i].message, 0x10);
         EXPECT_TRUE(extractor_.extracted.empty());
-        EXPECT_TRUE(ListFiles(target_).empty());
+        EXPECT_TRUE(bed_.NotesOf(DEN_VIEWFILE).empty());
+        refused.push_back(entries[i].name + ": " + LibraryText(table[i].message));
     }
     boxes_.shown.clear();
-    SelectPositions(bed_, extractable);
-    RequestSave(bed_, 1);
-    EXPECT_TRUE(boxes_.shown.empty());
-    for (int i : extractable)
+    RequestSave(bed_, 2);
+    ASSERT_EQ(1u, boxes_.shown.size());
+    EXPECT_EQ(SaveReportText((uint32_t)entries.size(), refused), boxes_.shown[0].text);
+    EXPECT_EQ(BOX_OK_WARNING, boxes_.shown[0].flags);
+    std::vector<std::string> saved;
+    for (int i = 0; i < (int)entries.size(); i++) {
+        if (table[i].message) continue;
+        saved.push_back(entries[i].name);
         EXPECT_EQ(TestExtractor::DefaultData((int16_t)i), ReadFileText(target_ + entries[i].name)) << table[i].flags;
+    }
+    EXPECT_EQ(saved, ListFiles(target_));
 }
 
 // Cancel pressed while the filter writes: the filter is told to stop, the
@@ -107,7 +110,7 @@ TEST_F(Extraction, CancelDuringTheFilterLeavesNoFile) {
     EXPECT_FALSE(FileExists(bed_.rec()->extractPath));
 }
 
-TEST_F(Extraction, FilterFailureRemovesTheFileAndStops) {
+TEST_F(Extraction, FilterFailureRemovesTheFile) {
     struct {
         uint16_t mode;
         uint16_t code;
@@ -120,16 +123,21 @@ TEST_F(Extraction, FilterFailureRemovesTheFileAndStops) {
         extractor_.extracted.clear();
         boxes_.shown.clear();
         if (row.mode == 0) {
+            // The save goes on with the next entry and names the failed one at the end.
+            RemoveTree(target_);
+            CreateDirectoryA(target_.c_str(), nullptr);
             RequestSave(bed_, 2);
-            EXPECT_EQ(std::vector<int16_t>{0}, extractor_.extracted);
-            EXPECT_TRUE(ListFiles(target_).empty());
+            EXPECT_EQ((std::vector<int16_t>{0, 1}), extractor_.extracted);
+            EXPECT_EQ(std::vector<std::string>{"b.txt"}, ListFiles(target_));
+            ASSERT_EQ(1u, boxes_.shown.size());
+            EXPECT_EQ(SaveReportText(2, {"a.txt: " + LibraryText(row.message)}), boxes_.shown[0].text);
         } else {
             OpenLine(0);
             EXPECT_EQ(std::vector<int16_t>{0}, extractor_.extracted);
             EXPECT_TRUE(bed_.NotesOf(DEN_VIEWFILE).empty());
             EXPECT_FALSE(FileExists(bed_.rec()->extractPath));
+            ExpectOneMessage(row.message, 0x10);
         }
-        ExpectOneMessage(row.message, 0x10);
     }
 }
 
@@ -371,8 +379,14 @@ TEST_F(Extraction, OleStorageIsCopiedByTheViewerLibrary) {
             EXPECT_EQ(asked, boxes_.shown.size());
         } else {
             ASSERT_EQ(asked + 1, boxes_.shown.size());
-            EXPECT_EQ(LibraryText(TEXT_NOT_EXTRACTABLE), boxes_.shown.back().text);
-            EXPECT_EQ(BOX_OK_STOP, boxes_.shown.back().flags);
+            if (row.mode == 0) {
+                EXPECT_EQ(SaveReportText(1, {"Doc.stg: " + LibraryText(TEXT_NOT_EXTRACTABLE)}),
+                          boxes_.shown.back().text);
+                EXPECT_EQ(BOX_OK_WARNING, boxes_.shown.back().flags);
+            } else {
+                EXPECT_EQ(LibraryText(TEXT_NOT_EXTRACTABLE), boxes_.shown.back().text);
+                EXPECT_EQ(BOX_OK_STOP, boxes_.shown.back().flags);
+            }
             // The name reserved for opening is not left behind.
             if (row.mode == 1) {
                 EXPECT_FALSE(FileExists(g_copy.path));

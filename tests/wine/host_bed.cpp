@@ -139,6 +139,12 @@ LRESULT CALLBACK HostBed::ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
         bed->notes.push_back({msg, wParam, lParam});
         return 0;
     }
+    if (bed && msg == DEN_SAVEREPORT) {
+        bed->notes.push_back({msg, wParam, lParam});
+        const SaveReport* r = (const SaveReport*)lParam;
+        bed->saveReports.push_back({*r, r->failures ? r->failures : ""});
+        return bed->saveReportAnswer;
+    }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 

@@ -93,6 +93,15 @@ public:
     std::function<void(HostBed&, uint32_t object)> onUseObject;
     std::function<void(HostBed&, uint32_t object)> onReleaseObject;
 
+    // DEN_SAVEREPORT: each report as sent, its failure lines copied, and the
+    // answer given (0: the engine tells the user itself).
+    struct Report {
+        SaveReport report;
+        std::string failures;
+    };
+    std::vector<Report> saveReports;
+    LRESULT saveReportAnswer = 0;
+
     // DEN_ notifications received by the parent window, in order.
     std::vector<Notification> notes;
     std::vector<Notification> NotesOf(UINT msg) const;

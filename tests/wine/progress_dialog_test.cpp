@@ -278,14 +278,16 @@ TEST(ProgressResources, ProgressDialogTemplate) {
     EXPECT_EQ(68, t.x);
     EXPECT_EQ(46, t.y);
     EXPECT_EQ(196, t.cx);
-    EXPECT_EQ(90, t.cy);
+    EXPECT_EQ(118, t.cy);
     EXPECT_EQ("", t.caption);
     EXPECT_EQ(8, t.pointSize);
     EXPECT_EQ("Helv", t.face);
     ExpectItems(t, {
-                       {WS_TABSTOP | BS_PUSHBUTTON, 70, 68, 52, 14, IDCANCEL, BUTTON, "Cancel"},
+                       {WS_TABSTOP | BS_PUSHBUTTON, 70, 96, 52, 14, IDCANCEL, BUTTON, "Cancel"},
                        {SS_BLACKFRAME, 16, 39, 166, 16, 105, STATIC, ""},
                        {WS_GROUP | SS_CENTER, 6, 14, 186, 14, 106, STATIC, ""},
+                       {WS_GROUP | SS_CENTER, 6, 60, 186, 10, 107, STATIC, ""},
+                       {SS_BLACKFRAME, 16, 72, 166, 16, 108, STATIC, ""},
                    });
 }
 
@@ -638,7 +640,7 @@ TEST(ProgressDialog, QuickEntriesEndShowingTheLatest) {
     ImportPatch text(EngineModule(), "gdi32.dll", "ExtTextOutA", (void*)RecordExtTextOut);
     ASSERT_TRUE(boxes.ok() && dialog.ok() && text.ok());
 
-    std::string shownName, lastBar;
+    std::string shownName, shownCount, lastBar, lastWhole;
     extractor.onStep = [&](int16_t entry, int) {
         if (entry != 29) return;
         HWND progress = bed.rec()->progressDlg;
@@ -648,12 +650,22 @@ TEST(ProgressDialog, QuickEntriesEndShowingTheLatest) {
         char name[260] = "";
         GetDlgItemTextA(progress, 106, name, sizeof name);
         shownName = name;
-        if (!g_textOuts.empty()) lastBar = g_textOuts.back().text;
+        GetDlgItemTextA(progress, 107, name, sizeof name);
+        shownCount = name;
+        // The entry's bar is drawn, then the whole command's.
+        if (!g_textOuts.empty()) lastWhole = g_textOuts.back().text;
+        for (size_t i = g_textOuts.size(); i-- > 0;)
+            if (g_textOuts[i].text != lastWhole) {
+                lastBar = g_textOuts[i].text;
+                break;
+            }
     };
     g_textOuts.clear();
     RequestSave(bed, 2);
     EXPECT_EQ(30u, extractor.extracted.size());
     EXPECT_EQ("e29.txt", shownName);
+    EXPECT_EQ("30 of 30", shownCount);
     EXPECT_EQ("0%", lastBar);
+    EXPECT_EQ("96%", lastWhole);  // 29 of the 30 entries done
     EXPECT_TRUE(boxes.shown.empty());
 }

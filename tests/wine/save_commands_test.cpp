@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "tests/support/library_numbers.h"
+#include "extract/progress_pace.h"
 #include "tests/wine/extract_bed.h"
 
 namespace {
@@ -38,26 +39,30 @@ TEST_F(SaveCommands, EntryDirectoriesAreCreatedUnderTheTarget) {
     EXPECT_EQ(0u, bed_.Option(OPT_ARCACTION));
 }
 
-TEST_F(SaveCommands, FileInTheWayOfADirectoryStopsTheCommand) {
-    Load({Named("a.txt", "docs/old"), Named("b.txt")});
+// A save goes on past the entries it cannot save and names them, with the
+// reason, in one message at its end.
+TEST_F(SaveCommands, FileInTheWayOfADirectoryIsReportedAndTheRestSaved) {
+    Load({Named("a.txt", "docs/old"), Named("b.txt"), Named("c.txt", "docs")});
     WriteFileText(target_ + "docs", "a file");
     RequestSave(bed_, 2);
     ASSERT_EQ(1u, boxes_.shown.size());
-    EXPECT_EQ(LibraryText(TEXT_FILE_IN_THE_WAY, target_ + "docs"), boxes_.shown[0].text);
-    EXPECT_EQ(BOX_OK_STOP_SYSTEM, boxes_.shown[0].flags);
-    EXPECT_EQ(std::vector<std::string>{"docs"}, ListFiles(target_));
-    EXPECT_TRUE(extractor_.extracted.empty());
+    const std::string reason = LibraryText(TEXT_FILE_IN_THE_WAY, target_ + "docs");
+    EXPECT_EQ(SaveReportText(3, {"docs\\old\\a.txt: " + reason, "docs\\c.txt: " + reason}), boxes_.shown[0].text);
+    EXPECT_EQ(BOX_OK_WARNING, boxes_.shown[0].flags);
+    EXPECT_EQ((std::vector<std::string>{"b.txt", "docs"}), ListFiles(target_));
+    EXPECT_EQ(std::vector<int16_t>{1}, extractor_.extracted);
 }
 
-TEST_F(SaveCommands, DirectoryThatCannotBeMadeStopsTheCommand) {
+TEST_F(SaveCommands, DirectoryThatCannotBeMadeIsReported) {
     Load({Named("a.txt", "ok/bad*name/deeper"), Named("b.txt")});
     VolumeFileSystem unknown(nullptr);  // no rules: the '*' stays and the system refuses it
     RequestSave(bed_, 2);
     ASSERT_EQ(1u, boxes_.shown.size());
-    EXPECT_EQ(LibraryText(TEXT_DIRECTORY_NOT_MADE, target_ + "ok\\bad*name"), boxes_.shown[0].text);
-    EXPECT_EQ(BOX_OK_STOP_SYSTEM, boxes_.shown[0].flags);
-    EXPECT_EQ(std::vector<std::string>{"ok\\"}, ListFiles(target_));  // made before the failure, kept
-    EXPECT_TRUE(extractor_.extracted.empty());
+    EXPECT_EQ(SaveReportText(2, {"ok\\bad*name\\deeper\\a.txt: " +
+                                 LibraryText(TEXT_DIRECTORY_NOT_MADE, target_ + "ok\\bad*name")}),
+              boxes_.shown[0].text);
+    EXPECT_EQ((std::vector<std::string>{"b.txt", "ok\\"}), ListFiles(target_));  // ok made before the failure, kept
+    EXPECT_EQ(std::vector<int16_t>{1}, extractor_.extracted);
 }
 
 TEST_F(SaveCommands, OverwriteQuestionAnswers) {
@@ -90,15 +95,123 @@ TEST_F(SaveCommands, OverwriteQuestionAnswers) {
     DeleteFileA(bed_.rec()->extractPath);
 }
 
-TEST_F(SaveCommands, SecondOfThreeSelectedFailingStopsBeforeTheThird) {
-    Load({Named("e0"), Named("e1"), Named("e2"), Named("e3")});
+// The answers for all remaining files: one question answers every file that
+// follows; No to All keeps them all, Yes to All replaces them, Cancel ends the
+// command there.
+TEST_F(SaveCommands, OverwriteAnswersForAllRemainingFiles) {
+    struct {
+        std::vector<int> answers;
+        size_t questions;
+        const char* replaced;  // per entry a, b, c: 'y' replaced, else as it was
+        bool newOneSaved;      // d.txt, which is not there yet
+        uint32_t saved, kept;  // as the report counts them
+    } table[] = {
+        {{ANSWER_YES_TO_ALL}, 1, "yyy", true, 4, 0},
+        {{IDNO, ANSWER_NO_TO_ALL}, 2, "nnn", true, 1, 3},
+        {{IDYES, ANSWER_NO_TO_ALL}, 2, "ynn", true, 2, 2},
+        {{IDNO, IDCANCEL}, 2, "nnn", false, 0, 1},
+    };
+    Load({Named("a.txt"), Named("b.txt"), Named("c.txt"), Named("d.txt")});
+    bed_.saveReportAnswer = 1;
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.replaced);
+        RemoveTree(target_);
+        CreateDirectoryA(target_.c_str(), nullptr);
+        for (const char* name : {"a.txt", "b.txt", "c.txt"}) WriteFileText(target_ + name, "old");
+        boxes_.shown.clear();
+        boxes_.answers = row.answers;
+        bed_.saveReports.clear();
+        RequestSave(bed_, 2);
+        ASSERT_EQ(row.questions, boxes_.shown.size());
+        EXPECT_EQ(LibraryText(TEXT_REPLACE_EXISTING, "a.txt"), boxes_.shown[0].text);
+        EXPECT_EQ(BOX_YES_NO_CANCEL, boxes_.shown[0].flags);
+        for (int i = 0; i < 3; i++)
+            EXPECT_EQ(row.replaced[i] == 'y' ? Data((int16_t)i) : "old", ReadFileText(target_ + std::string(1, "abc"[i]) + ".txt"));
+        EXPECT_EQ(row.newOneSaved, FileExists(target_ + "d.txt"));
+        ASSERT_EQ(1u, bed_.saveReports.size());
+        const SaveReport& r = bed_.saveReports[0].report;
+        EXPECT_EQ(row.kept, r.kept);
+        EXPECT_EQ(row.saved, r.saved);
+        EXPECT_EQ(row.newOneSaved ? 0u : 1u, r.stopped);
+        EXPECT_EQ(0u, r.failed);
+    }
+}
+
+// The host is told what a save did; a host that tells the user itself gets
+// no message from the engine. A host's target saves without the dialog, with
+// the answer for all files it gives, and counts within the host's whole save.
+TEST_F(SaveCommands, TheHostHearsTheOutcomeAndCanGiveTheTarget) {
+    Load({Named("a.txt"), Named("locked.txt"), Named("c.txt", "sub")});
+    extractor_.failCodes[1] = 9;
+    RequestSave(bed_, 2);
+    ASSERT_EQ(1u, bed_.saveReports.size());
+    const SaveReport& r = bed_.saveReports[0].report;
+    EXPECT_EQ(SAVE_REPORT_SIZE, r.size);
+    EXPECT_EQ(3u, r.entries);
+    EXPECT_EQ(2u, r.saved);
+    EXPECT_EQ(1u, r.failed);
+    EXPECT_EQ(0u, r.stopped);
+    EXPECT_EQ(target_, r.targetDir);
+    EXPECT_EQ("locked.txt\t" + LibraryText(TEXT_SAVE_FAILED) + "\r\n", bed_.saveReports[0].failures);
+    EXPECT_EQ(1u, bed_.NotesOf(DEN_SAVEREPORT).size());
+    EXPECT_EQ(1u, bed_.NotesOf(DEN_SAVEREPORT)[0].wParam);
+    ASSERT_EQ(1u, boxes_.shown.size());  // the host answered 0: the engine told the user
+
+    // Into the host's directory, existing files kept without a question, no
+    // message: the host tells the user.
+    ScratchDir other;
+    WriteFileText(other.path() + "a.txt", "old");
+    SaveTarget target = {};
+    target.size = SAVE_TARGET_SIZE;
+    target.overwrite = OVERWRITE_NONE;
+    target.doneBefore = 40000;
+    target.wholeCount = 40003;
+    strcpy(target.targetDir, other.path().substr(0, other.path().size() - 1).c_str());
+    bed_.SetOptionBytes(OPT_ARCTARGET, &target, sizeof target);
+    bed_.saveReportAnswer = 1;
+    bed_.saveReports.clear();
+    boxes_.shown.clear();
+    dialog_.calls = 0;
+    std::vector<std::string> counts;
+    extractor_.onStep = [&](int16_t entry, int step) {
+        if (step != 1) return;
+        // What the dialog shows once its pending updates are in.
+        HWND progress = bed_.rec()->progressDlg;
+        Sleep(3 * PROGRESS_REFRESH_MS);
+        MSG m;
+        while (PeekMessageA(&m, progress, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+        char text[64] = "";
+        GetDlgItemTextA(progress, 107, text, sizeof text);
+        counts.push_back(std::to_string(entry) + ": " + text);
+    };
+    RequestSave(bed_, 2);
+    EXPECT_EQ(0, dialog_.calls);
+    EXPECT_TRUE(boxes_.shown.empty());
+    EXPECT_EQ("old", ReadFileText(other.path() + "a.txt"));
+    EXPECT_EQ(Data(2), ReadFileText(other.path() + "sub\\c.txt"));
+    ASSERT_EQ(1u, bed_.saveReports.size());
+    EXPECT_EQ(1u, bed_.saveReports[0].report.kept);
+    EXPECT_EQ(1u, bed_.saveReports[0].report.saved);
+    EXPECT_EQ(other.path(), bed_.saveReports[0].report.targetDir);
+    // Each entry shows its place in the whole save.
+    EXPECT_EQ((std::vector<std::string>{"1: 40002 of 40003", "2: 40003 of 40003"}), counts);
+    // Taken once: the next save asks again.
+    uint8_t after[SAVE_TARGET_SIZE] = {1};
+    bed_.CopyOption(OPT_ARCTARGET, after);
+    EXPECT_EQ(0u, after[0]);
+    RequestSave(bed_, 2);
+    EXPECT_EQ(1, dialog_.calls);
+}
+
+TEST_F(SaveCommands, SecondOfThreeSelectedFailingStillSavesTheThird) {
+    Load({Named("e0"), Named("e1"), Named("e2", "sub"), Named("e3")});
     extractor_.failCodes[2] = 9;
     SelectPositions(bed_, {0, 2, 3});
     RequestSave(bed_, 1);
-    EXPECT_EQ((std::vector<int16_t>{0, 2}), extractor_.extracted);
-    EXPECT_EQ(std::vector<std::string>{"e0"}, ListFiles(target_));
+    EXPECT_EQ((std::vector<int16_t>{0, 2, 3}), extractor_.extracted);
+    EXPECT_EQ((std::vector<std::string>{"e0", "e3", "sub\\"}), ListFiles(target_));
     ASSERT_EQ(1u, boxes_.shown.size());
-    EXPECT_EQ(LibraryText(TEXT_SAVE_FAILED), boxes_.shown[0].text);
+    EXPECT_EQ(SaveReportText(3, {"sub\\e2: " + LibraryText(TEXT_SAVE_FAILED)}), boxes_.shown[0].text);
 }
 
 TEST_F(SaveCommands, SaveAllFollowsTheListOrderAndIgnoresTheSelection) {
@@ -297,8 +410,8 @@ TEST_F(SaveCommands, DirectoryRemovedDuringTheCommandIsMadeAgain) {
     SetWindowLongPtrA(bed_.listBox(), GWLP_WNDPROC, (LONG_PTR)g_listProc);
     EXPECT_EQ((std::vector<int16_t>{0, 1}), extractor_.extracted);
     ASSERT_EQ(1u, boxes_.shown.size());
-    EXPECT_EQ(LibraryText(TEXT_FILE_IN_THE_WAY, target_ + "docs"), boxes_.shown[0].text);
-    EXPECT_EQ(BOX_OK_STOP_SYSTEM, boxes_.shown[0].flags);
+    EXPECT_EQ(SaveReportText(3, {"docs\\old\\c.txt: " + LibraryText(TEXT_FILE_IN_THE_WAY, target_ + "docs")}),
+              boxes_.shown[0].text);
     EXPECT_EQ(std::vector<std::string>{"docs"}, ListFiles(target_));
 }
 
@@ -374,7 +487,10 @@ TEST_F(SaveCommands, HostileNamesStayInsideTheTarget) {
         SelectPositions(bed_, {i});
         RequestSave(bed_, 1);
         ASSERT_EQ(1u, boxes_.shown.size());
-        EXPECT_EQ(LibraryText(TEXT_FILE_NOT_MADE), boxes_.shown[0].text);
+        const std::string& text = boxes_.shown[0].text;
+        const std::string reason = ": " + LibraryText(TEXT_FILE_NOT_MADE);
+        EXPECT_EQ(0u, text.find("1 of 1 entries were not saved:\n")) << text;
+        EXPECT_EQ(text.size() - reason.size(), text.rfind(reason)) << text;
         EXPECT_EQ(BOX_OK_WARNING, boxes_.shown[0].flags);
         EXPECT_TRUE(ListFiles(target_).empty());
     }

@@ -506,9 +506,9 @@ TEST(Viewer, HostileNamesAreAllSavedInsideTheTarget) {
     EXPECT_EQ("0", ReadFileText(target + "invoice.pdf_.exe"));
 }
 
-// A scripted save that stops before the end says at which entry and ends with
-// a failure; the entries before it are saved, none after it.
-TEST(Viewer, ASaveThatStopsEarlySaysWhereAndFails) {
+// A scripted save goes on past an entry it cannot save, names it and why on
+// stderr, and ends with a failure; every other entry is saved.
+TEST(Viewer, ASaveThatCannotSaveAnEntrySaysWhichAndFails) {
     ScratchDir scratch;
     ASSERT_TRUE(RunUnixScript(scratch.path(),
                               "python3 - <<'EOF'\n"
@@ -530,9 +530,11 @@ TEST(Viewer, ASaveThatStopsEarlySaysWhereAndFails) {
     std::string target = scratch.path() + "saved\\";
     ViewerRun save = RunViewer(Quoted(scratch.path() + "locked.zip") + " --save-all " + Quoted(target), scratch);
     EXPECT_EQ(1u, save.exitCode) << save.err;
-    EXPECT_NE(std::string::npos, save.err.find("stopped at entry 2 of 3, secret^J.txt")) << save.err;
-    EXPECT_TRUE(FileExists(target + "a.txt"));
-    EXPECT_FALSE(FileExists(target + "c.txt"));
+    EXPECT_NE(std::string::npos, save.err.find("not saved: secret^J.txt: This entry is encrypted")) << save.err;
+    EXPECT_NE(std::string::npos, save.err.find("2 of 3 entries saved")) << save.err;
+    EXPECT_EQ("a.txt", ReadFileText(target + "a.txt"));
+    EXPECT_EQ("c.txt", ReadFileText(target + "c.txt"));
+    EXPECT_EQ((std::vector<std::string>{"a.txt", "c.txt"}), ListFiles(target));
 }
 
 // An entry whose data the archive's checksum refuses is not saved: its file is
@@ -1129,4 +1131,52 @@ TEST(Viewer, FindTakesEveryMatchingFileOfAHundredThousand) {
     ViewerRun none = RunViewer(archive + " --find no-such-name --list", scratch);
     EXPECT_EQ(0u, none.exitCode) << none.err;
     EXPECT_EQ("", none.out);
+}
+
+// An archive of more entries than one list: a scripted run lists every one and
+// Save All takes every one (those already there are kept), the parts beyond
+// the first written as unzip writes them.
+TEST(Viewer, AnArchiveLargerThanOneListIsTakenWhole) {
+    ScratchDir scratch;
+    ASSERT_TRUE(RunUnixScript(scratch.path(),
+                              "python3 - <<'PY'\n"
+                              "import zipfile, os\n"
+                              "names = ['d%d/f%05d.txt' % (i % 3, i) for i in range(33000)]\n"
+                              "with zipfile.ZipFile('big.zip', 'w') as z:\n"
+                              "    for n in names: z.writestr(n, n + '\\n')\n"
+                              "# The first list's entries are there already.\n"
+                              "for n in names[:32767]:\n"
+                              "    os.makedirs('saved/' + os.path.dirname(n), exist_ok=True)\n"
+                              "    open('saved/' + n, 'w').write('kept\\n')\n"
+                              "open('beyond', 'w').write('\\n'.join(names[32767:]) + '\\n')\n"
+                              "PY\n"
+                              "unzip -Z1 big.zip | sort > names.sorted\n"
+                              "mkdir by-unzip && cd by-unzip && unzip -q ../big.zip $(cat ../beyond)\n"))
+        << ReadFileText(scratch.path() + "script.log");
+    const std::string archive = Quoted(scratch.path() + "big.zip");
+
+    ViewerRun list = RunViewer(archive + " --list", scratch);
+    EXPECT_EQ(0u, list.exitCode) << list.err;
+    std::vector<std::string> paths = ListedPaths(list.out);
+    EXPECT_EQ(33000u, paths.size());
+    std::sort(paths.begin(), paths.end());
+    std::string joined;
+    for (const std::string& p : paths) joined += p + "\n";
+    EXPECT_TRUE(joined == ReadFileText(scratch.path() + "names.sorted")) << paths.size() << " listed";
+
+    std::string target = scratch.path() + "saved\\";
+    ViewerRun save = RunViewer(archive + " --save-all " + Quoted(target), scratch);
+    EXPECT_EQ(0u, save.exitCode) << save.err;
+    EXPECT_NE(std::string::npos, save.err.find("233 of 33000 entries saved")) << save.err;
+    EXPECT_NE(std::string::npos, save.err.find("32767 existing file(s) kept")) << save.err;
+    std::string reference = scratch.path() + "by-unzip\\";
+    std::vector<std::string> beyond = ListFiles(reference);
+    size_t compared = 0;
+    for (const std::string& f : beyond) {
+        if (f.back() == '\\') continue;
+        EXPECT_EQ(ReadFileText(reference + f), ReadFileText(target + f)) << f;
+        compared++;
+    }
+    EXPECT_EQ(233u, compared);
+    EXPECT_EQ("kept\n", ReadFileText(target + "d0\\f00000.txt"));
 }
