@@ -170,6 +170,17 @@ else
   tail -20 "$log_dir/dist.txt"
 fi
 
+# --- ./run.sh view side by side: each run to its end and right, and a viewer
+# ended from outside never reported as a success.
+if (env -u WINEPREFIX bash tests/shell/view_side_by_side.sh) >"$log_dir/view-side-by-side.txt" 2>&1; then
+  passed=$((passed + 1))
+  echo "view-side-by-side: every run whole"
+else
+  failed=$((failed + 1))
+  echo "view-side-by-side: FAILED"
+  grep -E 'FAILED|^---|view:' "$log_dir/view-side-by-side.txt" | head -20
+fi
+
 # --- The tests whose texts depend on the ANSI code page, once more in a
 # double-byte one: a program without the UTF-8 manifest takes its code page
 # from the locale, and Japanese gives 932.

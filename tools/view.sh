@@ -38,6 +38,7 @@ if [ -n "${VIEW_WINEPREFIX:-}" ]; then
   exec 9>"$WINEPREFIX.lock"
   flock 9
 else
+  unset WINEPREFIX
   mkdir -p "$root"
   for n in $(seq 1 64); do
     candidate=$root/viewprefix
