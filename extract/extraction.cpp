@@ -9,6 +9,7 @@
 #include "extract/extraction.h"
 #include "extract/file_name_rules.h"
 #include "extract/file_names.h"
+#include "extract/long_path.h"
 #include "extract/progress_dialog.h"
 #include "model/entry_access.h"
 #include "model/entry_fields.h"
@@ -175,8 +176,8 @@ static ExtractResult ExtractData(ArchiveDisplay* rec, HeldEntry& held, ExtractMo
                                  HANDLE file) {
     // Everything needed after the filter returns is kept here: a close during
     // the filter's work frees the record's blocks.
-    char outPath[sizeof rec->extractPath];
-    CopyBoundedText(outPath, sizeof outPath, rec->extractPath, ProcessCodePage());
+    char outPath[MAX_OUTPUT_PATH + 1];
+    CopyBoundedText(outPath, sizeof outPath, LastOutputPath(), ProcessCodePage());
 
     ShowExtractName(rec);
     uint16_t resultCode = FILTER_RESULT_NOT_WRITTEN;
@@ -184,13 +185,13 @@ static ExtractResult ExtractData(ArchiveDisplay* rec, HeldEntry& held, ExtractMo
                       (uint32_t)(uintptr_t)rec, (uint32_t)(uintptr_t)&resultCode, 0, rec->chunkFilter);
     CloseHandle(file);
     if (held.Abandoned()) {
-        DeleteFileA(outPath);
+        DeleteFileAnyLength(outPath);
         return EXTRACT_ENDED;
     }
     held.Release(rec);
 
     if (rec->cancelRequested) {
-        DeleteFileA(outPath);
+        DeleteFileAnyLength(outPath);
         return EXTRACT_ENDED;
     }
     if (resultCode == FILTER_RESULT_OK) return EXTRACT_DONE;
@@ -200,7 +201,7 @@ static ExtractResult ExtractData(ArchiveDisplay* rec, HeldEntry& held, ExtractMo
         ShowMessage(rec, STR_CUT_SHORT, nullptr, MESSAGE_STOP);
         return EXTRACT_FILTER_FAILED;
     }
-    DeleteFileA(outPath);
+    DeleteFileAnyLength(outPath);
     uint32_t text = resultCode == FILTER_RESULT_DAMAGED || resultCode == FILTER_RESULT_CUT_SHORT ? STR_DAMAGED
                     : mode == EXTRACT_OPEN                 ? STR_OPEN_FAILED
                                                            : STR_SAVE_FAILED;
@@ -267,7 +268,7 @@ static ExtractResult ExtractHeldEntry(ArchiveDisplay* rec, HeldEntry& held, Extr
     if (!FillExtractRequest(rec, file, held.lookup.fieldBuffer)) {
         if (file) {
             CloseHandle(file);
-            DeleteFileA(rec->extractPath);
+            DeleteFileAnyLength(LastOutputPath());
         } else if (tempPath[0]) {
             DeleteFileA(tempPath);
         }

@@ -18,7 +18,11 @@ enum FileNameRules {
 };
 
 enum : uint32_t {
-    MAX_OUTPUT_PATH = 259,      // characters of an output path, without the terminator
+    // Characters of a saved file's full path, without the terminator: the
+    // target, the entry's directories and its name, each part at most 255
+    // bytes. Beyond the system's usual 259 the long-path form takes them.
+    MAX_OUTPUT_PATH = 1023,
+    MAX_SHORT_PATH = 259,       // a path in the system's usual form (temporary files)
     MAX_DIR_CHECKS = 260,       // directory checks of one output path (one per component)
 };
 

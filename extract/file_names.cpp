@@ -13,6 +13,7 @@
 #include "extract/command_state.h"
 #include "extract/file_name_rules.h"
 #include "extract/file_names.h"
+#include "extract/long_path.h"
 #include "extract/progress_dialog.h"
 #include "extract/save_report.h"
 #include "extract/volume_facts.h"
@@ -185,7 +186,7 @@ uint32_t MakeTempPath(ArchiveDisplay* rec, char* out) {
         CopyBoundedText(made[madeCount++], MAX_PATH, unique, ProcessCodePage());
 
         size_t stem = (size_t)(NameExtension(unique, ProcessCodePage()) - unique);
-        if (stem + strlen(ext) > MAX_OUTPUT_PATH) break;
+        if (stem + strlen(ext) > MAX_SHORT_PATH) break;
         char candidate[MAX_PATH];
         memcpy(candidate, unique, stem);
         strcpy(candidate + stem, ext);
@@ -224,8 +225,8 @@ static bool MakeDirectories(ArchiveDisplay* rec, const OutputPathPlan& plan, boo
             *skipped = true;
             continue;
         }
-        if (!CreateDirectoryA(dir.c_str(), nullptr)) {
-            DWORD attributes = GetFileAttributesA(dir.c_str());
+        if (!CreateDirectoryAnyLength(dir.c_str())) {
+            DWORD attributes = FileAttributesAnyLength(dir.c_str());
             if (attributes == INVALID_FILE_ATTRIBUTES) {
                 ShowMessage(rec, STR_DIR_CREATE_FAILED, dir.c_str(), MESSAGE_SYSTEM_STOP);
                 return false;
@@ -240,18 +241,30 @@ static bool MakeDirectories(ArchiveDisplay* rec, const OutputPathPlan& plan, boo
     return true;
 }
 
-static HANDLE CreateOutputFile(const char* path, DWORD disposition) {
-    return CreateFileA(path, GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+static HANDLE CreateOutputFile(const char* path, DWORD disposition) { return CreateFileAnyLength(path, disposition); }
+
+// The full path of the last output, which may be longer than the record's
+// extractPath holds; extractPath gets it when it fits, else stays empty.
+static char g_outputPath[MAX_OUTPUT_PATH + 1];
+
+const char* LastOutputPath() { return g_outputPath; }
+
+static void KeepOutputPath(char* pathBuffer, const char* output) {
+    CopyBoundedText(g_outputPath, sizeof g_outputPath, output, ProcessCodePage());
+    size_t length = strlen(output);
+    if (length < MAX_PATH) memcpy(pathBuffer, output, length + 1);
+    else pathBuffer[0] = 0;
 }
 
 ExtractResult BuildTargetPath(ArchiveDisplay* rec, char* name, ExtractMode mode, const EntryRange& range,
                               char* pathBuffer, uint32_t storageCopy, HANDLE* file) {
     *file = nullptr;
     // The output path is composed apart, so targetDir itself never changes.
-    char output[MAX_PATH];
+    char output[MAX_OUTPUT_PATH + 1];
     char entryName[MAX_PATH] = {0};
+    g_outputPath[0] = 0;
     if (mode == EXTRACT_OPEN) {
-        if (strnlen(name, MAX_PATH) > MAX_OUTPUT_PATH) {
+        if (strnlen(name, MAX_PATH) > MAX_SHORT_PATH) {
             ShowMessage(rec, STR_FILE_CREATE_FAILED, nullptr, MESSAGE_WARNING);
             return EXTRACT_ENDED;
         }
@@ -270,10 +283,16 @@ ExtractResult BuildTargetPath(ArchiveDisplay* rec, char* name, ExtractMode mode,
             ShowMessage(rec, STR_FILE_CREATE_FAILED, nullptr, MESSAGE_WARNING);
             return EXTRACT_ENDED;
         }
+        // A storage is copied by the viewer library, which takes paths of the
+        // system's usual length only.
+        if (storageCopy && strlen(plan.path) > MAX_SHORT_PATH) {
+            ShowMessage(rec, STR_FILE_CREATE_FAILED, nullptr, MESSAGE_WARNING);
+            return EXTRACT_ENDED;
+        }
         bool skipped;
         if (!MakeDirectories(rec, plan, &skipped)) return EXTRACT_ENDED;
         strcpy(output, plan.path);
-        strcpy(entryName, plan.path + plan.nameStart);
+        CopyBoundedText(entryName, sizeof entryName, plan.path + plan.nameStart, ProcessCodePage());
 
         // A file that is not there yet is created at once: one look at its
         // directory instead of the check and then the creation. Only when
@@ -288,14 +307,14 @@ ExtractResult BuildTargetPath(ArchiveDisplay* rec, char* name, ExtractMode mode,
                 created = CreateOutputFile(output, CREATE_NEW);
             }
             if (created != INVALID_HANDLE_VALUE) {
-                strcpy(pathBuffer, output);
+                KeepOutputPath(pathBuffer, output);
                 *file = created;
                 return EXTRACT_DONE;
             }
         }
     }
 
-    if (mode == EXTRACT_SAVE && GetFileAttributesA(output) != INVALID_FILE_ATTRIBUTES) {
+    if (mode == EXTRACT_SAVE && FileAttributesAnyLength(output) != INVALID_FILE_ATTRIBUTES) {
         int32_t answer = AskOverwrite(rec, entryName);
         if (CommandAbandoned(rec)) return EXTRACT_ENDED;
         if (answer == IDNO) {
@@ -305,7 +324,7 @@ ExtractResult BuildTargetPath(ArchiveDisplay* rec, char* name, ExtractMode mode,
         if (answer != IDYES) return EXTRACT_CANCELLED;
     }
 
-    strcpy(pathBuffer, output);
+    KeepOutputPath(pathBuffer, output);
     if (storageCopy) return EXTRACT_DONE;
 
     HANDLE created = CreateOutputFile(output, CREATE_ALWAYS);

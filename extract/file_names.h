@@ -20,6 +20,10 @@ uint32_t MakeTempPath(ArchiveDisplay* rec, char* out);
 ExtractResult BuildTargetPath(ArchiveDisplay* rec, char* name, ExtractMode mode, const EntryRange& range,
                               char* pathBuffer, uint32_t storageCopy, HANDLE* file);
 
+// The full path of the output that BuildTargetPath formed last (of any
+// length; pathBuffer gets it only when it fits the system's usual limit).
+const char* LastOutputPath();
+
 // Styles of the engine's message boxes.
 enum : uint16_t {
     MESSAGE_STOP = MB_OK | MB_ICONHAND,

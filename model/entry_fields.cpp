@@ -11,6 +11,21 @@ bool ReadNumberField(const EntryRange& range, uint8_t tag, uint32_t* value) {
     return length > 0;
 }
 
+bool ReadEntrySize(const EntryRange& range, uint64_t* size) {
+    uint8_t field[FIELD_TEXT_ROOM];
+    int16_t length = ReadEntryField(range, field, ARCF_SIZE64, 0);
+    if (length > 0) {
+        uint64_t v = 0;
+        for (int16_t i = 0; i < length && i < 8; i++) v |= (uint64_t)field[i] << (8 * i);
+        *size = v;
+        return true;
+    }
+    uint32_t small = 0;
+    bool has = ReadNumberField(range, ARCF_SIZE, &small);
+    *size = small;
+    return has;
+}
+
 void BackslashPath(char* path) {
     for (char* p = path; *p; p++)
         if (*p == '/') *p = '\\';
@@ -27,6 +42,8 @@ void ReadEntryFields(const EntryRange& range, EntryFields* f) {
     f->time = (uint16_t)value;
     f->hasSize = ReadNumberField(range, ARCF_SIZE, &value);
     f->size = value;
+    f->wholeSize = value;
+    if (f->hasSize && value != SIZE_RESERVED) ReadEntrySize(range, &f->wholeSize);
     f->hasCode = ReadNumberField(range, ARCF_CODE, &value);
     f->code = (uint16_t)value;
 

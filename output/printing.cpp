@@ -144,7 +144,7 @@ static void DrawFirstLine(HDC dc, const ArchiveDisplay* rec, const EntryFields& 
     if (f.hasSize) {
         text[0] = 0;
         if (reserved) LOGetString(STR_RESERVED_SIZE, text, LIBRARY_TEXT_ROOM, 0);
-        else FormatEntrySize(text, f.size);
+        else FormatEntrySize(text, f.wholeSize);
         DrawAt(dc, text, c.size, top, page, VALUE_FLAGS);
     }
     text[0] = 0;

@@ -52,7 +52,7 @@ uint32_t ComposeEntryLine(const uint8_t intlSettings[32], const EntryFields& f, 
     }
     if (f.hasSize) {
         value[0] = 0;
-        FormatEntrySize(value, f.size);
+        FormatEntrySize(value, f.wholeSize);
         w.TabText(value);
     }
     value[0] = 0;

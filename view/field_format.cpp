@@ -94,8 +94,8 @@ void FormatEntryTime(const uint8_t intlSettings[32], char* buffer, uint16_t time
     buffer[9 + length] = 0;
 }
 
-void FormatDecimal(char* buffer, uint32_t value) {
-    char digits[10];
+void FormatDecimal(char* buffer, uint64_t value) {
+    char digits[20];
     int count = 0;
     do {
         digits[count++] = (char)('0' + value % 10);
@@ -105,7 +105,7 @@ void FormatDecimal(char* buffer, uint32_t value) {
     buffer[count] = 0;
 }
 
-void FormatEntrySize(char* buffer, uint32_t size) {
+void FormatEntrySize(char* buffer, uint64_t size) {
     FormatDecimal(buffer, size);
     uint32_t length = 0;
     while (buffer[length] != 0) length++;

@@ -17,9 +17,9 @@ enum : uint32_t {
 void FormatEntryDate(const uint8_t intlSettings[32], char* buffer, uint16_t date);
 // 9 characters, the designator, the terminator.
 void FormatEntryTime(const uint8_t intlSettings[32], char* buffer, uint16_t time);
-// 1 to 10 digits and the terminator.
-void FormatDecimal(char* buffer, uint32_t value);
-// The digits and the unit text (string 65811); the buffer holds at least 69 bytes.
-void FormatEntrySize(char* buffer, uint32_t size);
+// 1 to 20 digits and the terminator.
+void FormatDecimal(char* buffer, uint64_t value);
+// The digits and the unit text (string 65811); the buffer holds at least 80 bytes.
+void FormatEntrySize(char* buffer, uint64_t size);
 // The code's library text (65812 + code for 0..5, else 65818); at least 79 bytes.
 void FormatEntryCode(char* buffer, uint16_t code);

@@ -111,7 +111,7 @@ static void DrawEntryLine(ArchiveDisplay* rec, const DRAWITEMSTRUCT* draw, const
     }
     if (f.hasSize) {
         if (reserved) LOGetString(STR_RESERVED_SIZE, shortText, SHORT_TEXT_SIZE, 0);
-        else FormatEntrySize(shortText, f.size);
+        else FormatEntrySize(shortText, f.wholeSize);
         DrawColumn(rec, dc, &r, COLUMN_SIZE, shortText, FIELD_FLAGS);
     }
     if (f.hasCode) FormatEntryCode(shortText, f.code);

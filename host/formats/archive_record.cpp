@@ -108,13 +108,22 @@ uint32_t ComposeEntryRecord(const ArchiveEntry& e, const TextCodec& codec, Recor
     std::string ansiText = EncodeText(e.text, e.textKind, codec, nullptr);
     std::string flags = EntryFlags(e);
 
-    PendingField fields[8];
+    PendingField fields[9];
     int count = 0;
     SetField(&fields[count++], ARCF_NAME, ansiName.data(), ansiName.size());
     if (!ansiDirectory.empty()) SetField(&fields[count++], ARCF_PATH, ansiDirectory.data(), ansiDirectory.size());
     SetU16(&fields[count++], ARCF_CODE, e.code);
     SetU16(&fields[count++], ARCF_DATE, e.dosDate);
     SetU16(&fields[count++], ARCF_TIME, e.dosTime);
+    // The whole size of an entry beyond what ARCF_SIZE holds, for the engines
+    // that read it; the others show the clamped value. It goes before
+    // ARCF_SIZE, whose clamped value holds a 0xFF 0xFF pair: in the archive's
+    // last record, read up to the first pair, it is still found.
+    if (e.size > 0xFFFFFFFEull) {
+        uint8_t wide[8];
+        for (int i = 0; i < 8; i++) wide[i] = (uint8_t)(e.size >> (8 * i));
+        SetField(&fields[count++], ARCF_SIZE64, wide, 8);
+    }
     uint32_t size = ClampEntrySize(e.size);
     uint8_t sizeBytes[4] = {(uint8_t)size, (uint8_t)(size >> 8), (uint8_t)(size >> 16), (uint8_t)(size >> 24)};
     SetField(&fields[count++], ARCF_SIZE, sizeBytes, 4);

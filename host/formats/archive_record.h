@@ -69,7 +69,8 @@ std::string EntryFolderText(const ArchiveEntry& e, const TextCodec& codec);
 // method, 3 for a link, directory or special file.
 std::string EntryFlags(const ArchiveEntry& e);
 
-// Sizes from 0xFFFFFFFF up (0xFFFFFFFF is the reserved value) become 0xFFFFFFFE.
+// Sizes from 0xFFFFFFFF up (0xFFFFFFFF is the reserved value) become 0xFFFFFFFE;
+// the record then holds the whole size in ARCF_SIZE64 as well.
 uint32_t ClampEntrySize(uint64_t size);
 
 // Writes the record of an entry, its texts converted into the system's code

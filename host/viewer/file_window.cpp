@@ -134,6 +134,11 @@ void OnViewFile(ViewerApp* app, const uint8_t* request) {
     app->lastViewedPath = file.path;
     app->lastViewedName = file.name;
     app->lastViewedSize = file.size;
+    // The description holds 32 bits: an entry of 4 GiB or more is as large as
+    // the file it was extracted to.
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (file.size == 0xFFFFFFFEu && GetFileAttributesExA(file.path.c_str(), GetFileExInfoStandard, &data))
+        app->lastViewedSize = ((uint64_t)data.nFileSizeHigh << 32) | data.nFileSizeLow;
     if (app->scripted || file.path.empty()) return;
 
     std::string bytes;

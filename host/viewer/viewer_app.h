@@ -94,7 +94,7 @@ struct ViewerApp {
     int selectedCount = 0;       // as of the last selection notification
     std::string lastViewedPath;  // of the last DEN_VIEWFILE
     std::string lastViewedName;
-    uint32_t lastViewedSize = 0;
+    uint64_t lastViewedSize = 0;
     int viewFileNotes = 0;
     SaveTally* saveTally = nullptr;  // where DEN_SAVEREPORT goes while the viewer runs a save
 };

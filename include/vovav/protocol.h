@@ -134,6 +134,9 @@ VOVAV_CONSTANTS(uint8_t) {
     ARCF_TIME = 8,
     ARCF_SIZE = 9,
     ARCF_FLAGS = 15,
+    // u64: the whole size of an entry of 4 GiB or more, whose ARCF_SIZE holds
+    // 0xFFFFFFFE; an engine that does not know the tag shows that value.
+    ARCF_SIZE64 = 16,
 };
 
 // The reserved size value: shown as a library text in the list and the printout.

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "host/formats/archive_record.h"
 #include "host/formats/chunk_builder.h"
 #include "model/entry_fields.h"
+#include "tests/native/archive_fixture.h"
 #include "vovav/protocol.h"
 
 namespace {
@@ -94,4 +96,50 @@ TEST(EntryFields, EveryFieldOfARecord) {
     EXPECT_STREQ("", f.path);
     EXPECT_EQ(0, f.textLength);
     EXPECT_STREQ("", f.text);
+}
+
+// An entry of 4 GiB or more: the kit's record keeps 0xFFFFFFFE in ARCF_SIZE,
+// for engines that know no more, and the whole size in ARCF_SIZE64, which the
+// readers take; smaller entries carry no ARCF_SIZE64.
+TEST(EntryFields, SizesOfFourGibibytesAndMore) {
+    struct {
+        uint64_t size;
+        uint32_t stored;
+        bool wide;
+    } table[] = {{0, 0, false},
+                 {0xFFFFFFFEull, 0xFFFFFFFEu, false},
+                 {0xFFFFFFFFull, 0xFFFFFFFEu, true},
+                 {5ull << 30, 0xFFFFFFFEu, true},
+                 {0x123456789ABCull, 0xFFFFFFFEu, true}};
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.size);
+        ArchiveEntry e;
+        ResetEntry(&e);
+        e.path = "dir/huge.img";
+        e.size = row.size;
+        RecordBuilder r;
+        ComposeEntryRecord(e, fixture::TestEnvironment().codec, &r);
+        // Followed by another record, as in a chunk the listing fills (which
+        // carries a last record with a 0xFF 0xFF pair on to the next chunk).
+        ChunkBuilder chunk;
+        ChunkReset(&chunk, 0);
+        ASSERT_TRUE(ChunkAddRecord(&chunk, &r));
+        RecordBuilder next;
+        RecordReset(&next);
+        RecordAddField(&next, ARCF_NAME, "next", 4);
+        ASSERT_TRUE(ChunkAddRecord(&chunk, &next));
+        ChunkFinish(&chunk);
+        EntryRange range = RecordRange(chunk.bytes, 0, 1, 0);
+        uint32_t stored = 1;
+        EXPECT_TRUE(ReadNumberField(range, ARCF_SIZE, &stored));
+        EXPECT_EQ(row.stored, stored);
+        uint8_t wide[16];
+        EXPECT_EQ(row.wide ? 8 : 0, ReadEntryField(range, wide, ARCF_SIZE64, 0));
+        EntryFields f;
+        ReadEntryFields(range, &f);
+        EXPECT_EQ(row.size, f.wholeSize);
+        uint64_t size = 0;
+        EXPECT_TRUE(ReadEntrySize(range, &size));
+        EXPECT_EQ(row.size, size);
+    }
 }

@@ -135,9 +135,15 @@ TEST(FieldFormat, DesignatorsStayWithinTheirRoom) {
 
 TEST(FieldFormat, DecimalsAndSizes) {
     struct {
-        uint32_t value;
+        uint64_t value;
         const char* digits;
-    } table[] = {{0, "0"}, {7, "7"}, {10, "10"}, {1000000, "1000000"}, {4294967295u, "4294967295"}};
+    } table[] = {{0, "0"},
+                 {7, "7"},
+                 {10, "10"},
+                 {1000000, "1000000"},
+                 {4294967295u, "4294967295"},
+                 {5368709120ull, "5368709120"},
+                 {18446744073709551615ull, "18446744073709551615"}};
     for (const auto& row : table) {
         char buf[80];
         memset(buf, '#', sizeof buf);

@@ -249,9 +249,11 @@ void ExpectPlan(const PlanCase& c, FileNameRules rules, const CodePage& cp = kSi
 }
 
 TEST(OutputPathPlan, DirectoriesAndHostileNames) {
-    std::string longName(300 - strlen(kTarget), 'n');
-    std::string fitting(MAX_OUTPUT_PATH - strlen(kTarget), 'f');
+    // A path longer than the system's usual 259 is planned whole; a name or a
+    // component longer than a name can be is cut to 255 bytes.
+    std::string longName(300, 'n');
     std::string longDir(200, 'd');
+    std::string deepDir = longDir + "/" + std::string(54, 'e');
     PlanCase table[] = {
         {"", "a.txt", PLAN_OK, "a.txt", {}},
         {nullptr, "a.txt", PLAN_OK, "a.txt", {}},
@@ -276,10 +278,11 @@ TEST(OutputPathPlan, DirectoriesAndHostileNames) {
         {"", "..", PLAN_BAD_NAME, "", {}},
         {"", ". .", PLAN_BAD_NAME, "", {}},
         {"", "", PLAN_BAD_NAME, "", {}},
-        {"", fitting, PLAN_OK, fitting, {}},
-        {"", fitting + "x", PLAN_TOO_LONG, "", {}},
-        {"", longName, PLAN_TOO_LONG, "", {}},
-        {longDir.c_str(), std::string(100, 'n'), PLAN_TOO_LONG, "", {}},
+        {"", longName, PLAN_OK, std::string(255, 'n'), {}},
+        {longDir.c_str(), std::string(100, 'n'), PLAN_OK, longDir + "\\" + std::string(100, 'n'), {longDir}},
+        {deepDir.c_str(), std::string(255, 'n'), PLAN_OK,
+         longDir + "\\" + std::string(54, 'e') + "\\" + std::string(255, 'n'),
+         {longDir, longDir + "\\" + std::string(54, 'e')}},
     };
     for (FileNameRules rules : {RULES_NTFS, RULES_NONE}) {
         for (const PlanCase& c : table) {
@@ -288,6 +291,15 @@ TEST(OutputPathPlan, DirectoriesAndHostileNames) {
             ExpectPlan(c, rules);
         }
     }
+}
+
+TEST(OutputPathPlan, TooLongOnlyPastThePlansLimit) {
+    std::string target = "C:\\" + std::string(MAX_OUTPUT_PATH - 3 - 6, 't') + "\\";
+    OutputPathPlan plan;
+    EXPECT_EQ(PLAN_OK, PlanOutputPath(target.c_str(), "", "abcde", RULES_NTFS, kSingleByte, &plan));
+    EXPECT_EQ((size_t)MAX_OUTPUT_PATH, strlen(plan.path));
+    EXPECT_EQ(PLAN_TOO_LONG, PlanOutputPath(target.c_str(), "", "abcdef", RULES_NTFS, kSingleByte, &plan));
+    EXPECT_EQ(PLAN_TOO_LONG, PlanOutputPath(target.c_str(), "dd", "abc", RULES_NTFS, kSingleByte, &plan));
 }
 
 TEST(OutputPathPlan, DirectoryComponentsFollowTheRules) {

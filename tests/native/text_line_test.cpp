@@ -21,6 +21,7 @@ struct Field {
 
 std::string U16(uint16_t v) { return std::string{(char)(v & 0xFF), (char)(v >> 8)}; }
 std::string U32(uint32_t v) { return U16((uint16_t)v) + U16((uint16_t)(v >> 16)); }
+std::string U64(uint64_t v) { return U32((uint32_t)v) + U32((uint32_t)(v >> 32)); }
 
 // The line of a chunk's only record, laid out by the kit's builder.
 std::string LineOf(const std::vector<Field>& fields, const uint8_t* intl) {
@@ -84,6 +85,9 @@ TEST(TextLine, RecordsAndTheirLines) {
         {"date value 0 is formatted", {nameF, {ARCF_DATE, U16(0)}}, name + "\t00/00/80\t\r\n"},
         {"reserved size is a number", {nameF, {ARCF_SIZE, U32(0xFFFFFFFFu)}},
          name + "\t4294967295" + S(TEXT_SIZE_UNIT) + "\t\r\n"},
+        {"4 GiB and more: the whole size", {nameF, {ARCF_SIZE64, U64(5368709121ull)}, {ARCF_SIZE, U32(0xFFFFFFFEu)}},
+         name + "\t5368709121" + S(TEXT_SIZE_UNIT) + "\t\r\n"},
+        {"a whole size without ARCF_SIZE is no size", {nameF, {ARCF_SIZE64, U64(5368709121ull)}}, name + "\t\r\n"},
         {"other code", {nameF, {ARCF_CODE, U16(6)}}, name + "\t" + S(TEXT_CODE_OTHER) + "\r\n"},
         {"tab, CR and LF inside fields pass unchanged", {{ARCF_NAME, "a\tb"}, {ARCF_TEXT, "x\r\ny"}},
          "a\tb\t\tx\r\ny\r\n"},

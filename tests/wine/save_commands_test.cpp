@@ -423,10 +423,8 @@ bool HasLatinSuperscripts() {
 
 // Names and directories from the archive never lead outside the target, never
 // name a device, hold no character the system cannot hold or that would hide
-// what they are, and end in no dot or space that the system would drop; a path
-// too long for the system is refused, not cut.
+// what they are, and end in no dot or space that the system would drop.
 TEST_F(SaveCommands, HostileNamesStayInsideTheTarget) {
-    std::string longDir(200, 'd'), longName(100, 'n');
     const bool superscripts = HasLatinSuperscripts();
     const char* com1 = superscripts ? "_COM\xB9" : "COM\xB9";
     const char* lpt3 = superscripts ? "_LPT\xB3.txt" : "LPT\xB3.txt";
@@ -461,7 +459,6 @@ TEST_F(SaveCommands, HostileNamesStayInsideTheTarget) {
         {"", "..", nullptr},
         {"", ". .", nullptr},
         {"", "", nullptr},
-        {longDir.c_str(), longName, nullptr},
     };
     std::vector<TestEntry> entries;
     for (const auto& row : table) entries.push_back(Named(row.name, row.path));

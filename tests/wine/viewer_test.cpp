@@ -1180,3 +1180,48 @@ TEST(Viewer, AnArchiveLargerThanOneListIsTakenWhole) {
     EXPECT_EQ(233u, compared);
     EXPECT_EQ("kept\n", ReadFileText(target + "d0\\f00000.txt"));
 }
+
+// Paths longer than the system's usual 259 characters are saved whole, as tar
+// extracts them, beside the short ones.
+TEST(Viewer, PathsLongerThanTheUsualLimitAreSaved) {
+    ScratchDir scratch;
+    ASSERT_TRUE(RunUnixScript(scratch.path(),
+                              "python3 - <<'PY'\n"
+                              "import io, tarfile\n"
+                              "names = ['short/f%02d.txt' % i for i in range(32)]\n"
+                              "names.insert(6, 'd' * 120 + '/' + 'e' * 100 + '/' + 'a long name ' + 'n' * 80 + '.txt')\n"
+                              "with tarfile.open('long.tar', 'w', format=tarfile.PAX_FORMAT) as t:\n"
+                              "    for n in names:\n"
+                              "        data = (n + '\\n').encode()\n"
+                              "        info = tarfile.TarInfo(n)\n"
+                              "        info.size = len(data)\n"
+                              "        t.addfile(info, io.BytesIO(data))\n"
+                              "PY\n"
+                              "mkdir by-tar && tar -xf long.tar -C by-tar\n"))
+        << ReadFileText(scratch.path() + "script.log");
+    std::string target = scratch.path() + "saved\\";
+    ViewerRun save = RunViewer(Quoted(scratch.path() + "long.tar") + " --save-all " + Quoted(target), scratch);
+    EXPECT_EQ(0u, save.exitCode) << save.err;
+    EXPECT_NE(std::string::npos, save.err.find("33 of 33 entries saved")) << save.err;
+    EXPECT_GT(target.size() + 120 + 100 + 96, (size_t)MAX_PATH);
+    EXPECT_TRUE(RunUnixScript(scratch.path(), "diff -r by-tar saved")) << ReadFileText(scratch.path() + "script.log");
+}
+
+// An entry of 5 GiB (a sparse file, so the archive is small) is listed at its
+// true size, not at the largest size 32 bits hold.
+TEST(Viewer, SizesOfFourGibibytesAndMoreAreShownTruly) {
+    ScratchDir scratch;
+    ASSERT_TRUE(RunUnixScript(scratch.path(),
+                              "mkdir in && truncate -s 5G in/huge.img && printf small > in/small.txt\n"
+                              "tar -cSf huge.tar -C in huge.img small.txt\n"))
+        << ReadFileText(scratch.path() + "script.log");
+    ViewerRun list = RunViewer(Quoted(scratch.path() + "huge.tar") + " --list", scratch);
+    EXPECT_EQ(0u, list.exitCode) << list.err;
+    std::vector<std::string> lines = Split(list.out, "\r\n");
+    ASSERT_EQ(2u, lines.size()) << list.out;
+    std::vector<std::string> huge = Split(lines[0], "\t"), small = Split(lines[1], "\t");
+    ASSERT_GE(huge.size(), 4u);
+    EXPECT_EQ("huge.img", huge[0]);
+    EXPECT_EQ(0u, huge[3].find("5368709120")) << lines[0];
+    EXPECT_EQ(0u, small[3].find("5")) << lines[1];
+}
