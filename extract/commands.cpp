@@ -2,7 +2,8 @@
 // selected entries, and opening the entry under the caret. Each runs its
 // extractions between creating and destroying the progress dialog.
 #include <windows.h>
-#include <commdlg.h>
+#include <objbase.h>
+#include <shlobj.h>
 #include <direct.h>
 #include <stddef.h>
 #include <string.h>
@@ -24,28 +25,16 @@
 #include "vovav/protocol.h"
 
 enum : uint32_t {
-    SAVE_DIALOG_STRUCT_SIZE = 76,    // the structure without the fields added for the Explorer layout
-    SAVE_DIALOG_FLAGS = OFN_HIDEREADONLY | OFN_ENABLEHOOK | OFN_NOVALIDATE | OFN_PATHMUSTEXIST |
-                        OFN_NOTESTFILECREATE,
-    FILTER_TEXT_SIZE = 80,
+    // The system's folder picker in its resizable form, with a button for a
+    // new folder and a box for a typed path; only folders of the file system.
+    PICKER_FLAGS = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_EDITBOX,
+    PICKER_FLAGS_WITHOUT_COM = BIF_RETURNONLYFSDIRS | BIF_EDITBOX,
     TITLE_SIZE = 40,
     DIR_BUFFER_SIZE = 256,
-    CONTROL_FILE_LIST = 0x460,
-    CONTROL_FILE_NAME = 0x480,
 };
-static_assert(offsetof(OPENFILENAMEA, lpTemplateName) + sizeof(void*) == SAVE_DIALOG_STRUCT_SIZE,
-              "the 76-byte form of the save dialog's structure");
-static_assert(SAVE_DIALOG_FLAGS == 0x10924, "save dialog flags");
 
-// The save dialog serves as a directory chooser: only the drive and the
-// directory can be picked.
-static UINT_PTR CALLBACK TargetDirHook(HWND dialog, UINT msg, WPARAM, LPARAM) {
-    if (msg == WM_INITDIALOG) {
-        EnableWindow(GetDlgItem(dialog, CONTROL_FILE_LIST), FALSE);
-        EnableWindow(GetDlgItem(dialog, CONTROL_FILE_NAME), FALSE);
-    }
-    return FALSE;
-}
+// The folder saved into last in this process: the next choice starts there.
+static char g_lastTarget[DIR_BUFFER_SIZE];
 
 static void RestoreCurrentDirectory(const char* saved) {
     if (!saved[0]) return;
@@ -53,15 +42,78 @@ static void RestoreCurrentDirectory(const char* saved) {
     _chdir(saved);
 }
 
-uint16_t ChooseTargetDir(ArchiveDisplay* rec) {
-    // "description\0*.*\0\0"
-    char filter[FILTER_TEXT_SIZE + 6] = {0};
-    LOGetString(STR_SAVE_FILTER, filter, FILTER_TEXT_SIZE, 0);
-    filter[FILTER_TEXT_SIZE - 1] = 0;
-    size_t descLength = strlen(filter);
-    memcpy(filter + descLength + 1, "*.*", 4);
-    filter[descLength + 5] = 0;
+// What the picker's path box held when OK was pressed: the system hands back
+// the folder selected in the tree, which a path typed into the box overrides.
+static struct {
+    HWND pathBox;
+    WNDPROC pickerProc;
+    bool confirmed;
+    char typed[MAX_PATH];
+} g_picker;
 
+static BOOL CALLBACK FindPathBox(HWND child, LPARAM) {
+    char cls[16];
+    if (!GetClassNameA(child, cls, sizeof cls) || lstrcmpiA(cls, "Edit") != 0) return TRUE;
+    g_picker.pathBox = child;
+    return FALSE;
+}
+
+static LRESULT CALLBACK PickerProc(HWND picker, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_COMMAND && LOWORD(wParam) == IDOK && g_picker.pathBox) {
+        g_picker.confirmed = true;
+        GetWindowTextA(g_picker.pathBox, g_picker.typed, sizeof g_picker.typed);
+    }
+    return CallWindowProcA(g_picker.pickerProc, picker, msg, wParam, lParam);
+}
+
+// Once the picker is up, it shows the folder it starts in, and its OK is
+// watched for the path box's text.
+static int CALLBACK PickerCallback(HWND picker, UINT msg, LPARAM, LPARAM start) {
+    if (msg != BFFM_INITIALIZED) return 0;
+    if (start && ((const char*)start)[0]) SendMessageA(picker, BFFM_SETSELECTIONA, TRUE, start);
+    EnumChildWindows(picker, FindPathBox, 0);
+    if (g_picker.pathBox)
+        g_picker.pickerProc = (WNDPROC)SetWindowLongPtrA(picker, GWLP_WNDPROC, (LONG_PTR)PickerProc);
+    return 0;
+}
+
+// The folder the user meant: a full path typed into the box, or a name typed
+// there for a folder in the one selected (made when it is not there yet);
+// the box still showing the selected folder's own name means that folder.
+// False, with the reason shown, when the typed folder cannot be made.
+static bool TypedFolder(ArchiveDisplay* rec, const char* selected, const char* selectedName, char* chosen,
+                        size_t capacity) {
+    const char* typed = g_picker.typed;
+    if (!g_picker.confirmed || !typed[0] || strcmp(typed, selectedName) == 0) return true;
+    char folder[MAX_PATH];
+    bool full = (typed[0] && typed[1] == ':') || (typed[0] == '\\' && typed[1] == '\\');
+    if (full) {
+        CopyBoundedText(folder, sizeof folder, typed, ProcessCodePage());
+    } else {
+        CopyBoundedText(folder, sizeof folder, selected, ProcessCodePage());
+        size_t n = strlen(folder);
+        if (n && folder[n - 1] != '\\') AppendWithinCapacity(folder, sizeof folder, "\\", ProcessCodePage());
+        AppendWithinCapacity(folder, sizeof folder, typed, ProcessCodePage());
+    }
+    char full_[MAX_PATH];
+    DWORD n = GetFullPathNameA(folder, sizeof full_, full_, nullptr);
+    if (n == 0 || n >= sizeof full_) return false;
+    DWORD attributes = GetFileAttributesA(full_);
+    if (attributes == INVALID_FILE_ATTRIBUTES && !CreateDirectoryA(full_, nullptr)) {
+        ShowMessage(rec, STR_DIR_CREATE_FAILED, full_, MESSAGE_SYSTEM_STOP);
+        return false;
+    }
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        ShowMessage(rec, STR_FILE_IN_WAY, full_, MESSAGE_SYSTEM_STOP);
+        return false;
+    }
+    CopyBoundedText(chosen, capacity, full_, ProcessCodePage());
+    return true;
+}
+
+static void RememberTargetDir(const char* dir) { CopyBoundedText(g_lastTarget, sizeof g_lastTarget, dir, ProcessCodePage()); }
+
+uint16_t ChooseTargetDir(ArchiveDisplay* rec) {
     char saved[DIR_BUFFER_SIZE];
     DWORD savedLength = GetCurrentDirectoryA(sizeof saved, saved);
     if (savedLength == 0 || savedLength >= sizeof saved) saved[0] = 0;
@@ -70,45 +122,45 @@ uint16_t ChooseTargetDir(ArchiveDisplay* rec) {
     LOGetString(STR_SAVE_TITLE, title, sizeof title, 0);
     title[sizeof title - 1] = 0;
 
-    // The dialog writes into a buffer of its own: the record may be gone when
-    // a close arrived while the dialog ran.
-    char chosen[DIR_BUFFER_SIZE] = {0};
-    rec->targetDir[0] = 0;
-    OPENFILENAMEA ofn;
-    memset(&ofn, 0, sizeof ofn);
-    ofn.lStructSize = SAVE_DIALOG_STRUCT_SIZE;
-    ofn.hwndOwner = rec->host.displayWindow;
-    ofn.lpstrFilter = filter;
-    ofn.nFilterIndex = 0;
-    ofn.lpstrFile = chosen;
-    ofn.nMaxFile = sizeof chosen;
-    ofn.lpstrInitialDir = saved;
-    ofn.lpstrTitle = title;
-    ofn.Flags = SAVE_DIALOG_FLAGS;
-    ofn.lpfnHook = TargetDirHook;
-    BOOL confirmed = GetSaveFileNameA(&ofn);
-    if (CommandAbandoned(rec)) {
-        RestoreCurrentDirectory(saved);
-        return 0;
-    }
+    // The start: the folder used last, else the current directory. The picker
+    // writes into buffers of its own: the record may be gone when a close
+    // arrived while it ran.
+    char start[DIR_BUFFER_SIZE];
+    CopyBoundedText(start, sizeof start, g_lastTarget[0] ? g_lastTarget : saved, ProcessCodePage());
+    char display[MAX_PATH] = {0};
+    BROWSEINFOA bi;
+    memset(&bi, 0, sizeof bi);
+    bi.hwndOwner = rec->host.displayWindow;
+    bi.pszDisplayName = display;
+    bi.lpszTitle = title;
+    bi.lpfn = PickerCallback;
+    bi.lParam = (LPARAM)start;
+    // The picker's resizable form needs the thread in a single-threaded
+    // apartment; a thread that is in another keeps the plain form.
+    HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    bi.ulFlags = com == RPC_E_CHANGED_MODE ? PICKER_FLAGS_WITHOUT_COM : PICKER_FLAGS;
+    g_picker = {};
+    PIDLIST_ABSOLUTE picked = SHBrowseForFolderA(&bi);
+    char chosen[MAX_PATH] = {0};
+    bool confirmed = picked && SHGetPathFromIDListA(picked, chosen) && chosen[0];
+    if (picked) CoTaskMemFree(picked);
+    if (SUCCEEDED(com)) CoUninitialize();
+    RestoreCurrentDirectory(saved);
+    if (CommandAbandoned(rec)) return 0;
+    display[sizeof display - 1] = 0;
+    if (confirmed) confirmed = TypedFolder(rec, chosen, display, chosen, sizeof chosen);
 
-    chosen[sizeof chosen - 1] = 0;
-    if (ofn.nFileOffset > 0 && ofn.nFileOffset < sizeof chosen) {
-        chosen[ofn.nFileOffset] = 0;
-        CopyBoundedText(rec->targetDir, sizeof rec->targetDir, chosen, ProcessCodePage());
-    } else {
-        // The directory the dialog was left in.
-        DWORD length = GetCurrentDirectoryA(DIR_BUFFER_SIZE, rec->targetDir);
-        if (length == 0 || length >= DIR_BUFFER_SIZE) rec->targetDir[0] = 0;
-    }
+    rec->targetDir[0] = 0;
+    // A folder whose path leaves no room for a name in it is not taken.
+    if (!confirmed || strlen(chosen) + 1 >= sizeof rec->targetDir) return 0;
+    CopyBoundedText(rec->targetDir, sizeof rec->targetDir - 1, chosen, ProcessCodePage());
     size_t length = strlen(rec->targetDir);
-    if ((length == 0 || rec->targetDir[length - 1] != '\\') && length + 1 < sizeof rec->targetDir) {
+    if (rec->targetDir[length - 1] != '\\') {
         rec->targetDir[length] = '\\';
         rec->targetDir[length + 1] = 0;
     }
-
-    RestoreCurrentDirectory(saved);
-    return confirmed ? 1 : 0;
+    RememberTargetDir(rec->targetDir);
+    return 1;
 }
 
 // One command at a time in the process, whichever view it belongs to. A command
@@ -144,6 +196,7 @@ static bool TargetDirectory(ArchiveDisplay* rec, const SaveTarget* given) {
         rec->targetDir[length] = '\\';
         rec->targetDir[length + 1] = 0;
     }
+    RememberTargetDir(rec->targetDir);
     return true;
 }
 

@@ -15,6 +15,8 @@
 
 typedef struct HostHeader HostHeader;
 typedef struct ViewFileRequest ViewFileRequest;
+typedef struct SaveTarget SaveTarget;
+typedef struct SaveReport SaveReport;
 typedef struct ExtractRequest ExtractRequest;
 typedef struct TextRequest TextRequest;
 typedef struct PrintRange PrintRange;
@@ -87,7 +89,7 @@ struct ViewFileRequest {
     uint32_t entrySize;       // 0x130: 0 when unknown
 };
 
-enum : uint32_t {
+VOVAV_CONSTANTS(uint32_t) {
     SAVE_TARGET_SIZE = 280,
     SAVE_REPORT_SIZE = 296,
 };
@@ -203,10 +205,10 @@ VOVAV_CHECK_SIZE(HostHeader, HOST_HEADER_SIZE, "HostHeader is 224 bytes");
 VOVAV_CHECK_OFFSET(SaveTarget, overwrite, 0x04);
 VOVAV_CHECK_OFFSET(SaveTarget, wholeCount, 0x0C);
 VOVAV_CHECK_OFFSET(SaveTarget, targetDir, 0x14);
-static_assert(sizeof(SaveTarget) == SAVE_TARGET_SIZE, "SaveTarget is 280 bytes");
+VOVAV_CHECK_SIZE(SaveTarget, SAVE_TARGET_SIZE, "SaveTarget is 280 bytes");
 VOVAV_CHECK_OFFSET(SaveReport, failures, 0x1C);
 VOVAV_CHECK_OFFSET(SaveReport, targetDir, 0x20);
-static_assert(sizeof(SaveReport) == SAVE_REPORT_SIZE, "SaveReport is 296 bytes");
+VOVAV_CHECK_SIZE(SaveReport, SAVE_REPORT_SIZE, "SaveReport is 296 bytes");
 
 VOVAV_CHECK_OFFSET(ViewFileRequest, size, 0x000);
 VOVAV_CHECK_OFFSET(ViewFileRequest, pathBlockSize, 0x004);

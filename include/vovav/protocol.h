@@ -82,14 +82,14 @@ VOVAV_CONSTANTS(uint32_t) {
 
 // Answers for every remaining file at the overwrite question (SaveTarget and
 // SaveReport).
-enum : uint32_t {
+VOVAV_CONSTANTS(uint32_t) {
     OVERWRITE_ASK = 0,    // ask for each file that exists
     OVERWRITE_ALL = 1,    // replace every one ("Yes to All")
     OVERWRITE_NONE = 2,   // keep every one ("No to All")
 };
 
 // The buttons of the engine's overwrite question beyond IDYES, IDNO and IDCANCEL.
-enum : uint32_t {
+VOVAV_CONSTANTS(uint32_t) {
     OVERWRITE_BUTTON_YES_TO_ALL = 12,
     OVERWRITE_BUTTON_NO_TO_ALL = 13,
 };

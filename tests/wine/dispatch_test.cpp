@@ -166,12 +166,12 @@ TEST(Dispatch, RightButtonGivesContextMenuInClientCoordinates) {
     EXPECT_EQ((LPARAM)(((at.y & 0xFFFF) << 16) | (at.x & 0xFFFF)), n.lParam);
 }
 
-static BOOL WINAPI DeclineSaveDialog(LPOPENFILENAMEA) { return FALSE; }
+static void* WINAPI DeclineSaveDialog(void*) { return nullptr; }
 
 TEST(Dispatch, SaveRequestOptionValues) {
     HostBed bed;
     bed.Open();
-    ImportPatch dialog(EngineModule(), "comdlg32.dll", "GetSaveFileNameA", (void*)DeclineSaveDialog);
+    ImportPatch dialog(EngineModule(), "shell32.dll", "SHBrowseForFolderA", (void*)DeclineSaveDialog);
     ASSERT_TRUE(dialog.ok());
     for (uint32_t value : {0u, 3u}) {
         bed.SetOption(OPT_ARCACTION, value);

@@ -1,5 +1,6 @@
 #include "tests/wine/extract_bed.h"
 
+#include <shlobj.h>
 #include <string.h>
 
 #include <algorithm>
@@ -125,32 +126,28 @@ BOOL WINAPI VolumeFileSystem::Report(LPCSTR root, LPSTR, DWORD, LPDWORD, LPDWORD
 
 static SaveDialog* g_dialog;
 
-SaveDialog::SaveDialog(const std::string& chosen_, int result_, int offset_)
-    : chosen(chosen_), result(result_), offset(offset_), outer_(g_dialog),
-      patch_(EngineModule(), "comdlg32.dll", "GetSaveFileNameA", (void*)Answer) {
+SaveDialog::SaveDialog(const std::string& chosen_, int result_)
+    : chosen(chosen_), result(result_), outer_(g_dialog),
+      patch_(EngineModule(), "shell32.dll", "SHBrowseForFolderA", (void*)Answer) {
     g_dialog = this;
 }
 
 SaveDialog::~SaveDialog() { g_dialog = outer_; }
 
-BOOL WINAPI SaveDialog::Answer(LPOPENFILENAMEA ofn) {
+LPITEMIDLIST WINAPI SaveDialog::Answer(LPBROWSEINFOA info) {
     SaveDialog* self = g_dialog;
-    if (!self) return FALSE;
+    if (!self) return nullptr;
     self->calls++;
-    memcpy(&self->seen, ofn, ofn->lStructSize < sizeof self->seen ? ofn->lStructSize : sizeof self->seen);
-    self->seenFilter.clear();
-    if (const char* f = ofn->lpstrFilter) {
-        for (; f[0] || f[1]; f++) self->seenFilter += f[0] ? f[0] : '|';
-        self->seenFilter += '|';
-    }
-    self->seenInitialDir = ofn->lpstrInitialDir ? ofn->lpstrInitialDir : "";
-    self->seenTitle = ofn->lpstrTitle ? ofn->lpstrTitle : "";
+    self->seenOwner = info->hwndOwner;
+    self->seenFlags = info->ulFlags;
+    self->seenCallback = info->lpfn != nullptr;
+    self->seenTitle = info->lpszTitle ? info->lpszTitle : "";
+    self->seenStart = info->lParam ? (const char*)info->lParam : "";
     if (self->onShow) self->onShow();
-    strncpy(ofn->lpstrFile, self->chosen.c_str(), ofn->nMaxFile - 1);
-    ofn->lpstrFile[ofn->nMaxFile - 1] = 0;
-    size_t slash = self->chosen.find_last_of('\\');
-    ofn->nFileOffset = (WORD)(self->offset >= 0 ? self->offset : slash == std::string::npos ? 0 : slash + 1);
-    return self->result;
+    if (!self->result) return nullptr;
+    std::string folder = self->chosen.substr(0, self->chosen.find_last_of('\\') + 1);
+    if (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+    return ILCreateFromPathA(folder.c_str());
 }
 
 // --- Files.

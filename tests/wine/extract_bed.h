@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <shlobj.h>
 #include <stdint.h>
 
 #include <functional>
@@ -105,25 +106,26 @@ private:
     ImportPatch patch_;
 };
 
-// Answers the save dialog: fills the file buffer with `chosen`, whose file-name
-// offset is `offset` (the length of its directory part when -1), and returns
-// `result`. onShow runs inside the dialog call.
+// Answers the system's folder picker with the folder of `chosen` (the text up
+// to its last backslash; a file name behind it is left out), handed back as
+// the system does, through an item list; with result 0 the picker is
+// cancelled. onShow runs inside the call.
 class SaveDialog {
 public:
-    SaveDialog(const std::string& chosen, int result = 1, int offset = -1);
+    explicit SaveDialog(const std::string& chosen, int result = 1);
     ~SaveDialog();
     bool ok() const { return patch_.ok(); }
     std::string chosen;
     int result;
-    int offset;
     std::function<void()> onShow;
     int calls = 0;
-    OPENFILENAMEA seen = {};
-    std::string seenFilter;          // the filter list with its NULs as '|'
-    std::string seenInitialDir, seenTitle;
+    HWND seenOwner = nullptr;
+    UINT seenFlags = 0;
+    bool seenCallback = false;
+    std::string seenTitle, seenStart;  // the folder the picker is told to start in
 
 private:
-    static BOOL WINAPI Answer(LPOPENFILENAMEA ofn);
+    static LPITEMIDLIST WINAPI Answer(LPBROWSEINFOA info);
     SaveDialog* outer_;
     ImportPatch patch_;
 };

@@ -10,11 +10,6 @@
 
 namespace {
 
-std::string WithSlash(std::string dir) {
-    if (dir.empty() || dir.back() != '\\') dir += '\\';
-    return dir;
-}
-
 std::string CurrentDir() {
     char dir[MAX_PATH] = "";
     GetCurrentDirectoryA(sizeof dir, dir);
@@ -240,68 +235,79 @@ TEST_F(SaveCommands, NothingSelectedOrDialogCancelledSavesNothing) {
 
 // The save dialog as a directory chooser: its parameters, where the target
 // comes from, and the current directory left as it was whatever the user did.
-TEST_F(SaveCommands, TargetDirectoryDialog) {
+// The target is chosen with the system's folder picker, with a new-folder
+// button and a path box, starting in the folder saved into last; choosing
+// leaves the current directory as it was, and a cancel saves nothing.
+TEST_F(SaveCommands, TargetFolderPicker) {
     Load({Named("a")});
-    std::string elsewhere = scratch_.path() + "elsewhere";
+    std::string elsewhere = scratch_.path() + "elsewhere\\";
     CreateDirectoryA(elsewhere.c_str(), nullptr);
     struct {
         std::string chosen;
-        int offset;
         int result;
-        std::string expected;  // empty: the directory the dialog was left in
+        std::string start;     // where the picker starts
+        std::string expected;  // targetDir afterwards, empty: nothing saved
     } table[] = {
-        {target_ + "name.ext", -1, 1, target_},
-        {scratch_.path() + "out", (int)scratch_.path().size(), 1, scratch_.path()},
-        {"whatever", 0, 1, ""},
-        {"", 0, 0, ""},
+        {target_, 1, "", target_},
+        {elsewhere, 1, target_, elsewhere},
+        {target_, 0, elsewhere, ""},
+        {target_, 1, elsewhere, target_},
     };
+    std::string before = CurrentDir();
     for (const auto& row : table) {
-        SCOPED_TRACE(row.chosen);
-        std::string before = CurrentDir();
+        SCOPED_TRACE(row.chosen + " " + std::to_string(row.result));
+        RemoveTree(row.chosen);
+        CreateDirectoryA(row.chosen.c_str(), nullptr);
         dialog_.chosen = row.chosen;
-        dialog_.offset = row.offset;
         dialog_.result = row.result;
-        dialog_.onShow = [&] { SetCurrentDirectoryA(elsewhere.c_str()); };
+        dialog_.onShow = [&] { SetCurrentDirectoryA(scratch_.path().c_str()); };
         RequestSave(bed_, 2);
-
-        const OPENFILENAMEA& seen = dialog_.seen;
-        EXPECT_EQ(76u, seen.lStructSize);
-        EXPECT_EQ(0x10924u, seen.Flags);
-        EXPECT_EQ(bed_.display(), seen.hwndOwner);
-        EXPECT_EQ(256u, seen.nMaxFile);
-        EXPECT_EQ(0u, seen.nFilterIndex);
-        EXPECT_EQ(nullptr, seen.lpstrCustomFilter);
-        EXPECT_EQ(nullptr, seen.lpstrFileTitle);
-        EXPECT_EQ(nullptr, seen.lpstrDefExt);
-        EXPECT_NE(nullptr, (void*)seen.lpfnHook);
-        // The recorder stops at the double NUL, shown as one '|'.
-        EXPECT_EQ(LibraryText(TEXT_SAVE_FILTER) + "|*.*|", dialog_.seenFilter);
+        EXPECT_EQ(bed_.display(), dialog_.seenOwner);
+        EXPECT_EQ((UINT)(BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_EDITBOX), dialog_.seenFlags);
+        EXPECT_TRUE(dialog_.seenCallback);
         EXPECT_EQ(LibraryText(TEXT_SAVE_TITLE), dialog_.seenTitle);
-        EXPECT_EQ(before, dialog_.seenInitialDir);
-
-        std::string expected = row.expected.empty() ? WithSlash(elsewhere) : row.expected;
-        EXPECT_EQ(expected, bed_.rec()->targetDir);
+        if (!row.start.empty()) {
+            EXPECT_EQ(row.start, dialog_.seenStart);
+        }
+        EXPECT_EQ(row.expected, bed_.rec()->targetDir);
+        EXPECT_EQ(!row.expected.empty(), FileExists(row.chosen + "a"));
         EXPECT_EQ(before, CurrentDir());
-        SetCurrentDirectoryA(before.c_str());
     }
 }
 
-// The system's own dialog, answered by a timer: the hook has disabled the file
-// list and the file-name field by the time the dialog shows.
-struct RealDialogSeen {
+// The system's own folder picker, answered by a timer: it has a tree of
+// folders, a path box and a button for a new folder; a folder typed into the
+// box and confirmed is the target.
+struct RealPickerSeen {
     bool found;
-    bool listDisabled, nameDisabled;
+    bool tree, pathBox, newFolder;
+    std::string controls;  // class:text of each control, for the failure message
 };
-RealDialogSeen g_realDialog;
+RealPickerSeen g_realPicker;
+std::string g_typedFolder;
 UINT_PTR g_timer;
 
-BOOL CALLBACK FindFileDialog(HWND hwnd, LPARAM) {
+BOOL CALLBACK NoteControl(HWND child, LPARAM) {
+    char cls[64] = "", text[128] = "";
+    GetClassNameA(child, cls, sizeof cls);
+    GetWindowTextA(child, text, sizeof text);
+    g_realPicker.controls += std::string(cls) + ":" + text + " ";
+    if (lstrcmpiA(cls, "SysTreeView32") == 0) g_realPicker.tree = true;
+    if (lstrcmpiA(cls, "Edit") == 0 && IsWindowVisible(child)) {
+        g_realPicker.pathBox = true;
+        SetWindowTextA(child, g_typedFolder.c_str());
+    }
+    if (lstrcmpiA(cls, "Button") == 0 && strstr(text, "older")) g_realPicker.newFolder = true;
+    return TRUE;
+}
+
+BOOL CALLBACK FindPicker(HWND hwnd, LPARAM) {
     char cls[32] = "";
     GetClassNameA(hwnd, cls, sizeof cls);
     if (strcmp(cls, "#32770") != 0 || !IsWindowVisible(hwnd)) return TRUE;
-    HWND list = GetDlgItem(hwnd, 0x460), name = GetDlgItem(hwnd, 0x480);
-    g_realDialog = {true, list && !IsWindowEnabled(list), name && !IsWindowEnabled(name)};
-    PostMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
+    g_realPicker.found = true;
+    EnumChildWindows(hwnd, NoteControl, 0);
+    PostMessageA(hwnd, WM_COMMAND, IDOK, 0);
     return FALSE;
 }
 
@@ -318,27 +324,36 @@ BOOL CALLBACK CloseAnyWindow(HWND hwnd, LPARAM) {
     return TRUE;
 }
 
-void CALLBACK CloseFileDialog(HWND, UINT, UINT_PTR, DWORD) {
-    EnumThreadWindows(GetCurrentThreadId(), FindFileDialog, 0);
-    if (!g_realDialog.found && ++g_ticks > 50) EnumThreadWindows(GetCurrentThreadId(), CloseAnyWindow, 0);
-    if (g_realDialog.found) KillTimer(nullptr, g_timer);
+void CALLBACK AnswerPicker(HWND, UINT, UINT_PTR, DWORD) {
+    // The picker fills its tree after it shows: a moment for that.
+    if (++g_ticks < 5) return;
+    EnumThreadWindows(GetCurrentThreadId(), FindPicker, 0);
+    if (!g_realPicker.found && g_ticks > 50) EnumThreadWindows(GetCurrentThreadId(), CloseAnyWindow, 0);
+    if (g_realPicker.found) KillTimer(nullptr, g_timer);
 }
 
-TEST(SaveDialogHook, RealDialogHasOnlyTheDirectoryControlsEnabled) {
+TEST(SaveDialogHook, RealFolderPickerTakesATypedFolder) {
+    ScratchDir scratch;
+    std::string typed = scratch.path() + "typed";
+    CreateDirectoryA(typed.c_str(), nullptr);
     HostBed bed;
     TestExtractor extractor(bed);
+    MessageBoxes boxes;
     bed.AddChunk({Named("a")}, 0);
     bed.Open();
-    g_realDialog = {};
+    g_realPicker = {};
+    g_typedFolder = typed;
     g_ticks = 0;
     g_bedWindow = bed.parent();
-    g_timer = SetTimer(nullptr, 0, 100, CloseFileDialog);
+    g_timer = SetTimer(nullptr, 0, 100, AnswerPicker);
     RequestSave(bed, 2);
     KillTimer(nullptr, g_timer);
-    EXPECT_TRUE(g_realDialog.found);
-    EXPECT_TRUE(g_realDialog.listDisabled);
-    EXPECT_TRUE(g_realDialog.nameDisabled);
-    EXPECT_TRUE(extractor.extracted.empty());
+    ASSERT_TRUE(g_realPicker.found);
+    EXPECT_TRUE(g_realPicker.tree) << g_realPicker.controls;
+    EXPECT_TRUE(g_realPicker.pathBox) << g_realPicker.controls;
+    EXPECT_TRUE(g_realPicker.newFolder) << g_realPicker.controls;
+    EXPECT_EQ(typed + "\\", bed.rec()->targetDir) << g_realPicker.controls;
+    EXPECT_EQ(TestExtractor::DefaultData(0), ReadFileText(typed + "\\a"));
 }
 
 // The rules come from the file system of the current directory's volume, for

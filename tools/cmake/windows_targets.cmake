@@ -68,7 +68,7 @@ add_library(VOVAV SHARED ${ENGINE_SOURCES} ${ENGINE_RESOURCES})
 set_target_properties(VOVAV PROPERTIES PREFIX "" OUTPUT_NAME VOVAV IMPORT_PREFIX "lib")
 target_include_directories(VOVAV PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_options(VOVAV PRIVATE ${STATIC_RUNTIME} -Wl,--kill-at)
-target_link_libraries(VOVAV PRIVATE QTVCH QTVLO QTVVW user32 gdi32 comdlg32 kernel32)
+target_link_libraries(VOVAV PRIVATE QTVCH QTVLO QTVVW user32 gdi32 comdlg32 shell32 ole32 kernel32)
 version_info(VOVAV "VOVAV archive display engine")
 
 # The viewer program.
@@ -119,7 +119,7 @@ add_executable(wine_tests ${WINE_TEST_SOURCES})
 target_include_directories(wine_tests PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(wine_tests PRIVATE -Wno-missing-field-initializers)
 target_link_options(wine_tests PRIVATE ${STATIC_RUNTIME})
-target_link_libraries(wine_tests PRIVATE gtest kit_formats QTVCH QTVLO user32 gdi32 comdlg32 ole32 version)
+target_link_libraries(wine_tests PRIVATE gtest kit_formats QTVCH QTVLO user32 gdi32 comdlg32 ole32 shell32 version)
 target_compile_definitions(wine_tests PRIVATE VOVAV_VERSION_TEXT="${PROJECT_VERSION}")
 add_dependencies(wine_tests VOVAV QTVVW)
 
