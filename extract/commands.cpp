@@ -58,7 +58,29 @@ static BOOL CALLBACK FindPathBox(HWND child, LPARAM) {
     return FALSE;
 }
 
+enum : UINT { PICKER_SHOW_START = WM_APP + 0x51 };
+
+// Selects the start folder in the tree, by its item list (the form the system
+// takes everywhere), and puts its whole path in the box, which OK then takes
+// as it is, also where the tree cannot show a folder that deep.
+static void ShowStart(HWND picker, const char* start) {
+    if (!start || !start[0]) return;
+    PIDLIST_ABSOLUTE folder = ILCreateFromPathA(start);
+    if (folder) {
+        SendMessageA(picker, BFFM_SETSELECTIONA, FALSE, (LPARAM)folder);
+        ILFree(folder);
+    } else {
+        SendMessageA(picker, BFFM_SETSELECTIONA, TRUE, (LPARAM)start);
+    }
+    if (g_picker.pathBox) SetWindowTextA(g_picker.pathBox, start);
+}
+
 static LRESULT CALLBACK PickerProc(HWND picker, UINT msg, WPARAM wParam, LPARAM lParam) {
+    // Once the picker has filled its tree and selected what it selects first.
+    if (msg == PICKER_SHOW_START) {
+        ShowStart(picker, (const char*)lParam);
+        return 0;
+    }
     if (msg == WM_COMMAND && LOWORD(wParam) == IDOK && g_picker.pathBox) {
         g_picker.confirmed = true;
         GetWindowTextA(g_picker.pathBox, g_picker.typed, sizeof g_picker.typed);
@@ -70,10 +92,11 @@ static LRESULT CALLBACK PickerProc(HWND picker, UINT msg, WPARAM wParam, LPARAM 
 // watched for the path box's text.
 static int CALLBACK PickerCallback(HWND picker, UINT msg, LPARAM, LPARAM start) {
     if (msg != BFFM_INITIALIZED) return 0;
-    if (start && ((const char*)start)[0]) SendMessageA(picker, BFFM_SETSELECTIONA, TRUE, start);
     EnumChildWindows(picker, FindPathBox, 0);
-    if (g_picker.pathBox)
-        g_picker.pickerProc = (WNDPROC)SetWindowLongPtrA(picker, GWLP_WNDPROC, (LONG_PTR)PickerProc);
+    ShowStart(picker, (const char*)start);
+    if (!g_picker.pathBox) return 0;
+    g_picker.pickerProc = (WNDPROC)SetWindowLongPtrA(picker, GWLP_WNDPROC, (LONG_PTR)PickerProc);
+    PostMessageA(picker, PICKER_SHOW_START, 0, start);
     return 0;
 }
 
