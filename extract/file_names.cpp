@@ -150,6 +150,7 @@ static int32_t AskOverwrite(ArchiveDisplay* rec, const char* entryName) {
     AppendWithinCapacity(text, sizeof text, entryName, ProcessCodePage());
     INT_PTR answer = DialogBoxParamA(g_engineInstance, OVERWRITE_DIALOG_NAME, rec->host.displayWindow,
                                      OverwriteDlgProc, (LPARAM)text);
+    if (!CommandAbandoned(rec)) ReturnFocusToView(rec);
     switch (answer) {
     case OVERWRITE_BUTTON_YES_TO_ALL: SetSaveRunOverwrite(OVERWRITE_ALL); return IDYES;
     case OVERWRITE_BUTTON_NO_TO_ALL: SetSaveRunOverwrite(OVERWRITE_NONE); return IDNO;

@@ -153,14 +153,15 @@ TEST(RightClick, SelectsTheLineUnderThePointer) {
 
 namespace {
 
-// The real message box, closed by the "user" with Enter once it is up; what
-// was active and focused when the engine got control back is recorded after
-// the engine's own handling of the box, at the next step of the extraction.
+// The engine's real overwrite question, answered Yes by the "user" once it is
+// up; what was active and focused when the engine got control back is
+// recorded after the engine's own handling of it, at the next step of the
+// extraction.
 struct RealBoxes {
-    static int WINAPI Show(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
+    static INT_PTR WINAPI Show(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LPARAM param) {
         SetTimer(nullptr, 0, 150, CloseBox);
         shown++;
-        return MessageBoxA(owner, text, caption, flags);
+        return DialogBoxParamA(instance, name, owner, proc, param);
     }
     static void CALLBACK CloseBox(HWND, UINT, UINT_PTR timer, DWORD) {
         KillTimer(nullptr, timer);
@@ -175,13 +176,13 @@ class CommandFocus : public ExtractBed {};
 
 }  // namespace
 
-// After a message box shown while a command runs (the overwrite question over
+// After a question shown while a command runs (the overwrite question over
 // the progress dialog), and after the command, the view's top-level window is
 // active and the list has the focus: the arrow keys move the caret again.
 TEST_F(CommandFocus, FocusComesBackAfterAMessageBoxDuringACommand) {
     Load({Named("a.txt"), Named("b.txt"), Named("c.txt")});
     WriteFileText(target_ + "a.txt", "old");
-    ImportPatch real(EngineModule(), "user32.dll", "MessageBoxA", (void*)RealBoxes::Show);
+    ImportPatch real(EngineModule(), "user32.dll", "DialogBoxParamA", (void*)RealBoxes::Show);
     ASSERT_TRUE(real.ok());
     HWND top = bed_.parent();
     SetActiveWindow(top);
