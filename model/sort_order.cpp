@@ -53,6 +53,22 @@ static uint32_t ReadNumberKey(ArchiveDisplay* rec, uint16_t entry, uint8_t tag) 
     return key;
 }
 
+// The size as the user reads it, one more than the whole size so that the
+// reserved size (no size known) sorts before every real one, also before 0; a
+// missing size reads as 0 bytes. Sizes compare unsigned and whole: entries of
+// 2 GiB and more sort after the smaller ones, those of 4 GiB and more by their
+// true size.
+static uint64_t ReadSizeKey(ArchiveDisplay* rec, uint16_t entry) {
+    EntryLookup lookup;
+    LocateEntry(entry, rec, &lookup);
+    uint32_t stored = 0;
+    ReadNumberField(lookup.range, ARCF_SIZE, &stored);
+    uint64_t size = stored;
+    if (stored != SIZE_RESERVED) ReadEntrySize(lookup.range, &size);
+    ReleaseEntry(rec, &lookup);
+    return stored == SIZE_RESERVED ? 0 : size + 1;
+}
+
 // The comparison of the ascending order; the descending flag turns it round.
 static int16_t CompareAscending(ArchiveDisplay* rec, uint32_t order, const COMPAREITEMSTRUCT* compare) {
     uint16_t e1 = (uint16_t)compare->itemData1;
@@ -64,8 +80,8 @@ static int16_t CompareAscending(ArchiveDisplay* rec, uint32_t order, const COMPA
     }
     case SORT_NAME: return CompareNames(rec, e1, e2);
     case SORT_SIZE: {
-        int32_t a = (int32_t)ReadNumberKey(rec, e1, ARCF_SIZE);
-        int32_t b = (int32_t)ReadNumberKey(rec, e2, ARCF_SIZE);
+        uint64_t a = ReadSizeKey(rec, e1);
+        uint64_t b = ReadSizeKey(rec, e2);
         return a < b ? -1 : (a > b ? 1 : 0);
     }
     case SORT_DATETIME: {

@@ -91,7 +91,7 @@ LRESULT CALLBACK BaselineProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             int r = lstrcmpA(a.name.c_str(), b.name.c_str());
             return r < 0 ? -1 : (r > 0 ? 1 : 0);
         }
-        case SORT_SIZE: return (int32_t)a.size < (int32_t)b.size ? -1 : ((int32_t)a.size > (int32_t)b.size ? 1 : 0);
+        case SORT_SIZE: return a.size < b.size ? -1 : (a.size > b.size ? 1 : 0);
         case SORT_DATETIME:
             if (a.date != b.date) return a.date < b.date ? -1 : 1;
             return a.time < b.time ? -1 : (a.time > b.time ? 1 : 0);

@@ -25,7 +25,16 @@ std::vector<uint8_t> BuildChunk(const std::vector<TestEntry>& entries, int16_t f
         if (e.hasName) RecordAddText(&r, ARCF_NAME, e.name.c_str());
         if (e.date >= 0) RecordAddU16(&r, ARCF_DATE, (uint16_t)e.date);
         if (e.time >= 0) RecordAddU16(&r, ARCF_TIME, (uint16_t)e.time);
-        if (e.size >= 0) RecordAddU32(&r, ARCF_SIZE, (uint32_t)e.size);
+        // Sizes beyond 32 bits as the kit writes them: the whole size, then
+        // the clamped one.
+        if (e.size > 0xFFFFFFFFll) {
+            uint8_t wide[8];
+            for (int i = 0; i < 8; i++) wide[i] = (uint8_t)((uint64_t)e.size >> (8 * i));
+            RecordAddField(&r, ARCF_SIZE64, wide, sizeof wide);
+            RecordAddU32(&r, ARCF_SIZE, 0xFFFFFFFEu);
+        } else if (e.size >= 0) {
+            RecordAddU32(&r, ARCF_SIZE, (uint32_t)e.size);
+        }
         if (e.code >= 0) RecordAddU16(&r, ARCF_CODE, (uint16_t)e.code);
         if (!e.path.empty()) RecordAddText(&r, ARCF_PATH, e.path.c_str());
         if (!e.text.empty()) RecordAddText(&r, ARCF_TEXT, e.text.c_str());

@@ -34,7 +34,7 @@ struct TestEntry {
     bool hasName = true;
     int date = -1;         // u16 when >= 0
     int time = -1;         // u16 when >= 0
-    int64_t size = -1;     // u32 when >= 0
+    int64_t size = -1;     // u32 when >= 0; above 0xFFFFFFFF the whole size and the clamped one
     int code = -1;         // u16 when >= 0
     std::string path;      // written when non-empty
     std::string text;      // written when non-empty

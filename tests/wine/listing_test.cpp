@@ -277,15 +277,19 @@ TEST(SortOrder, FourOrdersAndNoOrder) {
         Sized("alpha", 0xFFFFFFFF, (16 << 9) | (3 << 5) | 7, (9 << 11)),
         Sized("Charlie", 5, (70 << 9) | (1 << 5) | 1, 0),   // 2050: sorts after 1996 as unsigned
         Sized("bravo", 0x80000000, (10 << 9) | (1 << 5) | 1, 0),
+        Sized("echo", 5368709120ll, (10 << 9) | (1 << 5) | 1, 60),
+        Sized("foxtrot", 4294967296ll, (10 << 9) | (1 << 5) | 1, 30),
     };
     struct Case {
         uint32_t order;
         std::vector<int32_t> expected;
     } cases[] = {
-        {SORT_INTERNAL, {0, 1, 2, 3}},
-        {SORT_NAME, {1, 3, 2, 0}},          // by the locale's case-sensitive comparison
-        {SORT_SIZE, {3, 1, 2, 0}},          // signed: sizes from 2 GiB up and the reserved size first
-        {SORT_DATETIME, {3, 1, 0, 2}},
+        {SORT_INTERNAL, {0, 1, 2, 3, 4, 5}},
+        {SORT_NAME, {1, 3, 2, 0, 4, 5}},    // by the locale's case-sensitive comparison
+        // The reserved size first, then the true sizes, 2 GiB and more after
+        // the smaller ones, 4 GiB and more by their whole size.
+        {SORT_SIZE, {1, 2, 0, 3, 5, 4}},
+        {SORT_DATETIME, {3, 5, 4, 1, 0, 2}},
     };
     for (const Case& c : cases) {
         HostBed bed;
