@@ -22,6 +22,11 @@ enum : uint32_t {
     COLUMN_GAP_CHARS = 2,
 };
 
+// The size column holds every size of up to 13 digits (short of 10 TB), so
+// that entries of 4 GiB and more, whose whole size is shown, fit it too; a
+// larger one ends with "..." like any text that does not fit its place.
+static const uint64_t WIDEST_MEASURED_SIZE = 9999999999999ull;
+
 static int32_t Extent(HDC dc, const char* text) {
     SIZE size = {0, 0};
     if (!AnsiTextExtent(dc, text, (int)strlen(text), &size)) return 0;
@@ -85,7 +90,7 @@ void MeasureColumns(ArchiveDisplay* rec, HDC dc) {
         e.time = Larger(e.time, WidestDigitsExtent(dc, text, digit));
     }
     memset(text, 0, sizeof text);
-    FormatEntrySize(text, 4294967295u);
+    FormatEntrySize(text, WIDEST_MEASURED_SIZE);
     e.size = Larger(WidestDigitsExtent(dc, text, digit), LibraryTextExtent(dc, STR_RESERVED_SIZE));
     for (uint32_t n = STR_CODE_0; n <= STR_CODE_OTHER; n++) e.code = Larger(e.code, LibraryTextExtent(dc, n));
 
