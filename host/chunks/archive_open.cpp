@@ -332,7 +332,7 @@ static void NoteSavedFile(ArchiveDocument* d, int32_t entry, HANDLE file) {
     bool own = true;
     for (int32_t folder = d->folders.entryFolder[(size_t)entry]; folder > FOLDER_ROOT && !dir.empty();
          folder = d->folders.folders[(size_t)folder].parent, own = false) {
-        if (LastComponent(dir) != Wide(d->folders.folders[(size_t)folder].name)) break;
+        if (LastComponent(dir) != Wide(FolderIndexName(&d->folders, folder))) break;
         EntryTime time;
         FILETIME written;
         if (d->format.folderTime(d->format.state, folder, &time) && EntryFileTime(time, &written)) {

@@ -79,6 +79,27 @@ void __cdecl StorageName(void*, int16_t, char* out) {
     if (out) out[0] = 0;
 }
 
+// Copies a text into a buffer of `size` bytes, cut between characters of the
+// process's code page when it does not fit, always terminated.
+void CopyCut(char* out, size_t size, const char* text, size_t length) {
+    const UINT acp = GetACP();
+    size_t n = 0;
+    while (n < length) {
+        size_t step = 1;
+        uint8_t b = (uint8_t)text[n];
+        if (acp == CP_UTF8 && b >= 0xC0) {
+            step = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+            while (step > 1 && (n + step > length)) step--;
+        } else if (acp != CP_UTF8 && IsDBCSLeadByteEx(acp, b) && n + 1 < length) {
+            step = 2;
+        }
+        if (n + step > size - 1) break;
+        n += step;
+    }
+    memcpy(out, text, n);
+    out[n] = 0;
+}
+
 }  // namespace
 
 extern "C" uint32_t __cdecl CHKitFolderCount(uint32_t filter) {
@@ -95,8 +116,21 @@ extern "C" int32_t __cdecl CHKitGetFolder(uint32_t filter, uint32_t folder, CHKi
     out->files = f.files;
     out->subfolders = f.subfolders;
     out->parts = FolderParts(f.files);
-    size_t n = std::min(f.name.size(), sizeof out->name - 1);
-    memcpy(out->name, f.name.data(), n);
+    out->allFiles = f.allFiles;
+    CopyCut(out->name, sizeof out->name, d->folders.names.data() + f.nameAt, f.nameLength);
+    return 0;
+}
+
+extern "C" int32_t __cdecl CHKitFolderPartNames(uint32_t filter, uint32_t folder, uint32_t part, char* first,
+                                               char* last, uint32_t size) {
+    ArchiveDocument* d = FindArchiveDocument(filter);
+    uint32_t firstEntry, lastEntry;
+    if (!first || !last || size == 0 || !d || !d->foldersIndexed ||
+        !FolderIndexPartEntries(&d->folders, (int32_t)folder, part, &firstEntry, &lastEntry))
+        return -1;
+    std::string a = FolderIndexEntryName(&d->folders, firstEntry), b = FolderIndexEntryName(&d->folders, lastEntry);
+    CopyCut(first, size, a.data(), a.size());
+    CopyCut(last, size, b.data(), b.size());
     return 0;
 }
 

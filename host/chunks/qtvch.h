@@ -92,6 +92,7 @@ struct CHKitFolder {
     uint32_t subfolders;  // folders directly inside, so far
     uint32_t parts;       // numbered parts its files are shown in
     char name[260];       // the last component of its path (cut), empty for the root
+    uint32_t allFiles;    // file entries inside it and in every folder below it, so far
 };
 
 // The folders known so far; 0 for a document that has no folder index.
@@ -112,5 +113,10 @@ QTVCH_API uint32_t __cdecl CHKitOpenFolder(uint32_t filter, uint32_t folder, uin
 // first 32,767 of them) whose path, directory and name, holds the text, ASCII
 // letters in either case alike; 0 without a folder index or with an empty text.
 QTVCH_API uint32_t __cdecl CHKitOpenSearch(uint32_t filter, const char* text);
+// The names of the first and last file (in the archive's order) of part `part`
+// of a folder's files, each cut to fit `size` bytes; 0, or -1 when the part
+// holds no file yet.
+QTVCH_API int32_t __cdecl CHKitFolderPartNames(uint32_t filter, uint32_t folder, uint32_t part, char* first,
+                                               char* last, uint32_t size);
 // The entries the folder index holds and the bytes of memory it takes.
 QTVCH_API uint32_t __cdecl CHKitFolderIndexSize(uint32_t filter, uint32_t* bytes);

@@ -3,73 +3,144 @@
 #include <string.h>
 
 #include "host/formats/archive_listing.h"
+#include "vovav/protocol.h"
 
 namespace {
 
 // Records are kept in blocks of this size, so that the kept bytes never move
 // and a growing index never holds two copies of them.
 enum : uint32_t { RECORD_BLOCK = 1u << 20, LENGTH_BYTES = 2 };
+enum : size_t { FIRST_SLOTS = 64 };
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-int32_t AddFolder(FolderIndex* index, int32_t parent, const std::string& name, const std::string& path) {
+uint32_t HashOf(int32_t parent, const char* name, size_t length) {
+    uint32_t h = 2166136261u ^ (uint32_t)parent;
+    h *= 16777619u;
+    for (size_t i = 0; i < length; i++) {
+        h ^= (uint8_t)name[i];
+        h *= 16777619u;
+    }
+    return h ^ (h >> 15);
+}
+
+bool Named(const FolderIndex* index, const IndexedFolder& f, const char* name, size_t length) {
+    return f.nameLength == length && memcmp(index->names.data() + f.nameAt, name, length) == 0;
+}
+
+// The slot that holds the folder of that parent and name, or the free slot
+// where it would go.
+size_t SlotOf(const FolderIndex* index, int32_t parent, const char* name, size_t length) {
+    size_t mask = index->slots.size() - 1;
+    size_t at = HashOf(parent, name, length) & mask;
+    for (;;) {
+        int32_t id = index->slots[at];
+        if (id == FOLDER_NONE) return at;
+        const IndexedFolder& f = index->folders[(size_t)id];
+        if (f.parent == parent && Named(index, f, name, length)) return at;
+        at = (at + 1) & mask;
+    }
+}
+
+void Rehash(FolderIndex* index, size_t size) {
+    index->slots.assign(size, FOLDER_NONE);
+    for (size_t id = 1; id < index->folders.size(); id++) {
+        const IndexedFolder& f = index->folders[id];
+        index->slots[SlotOf(index, f.parent, index->names.data() + f.nameAt, f.nameLength)] = (int32_t)id;
+    }
+}
+
+int32_t FindChild(const FolderIndex* index, int32_t parent, const char* name, size_t length) {
+    return index->slots[SlotOf(index, parent, name, length)];
+}
+
+int32_t AddFolder(FolderIndex* index, int32_t parent, const char* name, size_t length) {
+    if ((index->folders.size() + 1) * 2 > index->slots.size()) Rehash(index, index->slots.size() * 2);
     int32_t id = (int32_t)index->folders.size();
-    index->folders.push_back(IndexedFolder{parent, name, 0, 0});
+    index->folders.push_back(IndexedFolder{parent, (uint32_t)index->names.size(), (uint32_t)length, 0, 0, 0, FOLDER_NO_FILE, FOLDER_NO_FILE});
+    index->names.append(name, length);
     index->folders[(size_t)parent].subfolders++;
-    index->byPath.emplace(path, id);
+    index->slots[SlotOf(index, parent, name, length)] = id;
     return id;
+}
+
+// Calls visit(start, length) for each component of a path, in order, and stops
+// when it answers false; answers whether every component was visited.
+template <typename Visit>
+bool ForEachComponent(const std::string& path, Visit visit) {
+    size_t i = 0;
+    while (i < path.size()) {
+        while (i < path.size() && IsSeparator(path[i])) i++;
+        size_t start = i;
+        while (i < path.size() && !IsSeparator(path[i])) i++;
+        if (i > start && !(i - start == 1 && path[start] == '.') && !visit(path.data() + start, i - start))
+            return false;
+    }
+    return true;
+}
+
+// A folder's file that ends a part or begins the next is kept, so that each
+// part can say which names it covers.
+void NotePartEdge(FolderIndex* index, int32_t folder, uint32_t files, uint32_t entry) {
+    const uint32_t capacity = (uint32_t)LISTING_CAPACITY;
+    uint32_t place = files % capacity;
+    if (files < capacity || (place != 0 && place != 1) || (place == 1 && files == 1)) return;
+    std::vector<uint32_t>* edges = nullptr;
+    for (auto& f : index->partEdges)
+        if (f.first == folder) edges = &f.second;
+    if (!edges) {
+        index->partEdges.emplace_back(folder, std::vector<uint32_t>());
+        edges = &index->partEdges.back().second;
+    }
+    edges->push_back(entry);
 }
 
 }  // namespace
 
 void FolderIndexInit(FolderIndex* index) {
     FolderIndexClear(index);
-    index->folders.push_back(IndexedFolder{FOLDER_NONE, std::string(), 0, 0});
-    index->byPath.emplace(std::string(), FOLDER_ROOT);
+    index->folders.push_back(IndexedFolder{FOLDER_NONE, 0, 0, 0, 0, 0, FOLDER_NO_FILE, FOLDER_NO_FILE});
+    index->slots.assign(FIRST_SLOTS, FOLDER_NONE);
 }
 
 void FolderIndexClear(FolderIndex* index) {
     index->folders.clear();
-    index->byPath.clear();
+    index->names.clear();
+    index->slots.clear();
+    index->lastDirectory.clear();
+    index->lastFolder = FOLDER_ROOT;
     index->entryFolder.clear();
     index->entryRecord.clear();
     index->blocks.clear();
-}
-
-std::vector<std::string> FolderComponents(const std::string& path) {
-    std::vector<std::string> parts;
-    size_t i = 0;
-    while (i < path.size()) {
-        while (i < path.size() && IsSeparator(path[i])) i++;
-        size_t start = i;
-        while (i < path.size() && !IsSeparator(path[i])) i++;
-        if (i > start && !(i - start == 1 && path[start] == '.')) parts.push_back(path.substr(start, i - start));
-    }
-    return parts;
+    index->partEdges.clear();
 }
 
 int32_t FolderIndexFolder(FolderIndex* index, const std::string& directory) {
-    // Most entries share their directory with the one before: one look-up.
-    auto known = index->byPath.find(directory);
-    if (known != index->byPath.end()) return known->second;
-    std::vector<std::string> parts = FolderComponents(directory);
+    if (directory == index->lastDirectory) return index->lastFolder;
     int32_t folder = FOLDER_ROOT;
-    std::string path;
-    for (const std::string& part : parts) {
-        if (!path.empty()) path += '/';
-        path += part;
-        auto it = index->byPath.find(path);
-        folder = it != index->byPath.end() ? it->second : AddFolder(index, folder, part, path);
-    }
-    // The directory as written leads to the same folder next time.
-    if (directory != path) index->byPath.emplace(directory, folder);
+    ForEachComponent(directory, [&](const char* name, size_t length) {
+        int32_t child = FindChild(index, folder, name, length);
+        folder = child != FOLDER_NONE ? child : AddFolder(index, folder, name, length);
+        return true;
+    });
+    index->lastDirectory = directory;
+    index->lastFolder = folder;
     return folder;
 }
 
 uint32_t FolderIndexAddFile(FolderIndex* index, const std::string& directory, const uint8_t* record,
                             uint32_t length) {
     int32_t folder = FolderIndexFolder(index, directory);
-    index->folders[(size_t)folder].files++;
+    const uint32_t entry = (uint32_t)index->entryFolder.size();
+    IndexedFolder& own = index->folders[(size_t)folder];
+    own.files++;
+    if (own.firstFile == FOLDER_NO_FILE) own.firstFile = entry;
+    own.lastFile = entry;
+    NotePartEdge(index, folder, own.files, entry);
+    // The path the entry came with names every folder above it, so this walk
+    // costs no more than reading that path did.
+    for (int32_t f = folder; f != FOLDER_NONE; f = index->folders[(size_t)f].parent)
+        index->folders[(size_t)f].allFiles++;
     if (index->blocks.empty() || index->blocks.back().size() + LENGTH_BYTES + length > RECORD_BLOCK) {
         if (!index->blocks.empty()) index->blocks.back().shrink_to_fit();
         index->blocks.emplace_back();
@@ -96,34 +167,78 @@ bool FolderIndexRecord(const FolderIndex* index, uint32_t entry, const uint8_t**
     return true;
 }
 
+bool FolderIndexPartEntries(const FolderIndex* index, int32_t folder, uint32_t part, uint32_t* first,
+                            uint32_t* last) {
+    if (folder < 0 || (size_t)folder >= index->folders.size()) return false;
+    const IndexedFolder& f = index->folders[(size_t)folder];
+    if (f.files == 0 || part >= FolderParts(f.files)) return false;
+    static const std::vector<uint32_t> none;
+    const std::vector<uint32_t>* edges = &none;
+    for (const auto& e : index->partEdges)
+        if (e.first == folder) edges = &e.second;
+    // edges: the last of part 0, the first of part 1, the last of part 1, ...
+    *first = part == 0 ? f.firstFile : (2 * part - 1 < edges->size() ? (*edges)[2 * part - 1] : f.lastFile);
+    *last = 2 * part < edges->size() ? (*edges)[2 * part] : f.lastFile;
+    return true;
+}
+
+std::string FolderIndexEntryName(const FolderIndex* index, uint32_t entry) {
+    const uint8_t* record;
+    uint32_t length;
+    if (!FolderIndexRecord(index, entry, &record, &length)) return std::string();
+    // Fields: a 16-bit tag, a 16-bit length, the bytes.
+    for (uint32_t at = 0; at + 4 <= length;) {
+        uint32_t tag = record[at] | ((uint32_t)record[at + 1] << 8);
+        uint32_t size = record[at + 2] | ((uint32_t)record[at + 3] << 8);
+        if (at + 4 + size > length) break;
+        if (tag == ARCF_NAME) {
+            const char* text = (const char*)record + at + 4;
+            return std::string(text, strnlen(text, size));
+        }
+        at += 4 + size;
+    }
+    return std::string();
+}
+
+std::string FolderIndexName(const FolderIndex* index, int32_t folder) {
+    if (folder < 0 || (size_t)folder >= index->folders.size()) return std::string();
+    const IndexedFolder& f = index->folders[(size_t)folder];
+    return index->names.substr(f.nameAt, f.nameLength);
+}
+
 std::string FolderIndexPath(const FolderIndex* index, int32_t folder) {
-    std::string path;
+    std::vector<int32_t> chain;
+    size_t length = 0;
     while (folder > FOLDER_ROOT && (size_t)folder < index->folders.size()) {
-        const IndexedFolder& f = index->folders[(size_t)folder];
-        path = path.empty() ? f.name : f.name + "/" + path;
-        folder = f.parent;
+        chain.push_back(folder);
+        length += index->folders[(size_t)folder].nameLength + 1;
+        folder = index->folders[(size_t)folder].parent;
+    }
+    std::string path;
+    path.reserve(length);
+    for (size_t k = chain.size(); k-- > 0;) {
+        const IndexedFolder& f = index->folders[(size_t)chain[k]];
+        if (!path.empty()) path += '/';
+        path.append(index->names, f.nameAt, f.nameLength);
     }
     return path;
 }
 
 int32_t FolderIndexFind(const FolderIndex* index, const std::string& path) {
-    std::string joined;
-    for (const std::string& part : FolderComponents(path)) {
-        if (!joined.empty()) joined += '/';
-        joined += part;
-    }
-    auto it = index->byPath.find(joined);
-    return it == index->byPath.end() ? FOLDER_NONE : it->second;
+    int32_t folder = FOLDER_ROOT;
+    bool found = ForEachComponent(path, [&](const char* name, size_t length) {
+        folder = FindChild(index, folder, name, length);
+        return folder != FOLDER_NONE;
+    });
+    return found ? folder : FOLDER_NONE;
 }
 
 size_t FolderIndexBytes(const FolderIndex* index) {
     size_t bytes = index->entryFolder.capacity() * sizeof(int32_t) + index->entryRecord.capacity() * sizeof(uint32_t);
     for (const std::vector<uint8_t>& block : index->blocks) bytes += block.capacity();
-    bytes += index->folders.capacity() * sizeof(IndexedFolder);
-    for (const IndexedFolder& f : index->folders) bytes += f.name.capacity() > 15 ? f.name.capacity() : 0;
-    // A hash node: the key, the value and the link, plus its bucket.
-    for (const auto& entry : index->byPath)
-        bytes += sizeof(entry) + sizeof(void*) * 2 + (entry.first.capacity() > 15 ? entry.first.capacity() : 0);
+    bytes += index->folders.capacity() * sizeof(IndexedFolder) + index->names.capacity();
+    bytes += index->slots.capacity() * sizeof(int32_t) + index->lastDirectory.capacity();
+    for (const auto& e : index->partEdges) bytes += sizeof e + e.second.capacity() * sizeof(uint32_t);
     return bytes;
 }
 

@@ -2,13 +2,19 @@
 // holds them, filled in while the filter reads. Selecting a folder shows its
 // files (one numbered part of them when they are more than a list holds) in an
 // engine view of their own; "All entries" shows the archive's flat list.
+//
+// The tree holds items only for the folders whose parent has been opened, and
+// a refresh while the archive is read costs the folders met since: new items
+// go in as one batch with the tree's drawing off (the tree control would
+// otherwise lay out all its items again for each), and only the labels on the
+// screen are brought up to date; every item's label is once the read ends.
 #include <windows.h>
 #include <commctrl.h>
 #include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
-#include <functional>
+#include <unordered_map>
 
 #include "host/viewer/viewer_app.h"
 #include "vovav/code_page.h"
@@ -19,6 +25,7 @@ namespace {
 
 enum : int { TREE_ID = 40 };
 enum : DWORD { REFRESH_INTERVAL_MS = 300 };
+enum : size_t { WRITE_CHUNK = 65536, NAME_ROOM = 260, LABEL_MAX = 1023 };
 
 bool GetFolder(const ViewerApp* app, uint32_t folder, CHKitFolder* out) {
     return CHKitGetFolder(app->archive, folder, out) == 0;
@@ -32,84 +39,245 @@ std::string ArchiveName(const ViewerApp* app) {
 
 // "a/b" for a folder, "" for the root.
 std::string FolderPath(const ViewerApp* app, int32_t folder) {
-    std::string path;
+    std::vector<std::string> names;
     CHKitFolder f;
     while (folder > 0 && GetFolder(app, (uint32_t)folder, &f)) {
-        path = path.empty() ? std::string(f.name) : std::string(f.name) + "/" + path;
+        names.push_back(f.name);
         folder = f.parent;
+    }
+    std::string path;
+    for (size_t k = names.size(); k-- > 0;) {
+        if (!path.empty()) path += '/';
+        path += names[k];
     }
     return path;
 }
 
-HTREEITEM InsertItem(ViewerApp* app, HTREEITEM parent, HTREEITEM after, const std::string& text, TreeNode node) {
-    TVINSERTSTRUCTA ins = {};
-    ins.hParent = parent;
-    ins.hInsertAfter = after;
-    ins.item.mask = TVIF_TEXT | TVIF_PARAM;
-    ins.item.pszText = (char*)text.c_str();
-    ins.item.lParam = (LPARAM)app->pane.nodes.size();
-    app->pane.nodes.push_back(node);
-    return (HTREEITEM)SendMessageA(app->pane.tree, TVM_INSERTITEMA, 0, (LPARAM)&ins);
+// A text cut between characters to at most max bytes, "..." marking the cut.
+std::string CutText(const std::string& text, size_t max) {
+    if (text.size() <= max) return text;
+    CodePage cp = ProcessCodePage();
+    size_t n = 0;
+    while (n < text.size()) {
+        size_t step = CharLengthAt(cp, text.c_str() + n);
+        if (n + step + 3 > max) break;
+        n += step;
+    }
+    return text.substr(0, n) + "...";
 }
 
-void SetItemText(HWND tree, HTREEITEM item, const std::string& text) {
-    TVITEMA it = {};
-    it.mask = TVIF_TEXT;
-    it.hItem = item;
-    it.pszText = (char*)text.c_str();
-    SendMessageA(tree, TVM_SETITEMA, 0, (LPARAM)&it);
+// A name as the engine shows names (a line feed, a right-to-left override
+// drawn as a mark).
+std::string Shown(const char* name) {
+    char shown[VISIBLE_TEXT_SIZE];
+    ShowHiddenCharacters(ProcessCodePage(), name, shown, sizeof shown);
+    return shown;
 }
 
 std::string PartText(uint32_t part, uint32_t parts) {
     return "part " + std::to_string(part + 1) + " of " + std::to_string(parts);
 }
 
-// A folder's label: its name as the engine shows names (a line feed, a
-// right-to-left override drawn as a mark), then its count of files.
-std::string FolderText(const std::string& name, uint32_t files) {
-    char shown[VISIBLE_TEXT_SIZE];
-    ShowHiddenCharacters(ProcessCodePage(), name.c_str(), shown, sizeof shown);
-    return std::string(shown) + " (" + Grouped(files) + ")";
-}
-
-// The children of one folder's item: its part items (which carry the folder's
-// own number) first, in their order, then its subfolders by name.
-struct SortContext {
-    const ViewerApp* app;
-    int32_t parent;
-};
-
-int CALLBACK CompareNodes(LPARAM a, LPARAM b, LPARAM context) {
-    const SortContext* c = (const SortContext*)context;
-    const TreeNode& x = c->app->pane.nodes[(size_t)a];
-    const TreeNode& y = c->app->pane.nodes[(size_t)b];
-    bool xPart = x.folder == c->parent, yPart = y.folder == c->parent;
-    if (xPart != yPart) return xPart ? -1 : 1;
-    if (xPart) return (int)x.part - (int)y.part;
-    const std::vector<FolderTreeItem>& folders = c->app->pane.folders;
-    return lstrcmpiA(folders[(size_t)x.folder].name.c_str(), folders[(size_t)y.folder].name.c_str());
-}
-
-void SortTree(ViewerApp* app) {
-    for (size_t i = 0; i < app->pane.folders.size(); i++) {
-        SortContext context = {app, (int32_t)i};
-        TVSORTCB sort = {};
-        sort.hParent = app->pane.folders[i].item;
-        sort.lpfnCompare = CompareNodes;
-        sort.lParam = (LPARAM)&context;
-        SendMessageA(app->pane.tree, TVM_SORTCHILDRENCB, 0, (LPARAM)&sort);
+// What an item shows: a folder's name with how many files it holds in all
+// (its own and its subfolders'); a part with the names of its first and last
+// file in the archive's order.
+std::string NodeText(const ViewerApp* app, const TreeNode& node) {
+    if (node.folder == NODE_ALL_ENTRIES) {
+        CHKitFilterStatus status;
+        CHKitGetStatus(app->archive, &status);
+        if (!status.entriesLeftOut) return "All entries";
+        uint64_t total = (uint64_t)status.entriesListed + status.entriesLeftOut;
+        return "All entries (first " + Grouped(status.entriesListed) + " of " + Grouped(total) + ")";
     }
+    CHKitFolder f;
+    if (!GetFolder(app, (uint32_t)node.folder, &f)) return std::string();
+    std::string name = node.folder == 0 ? ArchiveName(app) : std::string(f.name);
+    return Shown(name.c_str()) + " (" + Grouped(f.allFiles) + ")";
 }
 
-// Brings a folder's part items to its count of parts.
+std::string PartLabel(const ViewerApp* app, const TreeNode& node) {
+    CHKitFolder f;
+    if (!GetFolder(app, (uint32_t)node.folder, &f)) return std::string();
+    std::string text = PartText(node.part, f.parts);
+    char first[NAME_ROOM], last[NAME_ROOM];
+    if (CHKitFolderPartNames(app->archive, (uint32_t)node.folder, node.part, first, last, sizeof first) == 0)
+        text += ": " + Shown(first) + " to " + Shown(last);
+    return text;
+}
+
+// Items carry their node's index with a flag for part items, which share the
+// folder's node values with the folder's own item.
+enum : LPARAM { PART_ITEM = 0x40000000 };
+
+bool HasChildren(const ViewerApp* app, const TreeNode& node, bool part) {
+    CHKitFolder f;
+    return !part && node.folder >= 0 && GetFolder(app, (uint32_t)node.folder, &f) &&
+           (f.subfolders > 0 || f.parts > 1);
+}
+
+std::string ItemText(const ViewerApp* app, const TreeNode& node, bool part) {
+    return CutText(part ? PartLabel(app, node) : NodeText(app, node), LABEL_MAX);
+}
+
+HTREEITEM InsertItem(ViewerApp* app, HTREEITEM parent, HTREEITEM after, TreeNode node, bool part) {
+    std::string text = ItemText(app, node, part);
+    TVINSERTSTRUCTA ins = {};
+    ins.hParent = parent;
+    ins.hInsertAfter = after;
+    ins.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_CHILDREN;
+    ins.item.pszText = (char*)text.c_str();
+    ins.item.cChildren = HasChildren(app, node, part) ? 1 : 0;
+    ins.item.lParam = (LPARAM)app->pane.nodes.size() | (part ? (LPARAM)PART_ITEM : 0);
+    app->pane.nodes.push_back(node);
+    return (HTREEITEM)SendMessageA(app->pane.tree, TVM_INSERTITEMA, 0, (LPARAM)&ins);
+}
+
+// Brings an item's label and button to what its node holds now.
+void RefreshItem(ViewerApp* app, HTREEITEM item) {
+    char shown[LABEL_MAX + 1] = "";
+    TVITEMA it = {};
+    it.mask = TVIF_TEXT | TVIF_PARAM | TVIF_CHILDREN;
+    it.hItem = item;
+    it.pszText = shown;
+    it.cchTextMax = sizeof shown;
+    if (!SendMessageA(app->pane.tree, TVM_GETITEMA, 0, (LPARAM)&it)) return;
+    bool part = (it.lParam & PART_ITEM) != 0;
+    size_t index = (size_t)(it.lParam & ~PART_ITEM);
+    if (index >= app->pane.nodes.size()) return;
+    const TreeNode& node = app->pane.nodes[index];
+    std::string text = ItemText(app, node, part);
+    int children = HasChildren(app, node, part) ? 1 : 0;
+    if (text == shown && children == it.cChildren) return;
+    it.mask = TVIF_TEXT | TVIF_CHILDREN;
+    it.pszText = (char*)text.c_str();
+    it.cChildren = children;
+    SendMessageA(app->pane.tree, TVM_SETITEMA, 0, (LPARAM)&it);
+}
+
+HTREEITEM NextItem(HWND tree, UINT how, HTREEITEM item) {
+    return (HTREEITEM)SendMessageA(tree, TVM_GETNEXTITEM, how, (LPARAM)item);
+}
+
+// The labels on the screen, or of every item.
+void RefreshLabels(ViewerApp* app, bool all) {
+    HWND tree = app->pane.tree;
+    if (all) {
+        SendMessageA(tree, WM_SETREDRAW, FALSE, 0);
+        if (app->pane.allEntries) RefreshItem(app, app->pane.allEntries);
+        for (const FolderTreeItem& f : app->pane.folders) {
+            if (f.item) RefreshItem(app, f.item);
+            for (HTREEITEM part : f.parts) RefreshItem(app, part);
+        }
+        SendMessageA(tree, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(tree, nullptr, FALSE);
+        return;
+    }
+    int rows = (int)SendMessageA(tree, TVM_GETVISIBLECOUNT, 0, 0) + 1;
+    HTREEITEM item = NextItem(tree, TVGN_FIRSTVISIBLE, nullptr);
+    for (int k = 0; item && k < rows; k++, item = NextItem(tree, TVGN_NEXTVISIBLE, item)) RefreshItem(app, item);
+}
+
+// Brings an open folder's part items to its count of parts; they come before
+// its subfolders.
 void SyncParts(ViewerApp* app, uint32_t folder, uint32_t parts) {
     FolderTreeItem& f = app->pane.folders[folder];
     if (parts <= 1 && f.parts.empty()) return;
-    for (size_t k = 0; k < f.parts.size(); k++) SetItemText(app->pane.tree, f.parts[k], PartText((uint32_t)k, parts));
     while (f.parts.size() < parts) {
         HTREEITEM after = f.parts.empty() ? TVI_FIRST : f.parts.back();
         uint32_t k = (uint32_t)f.parts.size();
-        f.parts.push_back(InsertItem(app, f.item, after, PartText(k, parts), TreeNode{(int32_t)folder, k}));
+        f.parts.push_back(InsertItem(app, f.item, after, TreeNode{(int32_t)folder, k}, true));
+    }
+}
+
+// The keys that order subfolders as the system compares names, case aside.
+std::vector<std::string> SortKeys(const ViewerApp* app, const std::vector<uint32_t>& folders) {
+    std::vector<std::string> keys(folders.size());
+    for (size_t i = 0; i < folders.size(); i++) {
+        CHKitFolder f;
+        if (!GetFolder(app, folders[i], &f)) continue;
+        int n = LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, f.name, -1, nullptr, 0);
+        if (n <= 0) {
+            keys[i] = f.name;
+            continue;
+        }
+        keys[i].resize((size_t)n);
+        LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, f.name, -1, &keys[i][0], n);
+    }
+    return keys;
+}
+
+// The folders in name order.
+void SortByName(const ViewerApp* app, std::vector<uint32_t>* folders) {
+    std::vector<std::string> keys = SortKeys(app, *folders);
+    std::vector<size_t> order(folders->size());
+    for (size_t i = 0; i < order.size(); i++) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+    std::vector<uint32_t> sorted(folders->size());
+    for (size_t i = 0; i < order.size(); i++) sorted[i] = (*folders)[order[i]];
+    *folders = sorted;
+}
+
+bool ReadDone(const ViewerApp* app) {
+    CHKitFilterStatus status;
+    CHKitGetStatus(app->archive, &status);
+    return status.complete != 0;
+}
+
+// Subfolders go after the parts, which are few and go in first.
+void AddFolderItem(ViewerApp* app, uint32_t parent, uint32_t folder) {
+    app->pane.folders[folder].item =
+        InsertItem(app, app->pane.folders[parent].item, TVI_LAST, TreeNode{(int32_t)folder, 0}, false);
+}
+
+// Gives an opened folder's subfolders and parts their items: in name order
+// once the archive is read, as met before (put in order when the read ends).
+void OpenFolder(ViewerApp* app, uint32_t folder) {
+    FolderPane& p = app->pane;
+    if (folder >= p.folders.size() || p.folders[folder].open || !p.folders[folder].item) return;
+    p.folders[folder].open = true;
+    p.opened.push_back(folder);
+    std::vector<uint32_t> children = p.folders[folder].children;
+    if (p.sorted) SortByName(app, &children);
+    SendMessageA(p.tree, WM_SETREDRAW, FALSE, 0);
+    CHKitFolder f;
+    if (GetFolder(app, folder, &f)) SyncParts(app, folder, f.parts);
+    for (uint32_t child : children) AddFolderItem(app, folder, child);
+    SendMessageA(p.tree, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(p.tree, nullptr, FALSE);
+}
+
+// Part items first, in their order, then subfolders by their rank in name order.
+struct SortContext {
+    const FolderPane* pane;
+    const std::unordered_map<uint32_t, size_t>* rank;
+};
+
+int CALLBACK CompareItems(LPARAM a, LPARAM b, LPARAM c) {
+    const SortContext* x = (const SortContext*)c;
+    bool aPart = (a & PART_ITEM) != 0, bPart = (b & PART_ITEM) != 0;
+    const TreeNode& na = x->pane->nodes[(size_t)(a & ~PART_ITEM)];
+    const TreeNode& nb = x->pane->nodes[(size_t)(b & ~PART_ITEM)];
+    if (aPart != bPart) return aPart ? -1 : 1;
+    if (aPart) return (int)na.part - (int)nb.part;
+    size_t ra = x->rank->at((uint32_t)na.folder), rb = x->rank->at((uint32_t)nb.folder);
+    return ra < rb ? -1 : ra > rb ? 1 : 0;
+}
+
+// Puts the subfolders of every opened folder in name order, after the parts.
+void SortOpenFolders(ViewerApp* app) {
+    FolderPane& p = app->pane;
+    for (uint32_t folder : p.opened) {
+        std::vector<uint32_t> children = p.folders[folder].children;
+        if (children.size() < 2) continue;
+        SortByName(app, &children);
+        std::unordered_map<uint32_t, size_t> rank;
+        for (size_t i = 0; i < children.size(); i++) rank[children[i]] = i;
+        SortContext context = {&p, &rank};
+        TVSORTCB sort = {};
+        sort.hParent = p.folders[folder].item;
+        sort.lParam = (LPARAM)&context;
+        sort.lpfnCompare = CompareItems;
+        SendMessageA(p.tree, TVM_SORTCHILDRENCB, 0, (LPARAM)&sort);
     }
 }
 
@@ -121,11 +289,53 @@ HTREEITEM ItemOfNode(const ViewerApp* app, const TreeNode& node) {
     return f.item;
 }
 
-void SelectItemQuietly(ViewerApp* app, HTREEITEM item) {
+// Opens the folders above a node in the tree, so that its item exists.
+void RevealNode(ViewerApp* app, const TreeNode& node) {
+    if (node.folder == NODE_ALL_ENTRIES) return;
+    std::vector<uint32_t> chain;
+    CHKitFolder f;
+    for (int32_t folder = node.folder; folder >= 0 && GetFolder(app, (uint32_t)folder, &f); folder = f.parent)
+        chain.push_back((uint32_t)folder);
+    for (size_t k = chain.size(); k-- > 0;) {
+        uint32_t folder = chain[k];
+        bool above = k > 0 || node.part > 0;
+        if (!above) break;
+        OpenFolder(app, folder);
+        SendMessageA(app->pane.tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)app->pane.folders[folder].item);
+    }
+}
+
+void SelectItemQuietly(ViewerApp* app, const TreeNode& node) {
+    RevealNode(app, node);
+    HTREEITEM item = ItemOfNode(app, node);
     if (!item) return;
     app->pane.selecting = true;
     SendMessageA(app->pane.tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)item);
     app->pane.selecting = false;
+}
+
+// Says what a folder without files of its own holds where its list would be.
+void UpdateNote(ViewerApp* app) {
+    FolderPane& p = app->pane;
+    bool show = false;
+    std::string text;
+    CHKitFolder f;
+    if (p.shown && !app->find.active && p.current.folder != NODE_ALL_ENTRIES && GetFolder(app, (uint32_t)p.current.folder, &f) &&
+        f.files == 0) {
+        show = true;
+        uint32_t below = f.allFiles;
+        if (below == 0) {
+            text = "This folder holds no files.";
+        } else {
+            text = "This folder holds no files of its own.\r\n\r\nIts subfolders hold " + Grouped(below) +
+                   (below == 1 ? " file" : " files") + ": choose one in the tree.";
+        }
+    }
+    if (show) SetWindowTextA(p.note, text.c_str());
+    if (show != p.noteShown) {
+        p.noteShown = show;
+        LayoutFrame(app);
+    }
 }
 
 }  // namespace
@@ -146,7 +356,10 @@ bool CreateFolderPane(ViewerApp* app) {
                                      WS_CHILD | WS_TABSTOP | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT |
                                          TVS_SHOWSELALWAYS,
                                      0, 0, 10, 10, app->view.frame, (HMENU)(INT_PTR)TREE_ID, app->instance, nullptr);
-    return app->pane.tree != nullptr;
+    app->pane.note = CreateWindowExA(0, "STATIC", "", WS_CHILD | SS_CENTER, 0, 0, 10, 10, app->view.frame, nullptr,
+                                     app->instance, nullptr);
+    if (app->pane.note) SendMessageA(app->pane.note, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), FALSE);
+    return app->pane.tree != nullptr && app->pane.note != nullptr;
 }
 
 void ResetFolderPane(ViewerApp* app) {
@@ -156,14 +369,16 @@ void ResetFolderPane(ViewerApp* app) {
     p.selecting = false;
     p.nodes.clear();
     p.folders.clear();
+    p.opened.clear();
     p.allEntries = nullptr;
     p.sorted = false;
     p.lastRefresh = 0;
     p.current = TreeNode{NODE_ALL_ENTRIES, 0};
     p.shown = CHKitFolderCount(app->archive) > 0;
+    p.noteShown = false;
     if (p.shown) {
-        p.allEntries = InsertItem(app, TVI_ROOT, TVI_LAST, "All entries", p.current);
-        SelectItemQuietly(app, p.allEntries);
+        p.allEntries = InsertItem(app, TVI_ROOT, TVI_LAST, TreeNode{NODE_ALL_ENTRIES, 0}, false);
+        SelectItemQuietly(app, p.current);
         SyncFolderPane(app, true);
     }
     LayoutFrame(app);
@@ -173,56 +388,59 @@ void ResetFolderPane(ViewerApp* app) {
 void SyncFolderPane(ViewerApp* app, bool force) {
     FolderPane& p = app->pane;
     if (!p.shown || !p.tree) return;
-    CHKitFilterStatus status;
-    CHKitGetStatus(app->archive, &status);
-    bool done = status.complete != 0;
+    bool done = ReadDone(app);
     DWORD now = GetTickCount();
     if (!force && !(done && !p.sorted) && now - p.lastRefresh < REFRESH_INTERVAL_MS) return;
     p.lastRefresh = now;
 
+    // The folders met since: each goes into its parent's list, and gets an
+    // item at once when its parent is open.
     uint32_t count = CHKitFolderCount(app->archive);
-    for (uint32_t i = 0; i < count; i++) {
+    bool batch = count > p.folders.size();
+    if (batch) SendMessageA(p.tree, WM_SETREDRAW, FALSE, 0);
+    for (uint32_t i = (uint32_t)p.folders.size(); i < count; i++) {
         CHKitFolder f;
         if (!GetFolder(app, i, &f)) break;
-        if (i >= p.folders.size()) {
-            FolderTreeItem item;
-            item.name = i == 0 ? ArchiveName(app) : std::string(f.name);
-            item.files = f.files;
-            HTREEITEM parent = i == 0 ? TVI_ROOT : p.folders[(size_t)f.parent].item;
-            p.folders.push_back(item);
-            p.folders.back().item = InsertItem(app, parent, TVI_LAST, FolderText(item.name, f.files),
-                                               TreeNode{(int32_t)i, 0});
-            // The archive's root is open from its first subfolder on.
-            if (f.parent == 0)
-                SendMessageA(p.tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)p.folders[0].item);
-        } else if (p.folders[i].files != f.files) {
-            p.folders[i].files = f.files;
-            SetItemText(p.tree, p.folders[i].item, FolderText(p.folders[i].name, f.files));
+        p.folders.emplace_back();
+        if (i == 0) {
+            p.folders[0].item = InsertItem(app, TVI_ROOT, TVI_LAST, TreeNode{0, 0}, false);
+            continue;
         }
-        SyncParts(app, i, f.parts);
+        uint32_t parent = (uint32_t)f.parent;
+        p.folders[parent].children.push_back(i);
+        if (p.folders[parent].open) AddFolderItem(app, parent, i);
     }
-    uint64_t total = (uint64_t)status.entriesListed + status.entriesLeftOut;
-    if (status.entriesLeftOut)
-        SetItemText(p.tree, p.allEntries,
-                    "All entries (first " + Grouped(status.entriesListed) + " of " + Grouped(total) + ")");
+    for (uint32_t folder : p.opened) {
+        CHKitFolder f;
+        if (GetFolder(app, folder, &f)) SyncParts(app, folder, f.parts);
+    }
+    if (batch) SendMessageA(p.tree, WM_SETREDRAW, TRUE, 0);
+    // The archive's root is open from its first subfolder on.
+    if (!p.folders.empty() && !p.folders[0].open && !p.folders[0].children.empty()) {
+        OpenFolder(app, 0);
+        SendMessageA(p.tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)p.folders[0].item);
+    }
     if (done && !p.sorted) {
-        SortTree(app);
+        SortOpenFolders(app);
         p.sorted = true;
-        if (!p.folders.empty()) SendMessageA(p.tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)p.folders[0].item);
-        InvalidateRect(p.tree, nullptr, TRUE);
+        RefreshLabels(app, true);
+    } else {
+        RefreshLabels(app, false);
     }
+    UpdateNote(app);
+    if (batch) InvalidateRect(p.tree, nullptr, FALSE);
 }
 
 bool SelectNode(ViewerApp* app, const TreeNode& node, std::string* error, bool force) {
     FolderPane& p = app->pane;
     if (app->find.active) force = true;
     if (!force && node.folder == p.current.folder && node.part == p.current.part && app->view.open) {
-        SelectItemQuietly(app, ItemOfNode(app, node));
+        SelectItemQuietly(app, node);
         return true;
     }
     // Inside an engine command (a save's progress dialog) the view must stay.
     if (app->view.engineDepth > 0) {
-        SelectItemQuietly(app, ItemOfNode(app, p.current));
+        SelectItemQuietly(app, p.current);
         *error = "The folder can be changed once the current command has ended.";
         return false;
     }
@@ -237,7 +455,8 @@ bool SelectNode(ViewerApp* app, const TreeNode& node, std::string* error, bool f
     }
     p.current = node;
     bool shown = ShowDocument(app, document, error);
-    SelectItemQuietly(app, ItemOfNode(app, node));
+    SelectItemQuietly(app, node);
+    UpdateNote(app);
     if (GetFocus() == nullptr && app->view.display) SetFocus(app->view.display);
     return shown;
 }
@@ -253,39 +472,85 @@ void SelectParentFolder(ViewerApp* app) {
 }
 
 LRESULT OnFolderPaneNotify(ViewerApp* app, NMHDR* note) {
-    if (!note || note->hwndFrom != app->pane.tree || app->pane.selecting) return 0;
-    if (note->code == TVN_SELCHANGEDA || note->code == TVN_SELCHANGEDW) {
+    if (!note || note->hwndFrom != app->pane.tree) return 0;
+    switch (note->code) {
+    case TVN_ITEMEXPANDINGA:
+    case TVN_ITEMEXPANDINGW: {
         const NMTREEVIEWA* tv = (const NMTREEVIEWA*)note;
-        size_t index = (size_t)tv->itemNew.lParam;
+        size_t index = (size_t)(tv->itemNew.lParam & ~PART_ITEM);
+        if ((tv->action & TVE_EXPAND) && !(tv->itemNew.lParam & PART_ITEM) && index < app->pane.nodes.size() &&
+            app->pane.nodes[index].folder >= 0)
+            OpenFolder(app, (uint32_t)app->pane.nodes[index].folder);
+        return 0;
+    }
+    case TVN_SELCHANGEDA:
+    case TVN_SELCHANGEDW: {
+        if (app->pane.selecting) return 0;
+        const NMTREEVIEWA* tv = (const NMTREEVIEWA*)note;
+        size_t index = (size_t)(tv->itemNew.lParam & ~PART_ITEM);
         if (index >= app->pane.nodes.size()) return 0;
         TreeNode node = app->pane.nodes[index];
         std::string error;
         if (!SelectNode(app, node, &error)) Report(app, error, MB_ICONSTOP);
+        return 0;
+    }
     }
     return 0;
 }
 
-std::string FolderTreeText(const ViewerApp* app) {
+void WriteFolderTree(const ViewerApp* app, void (*write)(const std::string& text)) {
     uint32_t count = CHKitFolderCount(app->archive);
-    std::vector<CHKitFolder> folders(count);
+    if (count == 0) return;
+    std::vector<std::string> names(count);
+    std::vector<uint32_t> files(count), parts(count);
     std::vector<std::vector<uint32_t>> children(count);
     for (uint32_t i = 0; i < count; i++) {
-        if (!GetFolder(app, i, &folders[i])) return std::string();
-        if (folders[i].parent >= 0) children[(size_t)folders[i].parent].push_back(i);
+        CHKitFolder f;
+        if (!GetFolder(app, i, &f)) return;
+        names[i] = f.name;
+        files[i] = f.files;
+        parts[i] = f.parts;
+        if (f.parent >= 0 && (uint32_t)f.parent < i) children[(size_t)f.parent].push_back(i);
     }
-    std::string out;
-    std::function<void(uint32_t, const std::string&)> walk = [&](uint32_t folder, const std::string& path) {
-        const CHKitFolder& f = folders[folder];
-        out += (path.empty() ? "/" : path) + "\t" + std::to_string(f.files);
-        if (f.parts > 1) out += "\t" + std::to_string(f.parts) + " parts";
-        out += "\r\n";
-        std::vector<uint32_t>& kids = children[folder];
-        std::sort(kids.begin(), kids.end(),
-                  [&](uint32_t a, uint32_t b) { return strcmp(folders[a].name, folders[b].name) < 0; });
-        for (uint32_t k : kids) walk(k, path + folders[k].name + "/");
+    // Depth first without recursion: a tree may be tens of thousands deep.
+    std::string out, path;
+    struct Step {
+        uint32_t folder;
+        size_t next;        // the next child to visit
+        size_t pathLength;  // of the path before this folder's name
     };
-    if (count > 0) walk(0, std::string());
-    return out;
+    std::vector<Step> stack;
+    stack.push_back(Step{0, 0, 0});
+    auto line = [&](uint32_t folder) {
+        out += path.empty() ? std::string("/") : CutText(path, TREE_PATH_MAX);
+        out += "\t" + std::to_string(files[folder]);
+        if (parts[folder] > 1) out += "\t" + std::to_string(parts[folder]) + " parts";
+        out += "\r\n";
+        if (out.size() >= WRITE_CHUNK) {
+            write(out);
+            out.clear();
+        }
+    };
+    line(0);
+    std::sort(children[0].begin(), children[0].end(),
+              [&](uint32_t a, uint32_t b) { return names[a] < names[b]; });
+    while (!stack.empty()) {
+        Step& top = stack.back();
+        std::vector<uint32_t>& kids = children[top.folder];
+        if (top.next >= kids.size()) {
+            path.resize(top.pathLength);
+            stack.pop_back();
+            continue;
+        }
+        uint32_t child = kids[top.next++];
+        size_t before = path.size();
+        path += names[child] + "/";
+        std::sort(children[child].begin(), children[child].end(),
+                  [&](uint32_t a, uint32_t b) { return names[a] < names[b]; });
+        line(child);
+        stack.push_back(Step{child, 0, before});
+    }
+    if (!out.empty()) write(out);
 }
 
 bool FindFolderNode(const ViewerApp* app, const std::string& path, uint32_t part, TreeNode* node) {
@@ -300,7 +565,7 @@ std::string CurrentNodeText(const ViewerApp* app) {
     const TreeNode& node = app->pane.current;
     if (node.folder == NODE_ALL_ENTRIES) return "all entries";
     std::string path = FolderPath(app, node.folder);
-    std::string text = "folder " + (path.empty() ? std::string("/") : path);
+    std::string text = "folder " + (path.empty() ? std::string("/") : CutText(path, TREE_PATH_MAX));
     CHKitFolder f;
     if (GetFolder(app, (uint32_t)node.folder, &f) && f.parts > 1) text += ", " + PartText(node.part, f.parts);
     return text;

@@ -23,22 +23,27 @@ struct TreeNode {
     uint32_t part;   // from 0
 };
 
-// The tree's item of a kit folder and what it showed when last updated.
+// The tree's items of a kit folder. A folder's item is made once its parent is
+// opened in the tree, and its subfolders' items once it is opened itself, so a
+// tree of any size costs the items a person has opened.
 struct FolderTreeItem {
-    HTREEITEM item = nullptr;
-    std::string name;
-    uint32_t files = 0;
-    std::vector<HTREEITEM> parts;  // the "part k of n" items, when n > 1
+    HTREEITEM item = nullptr;        // none until its parent is opened
+    std::vector<uint32_t> children;  // kit numbers of its subfolders, as met
+    bool open = false;               // its subfolders and parts have items
+    std::vector<HTREEITEM> parts;    // the "part k of n" items, when n > 1
 };
 
 struct FolderPane {
     HWND tree = nullptr;
+    HWND note = nullptr;      // says what a folder without files of its own holds, where its list would be
+    bool noteShown = false;
     bool shown = false;       // the archive has folders
     int width = 260;          // of the tree, in pixels
     bool dragging = false;    // the splitter is being moved
     HTREEITEM allEntries = nullptr;
     std::vector<TreeNode> nodes;      // by the items' lParam
-    std::vector<FolderTreeItem> folders;  // by kit folder number
+    std::vector<FolderTreeItem> folders;  // by kit folder number, every folder the kit knows
+    std::vector<uint32_t> opened;     // the folders whose children have items, in the order opened
     TreeNode current = {NODE_ALL_ENTRIES, 0};
     uint32_t viewDocument = 0;  // the folder document the view shows; 0 for the archive's own
     DWORD lastRefresh = 0;
@@ -169,10 +174,12 @@ bool SelectNode(ViewerApp* app, const TreeNode& node, std::string* error, bool f
 void SelectParentFolder(ViewerApp* app);
 // The tree's notifications.
 LRESULT OnFolderPaneNotify(ViewerApp* app, NMHDR* note);
-// The folder tree, one line per folder: its path ("/" for the root, "a/b/"),
-// a tab and its count of files, then a tab and "N parts" when it is shown in
-// more than one part; children in name order.
-std::string FolderTreeText(const ViewerApp* app);
+// Writes the folder tree, one line per folder: its path ("/" for the root,
+// "a/b/"; cut with "..." beyond TREE_PATH_MAX bytes), a tab and its count of
+// files, then a tab and "N parts" when it is shown in more than one part;
+// children in name order.
+enum : size_t { TREE_PATH_MAX = 1024 };
+void WriteFolderTree(const ViewerApp* app, void (*write)(const std::string& text));
 // The node of a folder path and part (from 0); false when there is none.
 bool FindFolderNode(const ViewerApp* app, const std::string& path, uint32_t part, TreeNode* node);
 // What the status line says of the current node, e.g. "folder src/lib, part 2 of 3".

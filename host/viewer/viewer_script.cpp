@@ -372,7 +372,7 @@ int RunScript(ViewerApp* app, const ViewerOptions& o) {
         failures++;
     }
 
-    if (o.tree) WriteStdout(FolderTreeText(app));
+    if (o.tree) WriteFolderTree(app, WriteStdout);
     uint32_t indexBytes = 0, indexed = CHKitFolderIndexSize(app->archive, &indexBytes);
     if (o.timing && indexed > 0)
         WriteStderr("timing: the folder index holds " + std::to_string(indexed) + " entries in " +

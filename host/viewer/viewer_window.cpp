@@ -342,6 +342,14 @@ void LayoutFrame(ViewerApp* app) {
     if (v.display) MoveWindow(v.display, left, top, w, h, TRUE);
     if (v.horzScroll) MoveWindow(v.horzScroll, left, top + h, w, barH, TRUE);
     if (v.vertScroll) MoveWindow(v.vertScroll, left + w, top, barW, h, TRUE);
+    // A folder without files of its own shows what it holds in place of the list.
+    bool note = app->pane.noteShown && app->pane.note && !app->find.active;
+    for (HWND window : {v.display, v.horzScroll, v.vertScroll})
+        if (window) ShowWindow(window, note ? SW_HIDE : SW_SHOWNA);
+    if (app->pane.note) {
+        MoveWindow(app->pane.note, left, top + h / 3, area.right - left, h / 3, TRUE);
+        ShowWindow(app->pane.note, note ? SW_SHOWNA : SW_HIDE);
+    }
     if (v.open) {
         int32_t rect[4] = {0, 0, w, h};
         SendEngine(&v, DEM_SIZE, 0, (LPARAM)rect);
@@ -493,6 +501,7 @@ void CloseViewer(ViewerApp* app) {
     if (v.frame && IsWindow(v.frame)) DestroyWindow(v.frame);
     v.frame = nullptr;
     app->pane.tree = nullptr;
+    app->pane.note = nullptr;
     app->status = nullptr;
     app->header.bar = app->header.control = nullptr;
     app->find.box = app->find.label = nullptr;
