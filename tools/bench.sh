@@ -15,6 +15,9 @@
 #      100,000-entry ZIP against opening a 10,000-entry ZIP, and the folder
 #      index's memory;
 #   3. ./run.sh view with nothing to build: the time until the viewer starts.
+#   4. in the window, the time from a 100,000-entry archive's open to "Archive
+#      read" with its tree, against the scripted read (in folders of 10,000
+#      files, and 100,000 folders of one), and the longest the input waited.
 #   ./run.sh bench [RUNS]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -178,6 +181,45 @@ view_run() {
 view_run >/dev/null   # the first run may make the prefix
 v=$(for i in $(seq "$runs"); do view_run; done | median)
 printf "before the viewer starts %.3f s\n" "$v"
+
+# --- The window row: the viewer shown as a person starts it, reading the
+# archive in its idle time while it answers the input. The viewer reports the
+# milliseconds from the archive's open to the status "Archive read" with its
+# tree complete, and the longest the input waited meanwhile; the reference is
+# the scripted read of the same archive to the same point.
+window_read() {
+  local err=$work/window.err n=0
+  : >"$err"
+  wine viewer.exe "$1" --timing 2>"$err" &
+  local pid=$!
+  while ! grep -q 'archive read with its tree' "$err" && [ $n -lt 1200 ]; do sleep 0.1; n=$((n + 1)); done
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  grep 'archive read with its tree' "$err" | sed -E 's/.* tree ([0-9.]+) ms.* at most ([0-9.]+) ms.*/\1 \2/'
+}
+script_read() {
+  wine viewer.exe "$1" --timing --tree 2>&1 >/dev/null | grep 'archive read with its tree' |
+    sed -E 's/.* tree ([0-9.]+) ms.*/\1/'
+}
+wide=$work/folders-one-file-100000.zip
+python3 -c "
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    for i in range(100000): z.writestr('d%06d/f.txt' % i, 'x')" "$wide"
+for archive in "$archives/folders-100000.zip" "$wide"; do
+  echo
+  echo "== window: $(basename "$archive") read to \"Archive read\" with its tree, against the scripted read, $runs runs"
+  w=() wait_ms=() s=()
+  for i in $(seq "$runs"); do
+    read -r ms longest < <(window_read "$(win "$archive")")
+    w+=("$ms") wait_ms+=("$longest")
+    s+=("$(script_read "$(win "$archive")")")
+  done
+  wm=$(printf '%s\n' "${w[@]}" | median) sm=$(printf '%s\n' "${s[@]}" | median)
+  lm=$(printf '%s\n' "${wait_ms[@]}" | median)
+  printf "window %.1f ms, scripted %.1f ms, ratio %.2f; the input waited at most %.1f ms\n" "$wm" "$sm" \
+    "$(ratio "$wm" "$sm")" "$lm"
+done
 INNER
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

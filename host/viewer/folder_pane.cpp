@@ -132,26 +132,52 @@ HTREEITEM InsertItem(ViewerApp* app, HTREEITEM parent, HTREEITEM after, TreeNode
     return (HTREEITEM)SendMessageA(app->pane.tree, TVM_INSERTITEMA, 0, (LPARAM)&ins);
 }
 
-// Brings an item's label and button to what its node holds now.
-void RefreshItem(ViewerApp* app, HTREEITEM item) {
+void SetItem(ViewerApp* app, HTREEITEM item, const std::string& text, bool children) {
+    TVITEMA it = {};
+    it.mask = TVIF_TEXT | TVIF_CHILDREN;
+    it.hItem = item;
+    it.pszText = (char*)text.c_str();
+    it.cChildren = children ? 1 : 0;
+    SendMessageA(app->pane.tree, TVM_SETITEMA, 0, (LPARAM)&it);
+}
+
+// Brings a folder's label and button to what the kit holds now: only when its
+// count of files or its having children changed since they were set.
+void RefreshFolderItem(ViewerApp* app, uint32_t folder) {
+    FolderTreeItem& t = app->pane.folders[folder];
+    CHKitFolder f;
+    if (!t.item || !GetFolder(app, folder, &f)) return;
+    bool children = f.subfolders > 0 || f.parts > 1;
+    if (f.allFiles == t.shownFiles && children == t.shownChildren) return;
+    t.shownFiles = f.allFiles;
+    t.shownChildren = children;
+    SetItem(app, t.item, ItemText(app, TreeNode{(int32_t)folder, 0}, false), children);
+}
+
+// A part's label names its first and last file, which change while it fills.
+void RefreshPartItem(ViewerApp* app, HTREEITEM item, const TreeNode& node) {
     char shown[LABEL_MAX + 1] = "";
     TVITEMA it = {};
-    it.mask = TVIF_TEXT | TVIF_PARAM | TVIF_CHILDREN;
+    it.mask = TVIF_TEXT;
     it.hItem = item;
     it.pszText = shown;
     it.cchTextMax = sizeof shown;
     if (!SendMessageA(app->pane.tree, TVM_GETITEMA, 0, (LPARAM)&it)) return;
-    bool part = (it.lParam & PART_ITEM) != 0;
+    std::string text = ItemText(app, node, true);
+    if (text != shown) SetItem(app, item, text, false);
+}
+
+void RefreshItem(ViewerApp* app, HTREEITEM item) {
+    TVITEMA it = {};
+    it.mask = TVIF_PARAM;
+    it.hItem = item;
+    if (!SendMessageA(app->pane.tree, TVM_GETITEMA, 0, (LPARAM)&it)) return;
     size_t index = (size_t)(it.lParam & ~PART_ITEM);
     if (index >= app->pane.nodes.size()) return;
-    const TreeNode& node = app->pane.nodes[index];
-    std::string text = ItemText(app, node, part);
-    int children = HasChildren(app, node, part) ? 1 : 0;
-    if (text == shown && children == it.cChildren) return;
-    it.mask = TVIF_TEXT | TVIF_CHILDREN;
-    it.pszText = (char*)text.c_str();
-    it.cChildren = children;
-    SendMessageA(app->pane.tree, TVM_SETITEMA, 0, (LPARAM)&it);
+    const TreeNode node = app->pane.nodes[index];
+    if (it.lParam & PART_ITEM) RefreshPartItem(app, item, node);
+    else if (node.folder >= 0) RefreshFolderItem(app, (uint32_t)node.folder);
+    else SetItem(app, item, ItemText(app, node, false), false);
 }
 
 HTREEITEM NextItem(HWND tree, UINT how, HTREEITEM item) {
@@ -164,9 +190,10 @@ void RefreshLabels(ViewerApp* app, bool all) {
     if (all) {
         SendMessageA(tree, WM_SETREDRAW, FALSE, 0);
         if (app->pane.allEntries) RefreshItem(app, app->pane.allEntries);
-        for (const FolderTreeItem& f : app->pane.folders) {
-            if (f.item) RefreshItem(app, f.item);
-            for (HTREEITEM part : f.parts) RefreshItem(app, part);
+        for (uint32_t folder = 0; folder < app->pane.folders.size(); folder++) {
+            RefreshFolderItem(app, folder);
+            const FolderTreeItem& f = app->pane.folders[folder];
+            for (uint32_t k = 0; k < f.parts.size(); k++) RefreshPartItem(app, f.parts[k], TreeNode{(int32_t)folder, k});
         }
         SendMessageA(tree, WM_SETREDRAW, TRUE, 0);
         InvalidateRect(tree, nullptr, FALSE);
@@ -225,8 +252,13 @@ bool ReadDone(const ViewerApp* app) {
 
 // Subfolders go after the parts, which are few and go in first.
 void AddFolderItem(ViewerApp* app, uint32_t parent, uint32_t folder) {
-    app->pane.folders[folder].item =
-        InsertItem(app, app->pane.folders[parent].item, TVI_LAST, TreeNode{(int32_t)folder, 0}, false);
+    FolderTreeItem& t = app->pane.folders[folder];
+    t.item = InsertItem(app, app->pane.folders[parent].item, TVI_LAST, TreeNode{(int32_t)folder, 0}, false);
+    CHKitFolder f;
+    if (GetFolder(app, folder, &f)) {
+        t.shownFiles = f.allFiles;
+        t.shownChildren = f.subfolders > 0 || f.parts > 1;
+    }
 }
 
 // Gives an opened folder's subfolders and parts their items: in name order
@@ -336,6 +368,20 @@ void UpdateNote(ViewerApp* app) {
         p.noteShown = show;
         LayoutFrame(app);
     }
+}
+
+// The selected folder stays marked while the focus is elsewhere: in a light
+// shade of the selection's colour, which the tree control would not draw.
+LRESULT DrawSelectionUnfocused(ViewerApp* app, NMTVCUSTOMDRAW* draw) {
+    if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+    if (draw->nmcd.dwDrawStage != CDDS_ITEMPREPAINT || GetFocus() == app->pane.tree) return CDRF_DODEFAULT;
+    HTREEITEM selected = NextItem(app->pane.tree, TVGN_CARET, nullptr);
+    if ((HTREEITEM)draw->nmcd.dwItemSpec != selected) return CDRF_DODEFAULT;
+    COLORREF mark = GetSysColor(COLOR_HIGHLIGHT), window = GetSysColor(COLOR_WINDOW);
+    draw->clrTextBk = RGB((GetRValue(mark) + 2 * GetRValue(window)) / 3, (GetGValue(mark) + 2 * GetGValue(window)) / 3,
+                          (GetBValue(mark) + 2 * GetBValue(window)) / 3);
+    draw->clrText = GetSysColor(COLOR_WINDOWTEXT);
+    return CDRF_NEWFONT;
 }
 
 }  // namespace
@@ -474,6 +520,8 @@ void SelectParentFolder(ViewerApp* app) {
 LRESULT OnFolderPaneNotify(ViewerApp* app, NMHDR* note) {
     if (!note || note->hwndFrom != app->pane.tree) return 0;
     switch (note->code) {
+    case NM_CUSTOMDRAW:
+        return DrawSelectionUnfocused(app, (NMTVCUSTOMDRAW*)note);
     case TVN_ITEMEXPANDINGA:
     case TVN_ITEMEXPANDINGW: {
         const NMTREEVIEWA* tv = (const NMTREEVIEWA*)note;

@@ -245,6 +245,12 @@ std::vector<uint8_t> LocaleIntlBlock() {
 }
 
 uint32_t ProduceChunks(HostView* view, uint32_t maxChunks) {
+    uint32_t made = ProduceQuietly(view, maxChunks);
+    TellEngine(view, made);
+    return made;
+}
+
+uint32_t ProduceQuietly(HostView* view, uint32_t maxChunks) {
     uint32_t made = 0;
     if (view->producing) {
         made = CHKitProduce(view->filter, maxChunks);
@@ -255,6 +261,10 @@ uint32_t ProduceChunks(HostView* view, uint32_t maxChunks) {
         CHKitGetStatus(view->filter, &after);
         if (after.complete) view->producing = false;
     }
+    return made;
+}
+
+void TellEngine(HostView* view, uint32_t made) {
     bool complete = (SectionFlags(view) & (KIT_SECTION_COMPLETE | KIT_SECTION_END)) != 0;
     if (!complete && !view->producing) {
         // The filter is done without having said so in the section: end it here.
@@ -278,7 +288,6 @@ uint32_t ProduceChunks(HostView* view, uint32_t maxChunks) {
             if (view->timing) TimingNote("the whole list reached the engine %.1f ms after the view opened\n", view->opened);
         }
     }
-    return made;
 }
 
 bool ProductionPending(const HostView* view) { return view->open && (view->producing || !view->reportedComplete); }

@@ -77,6 +77,11 @@ std::vector<uint8_t> LocaleIntlBlock();
 // so that the engine, which waits for the complete section when it prints, is
 // never left waiting.
 uint32_t ProduceChunks(HostView* view, uint32_t maxChunks);
+// The two halves of it: the filter's production alone, and the message to the
+// engine of what arrived (made: the chunks made since the last one), so that a
+// host may let the filter make many chunks for each message.
+uint32_t ProduceQuietly(HostView* view, uint32_t maxChunks);
+void TellEngine(HostView* view, uint32_t made);
 // Whether the filter or the engine still waits for production.
 bool ProductionPending(const HostView* view);
 // Produces until the section is complete.

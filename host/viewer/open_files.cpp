@@ -69,6 +69,7 @@ bool OpenArchive(ViewerApp* app, const std::string& path, bool remember, std::st
     SetTitle(app);
     ResetFolderPane(app);
     if (remember) RememberRecent(app, path);
+    StartArchiveTiming(app);
     return ShowDocument(app, document, error);
 }
 

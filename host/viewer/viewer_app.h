@@ -30,6 +30,8 @@ struct FolderTreeItem {
     HTREEITEM item = nullptr;        // none until its parent is opened
     std::vector<uint32_t> children;  // kit numbers of its subfolders, as met
     bool open = false;               // its subfolders and parts have items
+    uint32_t shownFiles = UINT32_MAX;  // the count its label shows
+    bool shownChildren = false;        // whether its item shows a button
     std::vector<HTREEITEM> parts;    // the "part k of n" items, when n > 1
 };
 
@@ -102,6 +104,10 @@ struct ViewerApp {
     uint64_t lastViewedSize = 0;
     int viewFileNotes = 0;
     SaveTally* saveTally = nullptr;  // where DEN_SAVEREPORT goes while the viewer runs a save
+    // With --timing: when the archive's first view opened, and whether the end
+    // of its read (the status "Archive read", the tree complete) was noted.
+    LARGE_INTEGER archiveOpened = {};
+    bool readNoted = false;
 };
 
 ViewerApp& App();
@@ -257,6 +263,13 @@ void OnViewFile(ViewerApp* app, const uint8_t* request);
 LRESULT OnSaveReport(ViewerApp* app, const SaveReport* report);
 // The entries not saved, for a person: how many, and the first of them.
 std::string SaveTallyText(const SaveTally& tally, size_t maxNamed);
+
+// With --timing, notes on stderr once the milliseconds from the archive's
+// open until it is read with its tree, and, in the window, the longest the
+// input waited meanwhile (negative: not measured).
+void NoteArchiveRead(ViewerApp* app, double longestWaitMs);
+// Starts the time of a newly opened archive.
+void StartArchiveTiming(ViewerApp* app);
 
 // Messages for the person, or for stderr in a scripted run.
 void Report(ViewerApp* app, const std::string& text, UINT icon = MB_ICONINFORMATION);

@@ -4,6 +4,7 @@
 // actions asked for and exits.
 #include <windows.h>
 #include <stdlib.h>
+#include <stdio.h>
 
 #include <string>
 
@@ -43,8 +44,28 @@ bool PreTranslate(ViewerApp* app, MSG* m) {
     return app->accelerators && TranslateAcceleratorA(frame, app->accelerators, m);
 }
 
+// A slice ends after this long, or once this many chunks are there for the
+// engine to list.
+enum : DWORD { READ_SLICE_MS = 50, SLICE_STEP_CHUNKS = 2, SLICE_CHUNKS = 128 };
+
+double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return 1000.0 * (double)(to.QuadPart - from.QuadPart) / (double)frequency.QuadPart;
+}
+
 int RunInteractive(ViewerApp* app) {
+    // While the archive is read: the longest time between two looks at the input.
+    LARGE_INTEGER lastLook = {};
+    double longestWait = 0;
+    bool wasReading = false;
     for (;;) {
+        if (app->view.timing) {
+            LARGE_INTEGER now;
+            QueryPerformanceCounter(&now);
+            if (wasReading && Milliseconds(lastLook, now) > longestWait) longestWait = Milliseconds(lastLook, now);
+            lastLook = now;
+        }
         MSG m;
         while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
             if (m.message == WM_QUIT) return (int)m.wParam;
@@ -54,15 +75,31 @@ int RunInteractive(ViewerApp* app) {
         }
         HostView& v = app->view;
         if (ProductionPending(&v)) {
-            // A few chunks per idle turn, so the list grows while it can be used.
-            ProduceChunks(&v, 2);
+            // The filter reads in small steps for a slice of time, or until
+            // input arrives, and the engine then takes what arrived in one
+            // message: the input is answered at once, and the list and the
+            // tree are drawn a few times a second rather than after every
+            // step.
+            // The first entries are shown as soon as they are there.
+            DWORD sliceStart = GetTickCount();
+            bool empty = SendMessageA(EngineListBox(app), LB_GETCOUNT, 0, 0) <= 0;
+            uint32_t made = 0;
+            do {
+                made += ProduceQuietly(&v, SLICE_STEP_CHUNKS);
+            } while (v.producing && !(empty && made > 0) && made < SLICE_CHUNKS && GetTickCount() - sliceStart < READ_SLICE_MS &&
+                     !(HIWORD(GetQueueStatus(QS_INPUT)) & QS_INPUT));
+            TellEngine(&v, made);
             SyncFolderPane(app);
             UpdateStatus(app);
             // While the queue never runs dry, the tree's paint would wait for
             // the end of the read.
             if (app->pane.shown) UpdateWindow(app->pane.tree);
+            wasReading = true;
             continue;
         }
+        if (wasReading) NoteArchiveRead(app, longestWait);
+        wasReading = false;
+        longestWait = 0;
         WaitMessage();
     }
 }
@@ -71,6 +108,24 @@ int RunInteractive(ViewerApp* app) {
 
 void WriteStdout(const std::string& text) { WriteHandle(STD_OUTPUT_HANDLE, text); }
 void WriteStderr(const std::string& text) { WriteHandle(STD_ERROR_HANDLE, text); }
+
+void StartArchiveTiming(ViewerApp* app) {
+    QueryPerformanceCounter(&app->archiveOpened);
+    app->readNoted = false;
+}
+
+void NoteArchiveRead(ViewerApp* app, double longestWaitMs) {
+    if (!app->view.timing || app->readNoted) return;
+    app->readNoted = true;
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    char line[200];
+    int n = snprintf(line, sizeof line, "timing: archive read with its tree %.1f ms after it was opened",
+                     Milliseconds(app->archiveOpened, now));
+    if (longestWaitMs >= 0 && n > 0 && (size_t)n < sizeof line)
+        snprintf(line + n, sizeof line - (size_t)n, "; the input waited at most %.1f ms meanwhile", longestWaitMs);
+    WriteStderr(std::string(line) + "\n");
+}
 
 void Report(ViewerApp* app, const std::string& text, UINT icon) {
     if (app->scripted) {

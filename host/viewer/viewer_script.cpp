@@ -361,6 +361,7 @@ int RunScript(ViewerApp* app, const ViewerOptions& o) {
     ProduceAll(&app->view);
     SyncFolderPane(app, true);
     UpdateStatus(app);
+    NoteArchiveRead(app, -1);
     // A list that ends before the archive does is not the whole archive: the
     // run goes on with what could be read, and its exit status says so.
     CHKitFilterStatus read;

@@ -407,6 +407,7 @@ bool CreateViewerWindows(ViewerApp* app, std::string* error) {
     }
     DragAcceptFiles(v.frame, TRUE);
     ResetFolderPane(app);
+    StartArchiveTiming(app);
     return ShowDocument(app, app->archive, error);
 }
 

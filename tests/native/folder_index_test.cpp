@@ -177,6 +177,18 @@ TEST(FolderIndex, FolderSectionsInParts) {
         for (uint32_t a : s.section.entries) EXPECT_TRUE(seen.insert(a).second) << a;
     }
     EXPECT_EQ(bigFiles, seen.size());
+    // Each part knows the first and last file it covers, in the archive's order.
+    uint32_t first, last;
+    ASSERT_TRUE(FolderIndexPartEntries(&index, bigFolder, 0, &first, &last));
+    SectionRun whole0(&index, bigFolder, 0), whole1(&index, bigFolder, 1);
+    EXPECT_EQ(whole0.section.entries.front(), first);
+    EXPECT_EQ(whole0.section.entries.back(), last);
+    EXPECT_EQ(std::to_string(last), FolderIndexEntryName(&index, last));
+    ASSERT_TRUE(FolderIndexPartEntries(&index, bigFolder, 1, &first, &last));
+    EXPECT_EQ(whole1.section.entries.front(), first);
+    EXPECT_EQ(whole1.section.entries.back(), last);
+    EXPECT_FALSE(FolderIndexPartEntries(&index, bigFolder, 2, &first, &last));
+    EXPECT_FALSE(FolderIndexPartEntries(&index, FolderIndexFind(&index, ""), 0, &first, &last));
     SectionRun beyond(&index, bigFolder, 2);
     EXPECT_TRUE(beyond.section.finished);
     EXPECT_TRUE(beyond.emitted.chunks.empty());
@@ -217,6 +229,46 @@ TEST(FolderIndex, FolderSectionGrowsWhileTheListingReads) {
     ExpectWellFormedChunks(emitted, 1500);
     EXPECT_EQ(std::string(60, 'n') + "2999", ReadBack(emitted, 1499).name);
     ZipListingClose(&listing);
+}
+
+// However deep or long the paths, the index holds each folder's own name once:
+// its memory follows the length of the paths read, not its square. Every
+// folder counts the files below it.
+TEST(FolderIndex, DeepPathsAndLongNamesCostTheirLength) {
+    const struct {
+        const char* what;
+        std::string component;
+        int depth;
+        int paths;
+    } shapes[] = {{"45,000 folders deep", "a", 45000, 1}, {"three 64 KB names", "bc", 21000, 3},
+                  {"one 64 KB folder name", std::string(65000, 'n'), 1, 2}};
+    uint8_t record[40] = {1};
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        FolderIndex index;
+        FolderIndexInit(&index);
+        size_t pathBytes = 0;
+        std::string deepest;
+        for (int p = 0; p < shape.paths; p++) {
+            std::string path = std::to_string(p);
+            for (int k = 0; k < shape.depth; k++) path += "/" + shape.component;
+            pathBytes += path.size();
+            FolderIndexAddFile(&index, path, record, sizeof record);
+            FolderIndexAddFile(&index, path, record, sizeof record);
+            deepest = path;
+        }
+        EXPECT_EQ((size_t)shape.paths * shape.depth + shape.paths + 1, index.folders.size());
+        EXPECT_LT(FolderIndexBytes(&index), 64 * index.folders.size() + 4 * pathBytes);
+        int32_t folder = FolderIndexFind(&index, deepest);
+        ASSERT_NE(FOLDER_NONE, folder);
+        EXPECT_EQ(deepest, FolderIndexPath(&index, folder));
+        EXPECT_EQ(shape.component, FolderIndexName(&index, folder));
+        EXPECT_EQ(2u, index.folders[(size_t)folder].files);
+        EXPECT_EQ(2u, index.folders[(size_t)folder].allFiles);
+        EXPECT_EQ(0u, index.folders[FOLDER_ROOT].files);
+        EXPECT_EQ(2u * shape.paths, index.folders[FOLDER_ROOT].allFiles);
+        EXPECT_EQ(2u, index.folders[(size_t)FolderIndexFind(&index, "0")].allFiles);
+    }
 }
 
 // The index costs a bounded number of bytes per entry beyond the record.

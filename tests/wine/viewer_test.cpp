@@ -4,6 +4,7 @@
 // generated entries.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <psapi.h>
 #include <string.h>
 
 #include <algorithm>
@@ -28,7 +29,17 @@ std::string BinDir() {
 struct ViewerRun {
     DWORD exitCode = 0xFFFFFFFF;
     std::string out, err;
+    size_t peakBytes = 0;  // the viewer's peak working set, as last seen while it ran
 };
+
+// The peak working set of a running process; 0 when the system does not say.
+size_t PeakWorkingSet(HANDLE process) {
+    typedef BOOL(WINAPI * MemoryInfoFn)(HANDLE, PROCESS_MEMORY_COUNTERS*, DWORD);
+    static MemoryInfoFn info = (MemoryInfoFn)GetProcAddress(GetModuleHandleA("kernel32.dll"), "K32GetProcessMemoryInfo");
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    return info && info(process, &counters, sizeof counters) ? counters.PeakWorkingSetSize : 0;
+}
 
 HANDLE Inheritable(const std::string& path) {
     SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
@@ -60,7 +71,10 @@ ViewerRun RunViewer(const std::string& args, const ScratchDir& scratch) {
         return run;
     }
     // A guard against a viewer that waits for a person, not a limit on its speed.
-    if (WaitForSingleObject(pi.hProcess, 600000) != WAIT_OBJECT_0) {
+    DWORD waited = 0, step = 20;
+    while (WaitForSingleObject(pi.hProcess, step) == WAIT_TIMEOUT && (waited += step) < 600000)
+        run.peakBytes = std::max(run.peakBytes, PeakWorkingSet(pi.hProcess));
+    if (WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0) {
         TerminateProcess(pi.hProcess, 99);
         WaitForSingleObject(pi.hProcess, INFINITE);
         ADD_FAILURE() << "viewer.exe " << args << " did not end";
@@ -1059,6 +1073,94 @@ TEST(Viewer, FoldersShowEveryEntryOfAnArchiveOfAnySize) {
 // A file dropped on the window replaces the archive shown: its entries are
 // listed, the first archive's are gone; a dropped file that is no archive
 // leaves the shown one in place and says so.
+// Archives whose directory has a shape that once took the viewer's memory with
+// the square of its depth: one entry 45,000 folders deep in a tar.gz of a few
+// hundred bytes, three ZIP names of 64 KB, and one 64 KB folder name. Each is
+// listed and its tree written (paths cut beyond their limit) in little memory,
+// with exit status 0.
+TEST(Viewer, DeepPathsAndLongNamesAreListedInLittleMemory) {
+    ScratchDir scratch;
+    ASSERT_TRUE(RunUnixScript(scratch.path(),
+                              "python3 - <<'PY'\n"
+                              "import gzip, io, tarfile, zipfile\n"
+                              "buf = io.BytesIO()\n"
+                              "with tarfile.open(fileobj=buf, mode='w', format=tarfile.PAX_FORMAT) as t:\n"
+                              "    info = tarfile.TarInfo('a/' * 45000 + 'f.txt'); info.size = 3\n"
+                              "    t.addfile(info, io.BytesIO(b'hi\\n'))\n"
+                              "open('deep.tgz', 'wb').write(gzip.compress(buf.getvalue(), 9))\n"
+                              "with zipfile.ZipFile('long.zip', 'w') as z:\n"
+                              "    for c in 'abc': z.writestr((c + '/') * 32000 + 'f.txt', 'x')\n"
+                              "    z.writestr('n' * 65000 + '/g.txt', 'y')\n"
+                              "PY\n"))
+        << ReadFileText(scratch.path() + "script.log");
+    const size_t limit = 200u << 20;  // it was 1.9 GB, and the run ended in std::bad_alloc
+    const struct {
+        const char* archive;
+        size_t entries, folders;
+    } cases[] = {{"deep.tgz", 1, 45001}, {"long.zip", 4, 3 * 32000 + 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        const std::string archive = Quoted(scratch.path() + c.archive);
+        ViewerRun list = RunViewer(archive + " --list", scratch);
+        EXPECT_EQ(0u, list.exitCode) << list.err;
+        EXPECT_EQ(c.entries, TreeLines(list.out).size());
+        EXPECT_LT(list.peakBytes, limit);
+        ViewerRun tree = RunViewer(archive + " --tree", scratch);
+        EXPECT_EQ(0u, tree.exitCode) << tree.err;
+        EXPECT_LT(tree.peakBytes, limit);
+        std::vector<std::string> lines = TreeLines(tree.out);
+        ASSERT_EQ(c.folders, lines.size());
+        EXPECT_EQ("/\t0", lines.front());
+        size_t longest = 0;
+        for (const std::string& line : lines) longest = std::max(longest, line.find('\t'));
+        EXPECT_EQ(1024u, longest);
+        if (c.entries == 1) EXPECT_EQ("...\t1", lines.back().substr(1021));
+        else EXPECT_EQ(std::string(259, 'n') + "/\t1", lines.back());
+    }
+}
+
+// Many folders, wide or deep, read in time close to linear: 100,000 folders of
+// one file each, and a chain of 2,000 nested folders with a file in each. (It
+// took minutes when every folder was placed in the tree one at a time.)
+TEST(Viewer, ManyFoldersAreEachShownWithTheirFiles) {
+    ScratchDir scratch;
+    ASSERT_TRUE(RunUnixScript(scratch.path(),
+                              "python3 - <<'PY'\n"
+                              "import gzip, io, tarfile, zipfile\n"
+                              "with zipfile.ZipFile('wide.zip', 'w') as z:\n"
+                              "    for i in range(100000): z.writestr('d%06d/f.txt' % i, 'x')\n"
+                              "buf = io.BytesIO()\n"
+                              "with tarfile.open(fileobj=buf, mode='w', format=tarfile.PAX_FORMAT) as t:\n"
+                              "    p = ''\n"
+                              "    for i in range(2000):\n"
+                              "        p += 'd/'\n"
+                              "        info = tarfile.TarInfo(p); info.type = tarfile.DIRTYPE; t.addfile(info)\n"
+                              "        info = tarfile.TarInfo(p + 'f'); info.size = 0; t.addfile(info)\n"
+                              "open('deep.tgz', 'wb').write(gzip.compress(buf.getvalue(), 9))\n"
+                              "PY\n"))
+        << ReadFileText(scratch.path() + "script.log");
+    ViewerRun wide = RunViewer(Quoted(scratch.path() + "wide.zip") + " --tree", scratch);
+    ASSERT_EQ(0u, wide.exitCode) << wide.err;
+    std::vector<std::string> lines = TreeLines(wide.out);
+    ASSERT_EQ(100001u, lines.size());
+    EXPECT_EQ("/\t0", lines[0]);
+    EXPECT_EQ("d000000/\t1", lines[1]);
+    EXPECT_EQ("d099999/\t1", lines.back());
+    ViewerRun list = RunViewer(Quoted(scratch.path() + "wide.zip") + " --folder d054321 --list", scratch);
+    EXPECT_EQ(0u, list.exitCode) << list.err;
+    EXPECT_NE(std::string::npos, list.out.find("f.txt\t")) << list.out;
+
+    ViewerRun deep = RunViewer(Quoted(scratch.path() + "deep.tgz") + " --tree", scratch);
+    ASSERT_EQ(0u, deep.exitCode) << deep.err;
+    lines = TreeLines(deep.out);
+    ASSERT_EQ(2001u, lines.size());
+    std::string path;
+    for (size_t k = 1; k < lines.size(); k++) {
+        path += "d/";
+        ASSERT_EQ((path.size() > 1024 ? path.substr(0, 1021) + "..." : path) + "\t1", lines[k]) << k;
+    }
+}
+
 TEST(Viewer, ADroppedArchiveReplacesTheShownOne) {
     ScratchDir scratch;
     ASSERT_TRUE(RunUnixScript(scratch.path(),
