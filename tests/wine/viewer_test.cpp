@@ -1114,8 +1114,8 @@ TEST(Viewer, DeepPathsAndLongNamesAreListedInLittleMemory) {
         size_t longest = 0;
         for (const std::string& line : lines) longest = std::max(longest, line.find('\t'));
         EXPECT_EQ(1024u, longest);
-        if (c.entries == 1) EXPECT_EQ("...\t1", lines.back().substr(1021));
-        else EXPECT_EQ(std::string(259, 'n') + "/\t1", lines.back());
+        std::string last = c.entries == 1 ? lines.back().substr(1021) : lines.back();
+        EXPECT_EQ(c.entries == 1 ? std::string("...\t1") : std::string(259, 'n') + "/\t1", last);
     }
 }
 
