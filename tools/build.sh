@@ -43,7 +43,9 @@ if [ "$what" = viewer ]; then
 fi
 cmake --build "$root/win" -j "$jobs"
 
-if ! configured "$root/native" "CMAKE_BUILD_TYPE:STRING=Debug"; then
-  CC=clang CXX=clang++ cmake -S "$top" -B "$root/native" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
+native_deps=$(bash "$top/tools/deps.sh" prefix native)
+if ! configured "$root/native" "KIT_DEPS_PREFIX:PATH=$native_deps" "CMAKE_BUILD_TYPE:STRING=Debug"; then
+  CC=clang CXX=clang++ cmake -S "$top" -B "$root/native" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DKIT_DEPS_PREFIX="$native_deps" >/dev/null
 fi
 cmake --build "$root/native" -j "$jobs"

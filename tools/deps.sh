@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# The archive library of the chunk library and the compression libraries under
-# it, built from Debian's source packages for 32-bit Windows (MinGW-w64, i686)
-# as static libraries, into a cache outside the work tree.
+# The archive library of the chunk library and the libraries under it (the
+# compression libraries and the XML parser), built from Debian's source packages
+# as static libraries, into a cache outside the work tree: once for 32-bit
+# Windows (MinGW-w64, i686), as QTVCH.dll links them, and once with the same
+# configuration for the machine itself, instrumented for the sanitizers and the
+# fuzzers, so that the native tests run the archive library that ships.
 #
-#   tools/deps.sh prefix   prints the install prefix (include/, lib/) of this recipe
-#   tools/deps.sh build    fetches, checks and builds them once; later calls find the cache
+#   tools/deps.sh prefix          prints the install prefix (include/, lib/) of the Windows build
+#   tools/deps.sh prefix native   prints the prefix of the native build
+#   tools/deps.sh build           fetches, checks and builds both once; later calls find the cache
 #
 # The cache is keyed by this file's content, so a change of a version or of the
-# recipe builds anew next to the old one. VOVAV_DEPS_CACHE moves the cache.
+# recipe builds anew next to the old one, never over a build others may be
+# using. Runs at the same time wait for each other. VOVAV_DEPS_CACHE moves the cache.
 set -euo pipefail
 self="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
 cache=${VOVAV_DEPS_CACHE:-/var/cache/vovav-deps}
@@ -21,11 +26,19 @@ packages=(
   "xz-utils 5.4.1-1+deb12u2 bffc9917562b5787661379621bb1f7510bf7271b03d8ce4181cebc84b90d3c35"
   "libzstd 1.5.4+dfsg2-5 8f602f92b575aa8b5e979196fb6ee82d78f233521dc9636526d3ecba1f63c1b1"
   "lz4 1.9.4-1 e16302bca544d08d106efc216541f4a0403c8f8a5fad5eaac7588223a55af263"
+  "expat 2.5.0-1+deb12u2 6fc87dbd01f49999ed368cfb37c08d35e41348dda2281d60642f3aa14cb77e32"
+  "libmd 1.0.4-2 5e060cb277f31e67b91033e05ece00832ca8056decba873b1698a5680414a177"
   "libarchive 3.6.2-1+deb12u5 aa86e919d6899ed11cc78c812d25a99b0493cbcc0e89b303507bf66d7dbda216"
 )
 
 case "${1:-}" in
-  prefix) echo "$prefix"; exit 0 ;;
+  prefix)
+    case "${2:-}" in
+      "") echo "$prefix" ;;
+      native) echo "$prefix/native" ;;
+      *) echo "usage: tools/deps.sh prefix [native]" >&2; exit 2 ;;
+    esac
+    exit 0 ;;
   build) ;;
   *) echo "usage: tools/deps.sh prefix|build" >&2; exit 2 ;;
 esac
@@ -34,14 +47,20 @@ if [ -f "$prefix/.complete" ]; then
   echo "deps: ready in $prefix"
   exit 0
 fi
+mkdir -p "$cache"
+# One build per key at a time: a second run waits, then finds the first one's result.
+exec 9>"$cache/.lock-$key"
+flock 9
+if [ -f "$prefix/.complete" ]; then
+  echo "deps: ready in $prefix"
+  exit 0
+fi
 
-CC=i686-w64-mingw32-gcc-posix
-AR=i686-w64-mingw32-ar
 top=$(cd "$(dirname "$self")/.." && pwd)
 toolchain="$top/tools/cmake/mingw-i686.cmake"
 work="$cache/work-$key"
 rm -rf "$work" "$prefix"
-mkdir -p "$work/src" "$prefix/include" "$prefix/lib"
+mkdir -p "$work/src" "$prefix"
 jobs=$(nproc)
 
 # --- Sources: the suite's source packages, each checked against its .dsc.
@@ -72,78 +91,168 @@ for entry in "${packages[@]}"; do
   # dpkg-source checks every file the .dsc names against its checksums.
   dpkg-source -x "$dsc" "$name" >"$work/unpack-$name.txt" 2>&1 || { cat "$work/unpack-$name.txt" >&2; exit 1; }
 done
+# Two faults of libarchive's XAR reader that fuzzing found: compressed data
+# that ends before its stated size made it read no byte and produce none,
+# again and again (a 500-byte file kept the reader forever), and its XML
+# parser was not freed when the table of contents did not decompress.
+patch -s -p1 -d "$work/src/libarchive" <<'PATCH'
+--- a/libarchive/archive_read_support_format_xar.c
++++ b/libarchive/archive_read_support_format_xar.c
+@@ -1048,6 +1048,11 @@
+ 	*used = bytes;
+ 	if (decompress(a, buff, size, b, used) != ARCHIVE_OK)
+ 		return (ARCHIVE_FATAL);
++	if (*used == 0 && *size == 0) {
++		archive_set_error(&a->archive, ARCHIVE_ERRNO_MISC,
++		    "Damaged archive: compressed data ends before its stated size");
++		return (ARCHIVE_FATAL);
++	}
+ 
+ 	/*
+ 	 * Update checksum of a compressed data and a extracted data.
+@@ -3308,8 +3313,10 @@
+ 
+ 		d = NULL;
+ 		r = rd_contents(a, &d, &outbytes, &used, xar->toc_remaining);
+-		if (r != ARCHIVE_OK)
++		if (r != ARCHIVE_OK) {
++			XML_ParserFree(parser);
+ 			return (r);
++		}
+ 		xar->toc_remaining -= used;
+ 		xar->offset += used;
+ 		xar->toc_total += outbytes;
+PATCH
 
-common_flags=(-O2 -g0 -ffunction-sections -fdata-sections)
+# Builds every library into one prefix with one compiler.
+#   build_libs NAME OUT CC AR FLAGS CMAKE-ARGS...
+build_libs() {
+  local name=$1 out=$2 cc=$3 ar=$4 flags=$5
+  shift 5
+  local cmake_args=("$@")
+  local bw="$work/build-$name"
+  mkdir -p "$bw" "$out/include" "$out/lib"
 
-# Compiles a list of C files into one static library.
-static_lib() {
-  local out=$1 dir=$2
-  shift 2
-  local objdir="$work/obj-$out"
-  mkdir -p "$objdir"
-  local objs=() f
-  for f in "$@"; do objs+=("$objdir/$(echo "$f" | tr '/' '_').o"); done
-  for f in "$@"; do
-    echo "$CC ${common_flags[*]} ${EXTRA_CFLAGS:-} -c $dir/$f -o $objdir/$(echo "$f" | tr '/' '_').o"
-  done | xargs -P "$jobs" -I{} sh -c '{}'
-  $AR rcs "$prefix/lib/$out" "${objs[@]}"
+  # Compiles a list of C files into one static library.
+  static_lib() {
+    local lib=$1 dir=$2
+    shift 2
+    local objdir="$bw/obj-$lib"
+    mkdir -p "$objdir"
+    local objs=() f
+    for f in "$@"; do objs+=("$objdir/$(echo "$f" | tr '/' '_').o"); done
+    for f in "$@"; do
+      echo "$cc $flags ${EXTRA_CFLAGS:-} -c $dir/$f -o $objdir/$(echo "$f" | tr '/' '_').o"
+    done | xargs -P "$jobs" -I{} sh -c '{}'
+    $ar rcs "$out/lib/$lib" "${objs[@]}"
+  }
+
+  echo "deps: building the $name libraries in $bw"
+  # Only the native build has the POSIX calls of zlib's file functions, and
+  # needs the digests that XAR checks (MD5, SHA-1) from libmd: on Windows
+  # libarchive takes them from the system's CryptoAPI.
+  local zlib_flags="" digest_args=() digest_flags=""
+  if [ "$name" = native ]; then
+    zlib_flags="-DHAVE_UNISTD_H"
+    local m=$work/src/libmd
+    mkdir -p "$bw/libmd-config"
+    printf '#define HAVE_UNISTD_H 1\n' >"$bw/libmd-config/config.h"
+    EXTRA_CFLAGS="-I$bw/libmd-config -I$m/include -I$m/src" static_lib libmd.a "$m/src" md5.c sha1.c sha2.c rmd160.c
+    cp "$m/include/"*.h "$out/include/"
+    digest_args=(-DLIBMD_FOUND=TRUE -DLIBMD_LIBRARY="$out/lib/libmd.a")
+    # libarchive's CMake build finds libmd but leaves it out of its config.h.
+    digest_flags="-DARCHIVE_CRYPTO_MD5_LIBMD -DARCHIVE_CRYPTO_SHA1_LIBMD"
+  fi
+  # zlib
+  local z=$work/src/zlib
+  EXTRA_CFLAGS="$zlib_flags" static_lib libz.a "$z" adler32.c compress.c crc32.c deflate.c gzclose.c gzlib.c gzread.c gzwrite.c infback.c \
+    inffast.c inflate.c inftrees.c trees.c uncompr.c zutil.c
+  cp "$z/zlib.h" "$z/zconf.h" "$out/include/"
+
+  # bzip2
+  local b=$work/src/bzip2
+  static_lib libbz2.a "$b" blocksort.c huffman.c crctable.c randtable.c compress.c decompress.c bzlib.c
+  cp "$b/bzlib.h" "$out/include/"
+
+  # lz4
+  local l=$work/src/lz4/lib
+  static_lib liblz4.a "$l" lz4.c lz4hc.c lz4frame.c xxhash.c
+  cp "$l/lz4.h" "$l/lz4hc.h" "$l/lz4frame.h" "$out/include/"
+
+  # zstd (single-threaded, no assembly)
+  local s=$work/src/libzstd/lib
+  EXTRA_CFLAGS="-DZSTD_DISABLE_ASM -I$s -I$s/common" static_lib libzstd.a "$s" \
+    $(cd "$s" && ls common/*.c compress/*.c decompress/*.c)
+  cp "$s/zstd.h" "$s/zstd_errors.h" "$s/zdict.h" "$out/include/"
+
+  # liblzma
+  CC=$cc cmake -S "$work/src/xz-utils" -B "$bw/xz" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    "${cmake_args[@]}" -DBUILD_SHARED_LIBS=OFF -DCMAKE_INSTALL_PREFIX="$out" \
+    -DCREATE_XZ_SYMLINKS=OFF -DCREATE_LZMA_SYMLINKS=OFF \
+    -DCMAKE_C_FLAGS="$flags" >"$bw/xz-configure.txt"
+  cmake --build "$bw/xz" -j "$jobs" --target liblzma >"$bw/xz-build.txt"
+  cp "$bw/xz/liblzma.a" "$out/lib/"
+  cp -r "$work/src/xz-utils/src/liblzma/api/lzma" "$work/src/xz-utils/src/liblzma/api/lzma.h" "$out/include/"
+
+  # expat, the XML parser that reads the table of contents of XAR archives
+  # (without document type definitions, which that table never uses)
+  CC=$cc cmake -S "$work/src/expat/expat" -B "$bw/expat" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    "${cmake_args[@]}" -DCMAKE_INSTALL_PREFIX="$out" -DCMAKE_C_FLAGS="$flags" \
+    -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF \
+    -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_PKGCONFIG=OFF -DEXPAT_ENABLE_INSTALL=OFF -DEXPAT_DTD=OFF \
+    >"$bw/expat-configure.txt"
+  cmake --build "$bw/expat" -j "$jobs" >"$bw/expat-build.txt"
+  cp "$(find "$bw/expat" -maxdepth 1 -name 'libexpat*.a' | head -1)" "$out/lib/libexpat.a"
+  cp "$work/src/expat/expat/lib/expat.h" "$work/src/expat/expat/lib/expat_external.h" "$out/include/"
+
+  # libarchive, reading only what it needs: no crypto libraries, no iconv (the
+  # platform's code page functions convert names), expat as its XML parser.
+  CC=$cc cmake -S "$work/src/libarchive" -B "$bw/libarchive" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    "${cmake_args[@]}" -DCMAKE_C_FLAGS="$flags -I$out/include -DLZMA_API_STATIC -DXML_STATIC $digest_flags" -DCMAKE_INSTALL_PREFIX="$out" \
+    -DENABLE_TAR=OFF -DENABLE_CPIO=OFF -DENABLE_CAT=OFF -DENABLE_TEST=OFF -DENABLE_INSTALL=OFF \
+    -DENABLE_OPENSSL=OFF -DENABLE_MBEDTLS=OFF -DENABLE_NETTLE=OFF -DENABLE_CNG=OFF -DENABLE_LIBB2=OFF \
+    -DENABLE_LZO=OFF -DENABLE_LIBXML2=OFF -DENABLE_EXPAT=ON -DENABLE_WIN32_XMLLITE=OFF \
+    -DENABLE_PCREPOSIX=OFF -DENABLE_PCRE2POSIX=OFF -DENABLE_LIBGCC=OFF -DENABLE_ICONV=OFF \
+    -DPOSIX_REGEX_LIB=NONE -DENABLE_ACL=OFF -DENABLE_XATTR=OFF -DENABLE_ZLIB=ON -DENABLE_BZip2=ON -DENABLE_LZMA=ON \
+    -DENABLE_ZSTD=ON -DENABLE_LZ4=ON \
+    -DZLIB_INCLUDE_DIR="$out/include" -DZLIB_LIBRARY="$out/lib/libz.a" \
+    -DBZIP2_INCLUDE_DIR="$out/include" -DBZIP2_LIBRARIES="$out/lib/libbz2.a" \
+    -DLIBLZMA_INCLUDE_DIR="$out/include" -DLIBLZMA_LIBRARY="$out/lib/liblzma.a" \
+    -DZSTD_INCLUDE_DIR="$out/include" -DZSTD_LIBRARY="$out/lib/libzstd.a" \
+    -DLZ4_INCLUDE_DIR="$out/include" -DLZ4_LIBRARY="$out/lib/liblz4.a" \
+    -DEXPAT_INCLUDE_DIR="$out/include" -DEXPAT_LIBRARY="$out/lib/libexpat.a" "${digest_args[@]}" \
+    >"$bw/libarchive-configure.txt"
+  cmake --build "$bw/libarchive" -j "$jobs" --target archive_static >"$bw/libarchive-build.txt"
+  # Named libarchive_static.a for Windows, libarchive.a elsewhere.
+  cp "$(ls "$bw/libarchive/libarchive/libarchive_static.a" "$bw/libarchive/libarchive/libarchive.a" 2>/dev/null | head -1)" \
+    "$out/lib/libarchive.a"
+  cp "$work/src/libarchive/libarchive/archive.h" "$work/src/libarchive/libarchive/archive_entry.h" "$out/include/"
+  # What was found, for the record; a build without one of them is not the one that ships.
+  grep -hE 'HAVE_LIB(Z|BZ2|LZMA|ZSTD|LZ4|EXPAT) |HAVE_(ZLIB|BZLIB|LZMA|ZSTD|LZ4|EXPAT)_H' \
+    "$bw/libarchive/config.h" >"$out/found.txt"
+  local want
+  for want in HAVE_LIBZ HAVE_LIBBZ2 HAVE_LIBLZMA HAVE_LIBZSTD HAVE_LIBLZ4 HAVE_LIBEXPAT HAVE_EXPAT_H; do
+    grep -q "define $want 1" "$out/found.txt" || { echo "deps: the $name libarchive lacks $want" >&2; exit 1; }
+  done
+  # XAR is there only with an XML parser and the MD5 and SHA-1 digests: its
+  # reader then calls expat.
+  nm "$out/lib/libarchive.a" >"$bw/libarchive-symbols.txt" 2>/dev/null || true
+  grep -q 'U _*XML_ParserCreate' "$bw/libarchive-symbols.txt" ||
+    { echo "deps: the $name libarchive reads no XAR" >&2; exit 1; }
+  echo "XAR read with expat" >>"$out/found.txt"
 }
 
-echo "deps: building in $work"
-# zlib
-z=$work/src/zlib
-static_lib libz.a "$z" adler32.c compress.c crc32.c deflate.c gzclose.c gzlib.c gzread.c gzwrite.c infback.c \
-  inffast.c inflate.c inftrees.c trees.c uncompr.c zutil.c
-cp "$z/zlib.h" "$z/zconf.h" "$prefix/include/"
+# For QTVCH.dll: MinGW-w64, i686.
+build_libs win "$prefix" i686-w64-mingw32-gcc-posix i686-w64-mingw32-ar \
+  "-O2 -g0 -ffunction-sections -fdata-sections" \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_FIND_ROOT_PATH="$prefix;/usr/i686-w64-mingw32"
+# For the native tests and fuzzers: the same sources and options with the
+# machine's compiler, under AddressSanitizer and with the fuzzers' coverage.
+build_libs native "$prefix/native" clang ar \
+  "-O1 -g -fno-omit-frame-pointer -fsanitize=address -fsanitize=fuzzer-no-link"
 
-# bzip2
-b=$work/src/bzip2
-static_lib libbz2.a "$b" blocksort.c huffman.c crctable.c randtable.c compress.c decompress.c bzlib.c
-cp "$b/bzlib.h" "$prefix/include/"
-
-# lz4
-l=$work/src/lz4/lib
-static_lib liblz4.a "$l" lz4.c lz4hc.c lz4frame.c xxhash.c
-cp "$l/lz4.h" "$l/lz4hc.h" "$l/lz4frame.h" "$prefix/include/"
-
-# zstd (single-threaded, no assembly)
-s=$work/src/libzstd/lib
-EXTRA_CFLAGS="-DZSTD_DISABLE_ASM -I$s -I$s/common" static_lib libzstd.a "$s" \
-  $(cd "$s" && ls common/*.c compress/*.c decompress/*.c)
-cp "$s/zstd.h" "$s/zstd_errors.h" "$s/zdict.h" "$prefix/include/"
-
-# liblzma
-cmake -S "$work/src/xz-utils" -B "$work/build-xz" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DBUILD_SHARED_LIBS=OFF -DCMAKE_INSTALL_PREFIX="$prefix" \
-  -DCMAKE_C_FLAGS="${common_flags[*]}" >"$work/xz-configure.txt"
-cmake --build "$work/build-xz" -j "$jobs" --target liblzma >"$work/xz-build.txt"
-cp "$work/build-xz/liblzma.a" "$prefix/lib/"
-cp -r "$work/src/xz-utils/src/liblzma/api/lzma" "$work/src/xz-utils/src/liblzma/api/lzma.h" "$prefix/include/"
-
-# libarchive, reading only what it needs: no crypto libraries, no XML, no iconv
-# (the platform's code page functions convert names).
-cmake -S "$work/src/libarchive" -B "$work/build-libarchive" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_FIND_ROOT_PATH="$prefix;/usr/i686-w64-mingw32" \
-  -DCMAKE_C_FLAGS="${common_flags[*]} -DLZMA_API_STATIC" -DCMAKE_INSTALL_PREFIX="$prefix" \
-  -DENABLE_TAR=OFF -DENABLE_CPIO=OFF -DENABLE_CAT=OFF -DENABLE_TEST=OFF -DENABLE_INSTALL=OFF \
-  -DENABLE_OPENSSL=OFF -DENABLE_MBEDTLS=OFF -DENABLE_NETTLE=OFF -DENABLE_CNG=OFF -DENABLE_LIBB2=OFF \
-  -DENABLE_LZO=OFF -DENABLE_LIBXML2=OFF -DENABLE_EXPAT=OFF -DENABLE_WIN32_XMLLITE=OFF \
-  -DENABLE_PCREPOSIX=OFF -DENABLE_PCRE2POSIX=OFF -DENABLE_LIBGCC=OFF -DENABLE_ICONV=OFF \
-  -DPOSIX_REGEX_LIB=NONE -DENABLE_ACL=OFF -DENABLE_XATTR=OFF -DENABLE_ZLIB=ON -DENABLE_BZip2=ON -DENABLE_LZMA=ON \
-  -DENABLE_ZSTD=ON -DENABLE_LZ4=ON \
-  -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a" \
-  -DBZIP2_INCLUDE_DIR="$prefix/include" -DBZIP2_LIBRARIES="$prefix/lib/libbz2.a" \
-  -DLIBLZMA_INCLUDE_DIR="$prefix/include" -DLIBLZMA_LIBRARY="$prefix/lib/liblzma.a" \
-  -DZSTD_INCLUDE_DIR="$prefix/include" -DZSTD_LIBRARY="$prefix/lib/libzstd.a" \
-  -DLZ4_INCLUDE_DIR="$prefix/include" -DLZ4_LIBRARY="$prefix/lib/liblz4.a" \
-  >"$work/libarchive-configure.txt"
-cmake --build "$work/build-libarchive" -j "$jobs" --target archive_static >"$work/libarchive-build.txt"
-cp "$work/build-libarchive/libarchive/libarchive_static.a" "$prefix/lib/libarchive.a"
-cp "$work/src/libarchive/libarchive/archive.h" "$work/src/libarchive/libarchive/archive_entry.h" "$prefix/include/"
-# What was found, for the record.
-grep -hE 'Found (ZLIB|BZip2|LibLZMA)|HAVE_LIB(Z|BZ2|LZMA|ZSTD|LZ4) |HAVE_(ZLIB|BZLIB|LZMA|ZSTD|LZ4)_H' \
-  "$work/build-libarchive/config.h" "$work/libarchive-configure.txt" >"$prefix/found.txt" 2>/dev/null || true
-printf '%s\n' "${packages[@]}" >"$prefix/versions.txt"
+# What the Windows libraries are built from (libmd goes into the native build only).
+printf '%s\n' "${packages[@]}" | grep -v '^libmd ' >"$prefix/versions.txt"
 touch "$prefix/.complete"
 rm -rf "$work"
 echo "deps: built into $prefix"

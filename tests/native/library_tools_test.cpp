@@ -47,6 +47,7 @@ public:
                    "mkdir tree; printf one > tree/one.txt; seq 1 3000 > tree/two.txt\n"
                    "7z a -bd tree.7z tree >/dev/null; find tree | cpio -o -H newc > tree.cpio 2>/dev/null\n"
                    "mkdir isoroot; cp -r tree isoroot/; genisoimage -quiet -R -J -o tree.iso isoroot; gcab -c tree.cab tree/one.txt tree/two.txt\n"
+                   "bsdtar --format xar -cf tree.xar tree\n"
                    "tar -cJf tree.tar.xz tree; tar --zstd -cf tree.tar.zst tree; tar -cjf tree.tar.bz2 tree\n",
                    &ok);
         return ok;
@@ -237,7 +238,7 @@ TEST_F(LibraryTools, HardLinksToEntriesFurtherOnAreSavedWithTheirData) {
 // bytes bsdtar extracts.
 TEST_F(LibraryTools, EveryFormatListsAndExtractsAsBsdtar) {
     for (const char* archive : {"tree.7z", "tree.cpio", "tree.iso", "tree.cab", "tree.tar.xz", "tree.tar.zst",
-                                "tree.tar.bz2"}) {
+                                "tree.tar.bz2", "tree.xar"}) {
         SCOPED_TRACE(archive);
         std::string path = Dir() + "/" + archive, out = Dir() + "/by-" + archive;
         bool ok;
@@ -254,5 +255,22 @@ TEST_F(LibraryTools, EveryFormatListsAndExtractsAsBsdtar) {
             EXPECT_EQ((int64_t)expected.size(), run.Entry((int16_t)byName[name]).size);
             tools::ExpectExtraction(run, byName[name], true, out + "/" + name);
         }
+    }
+}
+
+// A XAR whose table of contents does not decompress, or is shorter than its
+// header says, is not read: the reading ends (it used to go on forever on the
+// second) and lets go of everything it took (the leak check of the run would
+// report its XML parser otherwise).
+TEST_F(LibraryTools, XarWithADamagedTableOfContentsIsNotRead) {
+    const std::vector<uint8_t> whole = tools::ReadBytes(Dir() + "/tree.xar");
+    ASSERT_GT(whole.size(), 80u);
+    std::vector<uint8_t> garbled = whole, overstated = whole;
+    for (size_t i = 40; i < 60; i++) garbled[i] ^= 0x5A;
+    overstated[8] = 0x05;  // the compressed length, big-endian at 8
+    for (const std::vector<uint8_t>& xar : {garbled, overstated}) {
+        LibraryRun run(xar, LISTING_CAPACITY, tools::Utf8Environment());
+        EXPECT_TRUE(run.Status().finished);
+        EXPECT_EQ(0u, run.Status().listed);
     }
 }

@@ -815,12 +815,13 @@ TEST(Viewer, SaveAllOfEveryFormatMatchesTheTools) {
                               "printf 'Package: t\\nVersion: 1\\nArchitecture: all\\nMaintainer: T <t@example.org>\\n"
                               "Description: test\\n' > pkg/DEBIAN/control\n"
                               "dpkg-deb -Zxz --root-owner-group -b pkg made.deb >/dev/null\n"
+                              "bsdtar --format xar -cf made.xar ftree\n"
                               "tar -S --format=gnu -cf sparse-gnu.tar sparse\n"
                               "tar -S --format=pax --sparse-version=0.0 -cf sparse-00.tar sparse\n"
                               "tar -S --format=pax --sparse-version=0.1 -cf sparse-01.tar sparse\n"
                               "tar -S --format=pax --sparse-version=1.0 -cf sparse-10.tar sparse\n"
                               "for a in made.tar.xz made.tar.bz2 made.tar.zst global.tar made.7z made.cpio made.iso "
-                              "made.cab made.a made.deb sparse-gnu.tar sparse-00.tar sparse-01.tar sparse-10.tar; do\n"
+                              "made.cab made.a made.deb made.xar sparse-gnu.tar sparse-00.tar sparse-01.tar sparse-10.tar; do\n"
                               "  mkdir by-$a; bsdtar -xf $a -C by-$a\n"
                               "done\n"
                               // ZIP directories unzip reads although they are damaged.
@@ -859,7 +860,7 @@ TEST(Viewer, SaveAllOfEveryFormatMatchesTheTools) {
         {"made.tar.zst", "by-made.tar.zst\\"}, {"global.tar", "by-global.tar\\"},
         {"made.7z", "by-made.7z\\"}, {"made.cpio", "by-made.cpio\\"},
         {"made.iso", "by-made.iso\\"}, {"made.cab", "by-made.cab\\"},
-        {"made.a", "by-made.a\\"}, {"made.deb", "by-made.deb\\"},
+        {"made.a", "by-made.a\\"}, {"made.deb", "by-made.deb\\"}, {"made.xar", "by-made.xar\\"},
         {"sparse-gnu.tar", "by-sparse-gnu.tar\\"}, {"sparse-00.tar", "by-sparse-00.tar\\"},
         {"sparse-01.tar", "by-sparse-01.tar\\"}, {"sparse-10.tar", "by-sparse-10.tar\\"},
         {"numbers.txt.gz", "by-gzip\\", DATES_NONE}, {"numbers.txt.xz", "by-xz\\", DATES_NONE},

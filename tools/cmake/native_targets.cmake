@@ -15,10 +15,22 @@ add_library(core_fuzz STATIC ${CORE_SOURCES})
 target_include_directories(core_fuzz PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(core_fuzz PUBLIC ${SANITIZE} -fsanitize=fuzzer-no-link)
 target_link_options(core_fuzz PUBLIC ${SANITIZE})
-# The archive parsers of host/formats read through the system's archive library
-# and decompress with zlib.
-target_link_libraries(core_asan PUBLIC archive z)
-target_link_libraries(core_fuzz PUBLIC archive z)
+# The archive parsers of host/formats read through the archive library and
+# decompress with zlib: the configuration the chunk library ships, built for
+# this machine under AddressSanitizer by tools/deps.sh.
+set(KIT_DEPS_PREFIX "" CACHE PATH "Prefix of the native build of the archive and compression libraries")
+if(NOT EXISTS "${KIT_DEPS_PREFIX}/lib/libarchive.a")
+  message(FATAL_ERROR "KIT_DEPS_PREFIX does not hold the archive library; run tools/bootstrap.sh")
+endif()
+set(KIT_ARCHIVE_LIBS)
+foreach(lib archive expat md lzma zstd lz4 bz2 z)
+  list(APPEND KIT_ARCHIVE_LIBS ${KIT_DEPS_PREFIX}/lib/lib${lib}.a)
+endforeach()
+foreach(target core_asan core_fuzz)
+  target_include_directories(${target} SYSTEM PUBLIC ${KIT_DEPS_PREFIX}/include)
+  target_compile_definitions(${target} PUBLIC LIBARCHIVE_STATIC LZMA_API_STATIC)
+  target_link_libraries(${target} PUBLIC ${KIT_ARCHIVE_LIBS})
+endforeach()
 
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

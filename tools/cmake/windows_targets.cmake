@@ -31,14 +31,15 @@ function(kit_dll name)
   target_link_libraries(${name} PRIVATE ${K_LIBS})
 endfunction()
 
-# The archive library and the compression libraries under it, static, built by
-# tools/deps.sh outside the tree.
+# The archive library and the libraries under it (compression, the XML parser),
+# static, built by tools/deps.sh outside the tree.
 set(KIT_DEPS_PREFIX "" CACHE PATH "Prefix of the archive and compression libraries")
 if(NOT EXISTS "${KIT_DEPS_PREFIX}/lib/libarchive.a")
   message(FATAL_ERROR "KIT_DEPS_PREFIX does not hold the archive library; run tools/bootstrap.sh")
 endif()
 set(KIT_ARCHIVE_LIBS
-  ${KIT_DEPS_PREFIX}/lib/libarchive.a ${KIT_DEPS_PREFIX}/lib/liblzma.a ${KIT_DEPS_PREFIX}/lib/libzstd.a
+  ${KIT_DEPS_PREFIX}/lib/libarchive.a ${KIT_DEPS_PREFIX}/lib/libexpat.a ${KIT_DEPS_PREFIX}/lib/liblzma.a
+  ${KIT_DEPS_PREFIX}/lib/libzstd.a
   ${KIT_DEPS_PREFIX}/lib/liblz4.a ${KIT_DEPS_PREFIX}/lib/libbz2.a ${KIT_DEPS_PREFIX}/lib/libz.a)
 set(ZLIB_STATIC ${KIT_DEPS_PREFIX}/lib/libz.a)
 
