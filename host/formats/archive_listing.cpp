@@ -205,6 +205,11 @@ std::string ListingMessage(const ListingStatus& s) {
         if (!message.empty()) message += " ";
         message += count == 1 ? std::string(one) : Grouped(count) + many;
     };
+    // Directories are not listed: an archive of directories only has no file to show.
+    if (s.finished && !s.damaged && !s.encrypted && s.listed == 0 && s.leftOut == 0) {
+        if (!message.empty()) message += " ";
+        message += "The archive holds no files.";
+    }
     add(s.namesReplaced, "1 name holds characters this system's code page lacks; they are shown replaced.",
         " names hold characters this system's code page lacks; they are shown replaced.");
     add(s.namesCut, "1 name is too long to be shown whole and is shown cut.",

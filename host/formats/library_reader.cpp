@@ -97,22 +97,91 @@ void LibraryReaderClose(LibraryReader* r) {
     r->buffer.shrink_to_fit();
 }
 
+// The largest stream of zeros still taken for an empty tar archive: the two
+// end blocks padded to a record, whatever the blocking factor.
+enum : uint64_t { EMPTY_TAR_LIMIT = 1u << 20 };
+
+// Whether the decompressed stream of a source is an empty tar archive: zeros
+// only, at least the two end blocks and no longer than a record. libarchive
+// takes any stream that begins with a zero block for a tar archive that ends
+// there, so a compressed file whose data begins with 512 zeros, or holds
+// nothing but zeros, would list as an archive without entries.
+static bool StreamIsEmptyTar(const ByteSource& source) {
+    LibraryReader r;
+    bool empty = false;
+    struct archive_entry* entry;
+    if (LibraryReaderOpen(&r, source, LIBRARY_SINGLE) && archive_read_next_header(r.a, &entry) == ARCHIVE_OK) {
+        uint64_t total = 0;
+        empty = true;
+        for (;;) {
+            const void* block;
+            size_t size;
+            la_int64_t offset;
+            int result = archive_read_data_block(r.a, &block, &size, &offset);
+            if (result == ARCHIVE_EOF) break;
+            if (result != ARCHIVE_OK && result != ARCHIVE_WARN) {
+                empty = false;
+                break;
+            }
+            const uint8_t* p = (const uint8_t*)block;
+            for (size_t i = 0; i < size && empty; i++) empty = p[i] == 0;
+            total += size;
+            if (!empty || total > EMPTY_TAR_LIMIT) {
+                empty = false;
+                break;
+            }
+        }
+        empty = empty && total >= 1024 && total % 512 == 0;
+    }
+    LibraryReaderClose(&r);
+    return empty;
+}
+
+// Whether the source begins with the signature of a compressed stream that
+// libarchive decompresses (gzip, compress, bzip2, xz, lzip, zstd, lz4).
+static bool BeginsCompressed(const ByteSource& source) {
+    static const struct {
+        uint8_t bytes[6];
+        uint32_t length;
+    } kSignatures[] = {
+        {{0x1F, 0x8B}, 2},        {{0x1F, 0x9D}, 2},        {{'B', 'Z', 'h'}, 3},
+        {{0xFD, '7', 'z', 'X', 'Z', 0x00}, 6},              {{'L', 'Z', 'I', 'P'}, 4},
+        {{0x28, 0xB5, 0x2F, 0xFD}, 4},                      {{0x04, 0x22, 0x4D, 0x18}, 4},
+    };
+    uint8_t head[6] = {0};
+    uint32_t got = source.size > 0 ? source.readAt(source.context, 0, head, sizeof head) : 0;
+    for (const auto& s : kSignatures)
+        if (got >= s.length && got <= sizeof head && memcmp(head, s.bytes, s.length) == 0) return true;
+    return false;
+}
+
 LibraryShape LibraryIdentify(const ByteSource& source, int* format, int* filter) {
     LibraryReader r;
     for (LibraryShape shape : {LIBRARY_ARCHIVE, LIBRARY_SINGLE}) {
         bool open = LibraryReaderOpen(&r, source, shape);
+        bool single = false;
         if (open) {
             // libarchive names the format once it has read a header.
             struct archive_entry* entry;
-            *format = archive_read_next_header(r.a, &entry) == ARCHIVE_FATAL ? 0 : LibraryFormat(&r);
+            int first = archive_read_next_header(r.a, &entry);
+            *format = first == ARCHIVE_FATAL ? 0 : LibraryFormat(&r);
             *filter = LibraryOuterFilter(&r);
+            // A compressed "tar archive" that ends at once is one compressed
+            // file of data that begins with zeros, unless it is an empty tar
+            // archive. (A compressed empty file has no data to list.)
+            single = shape == LIBRARY_ARCHIVE && first == ARCHIVE_EOF && *filter != ARCHIVE_FILTER_NONE &&
+                     (*format & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR;
         }
         LibraryReaderClose(&r);
+        if (single && StreamIsEmptyTar(source)) single = false;
+        if (single) continue;
         if (open) return shape;
     }
     *format = 0;
     *filter = ARCHIVE_FILTER_NONE;
-    return LIBRARY_NONE;
+    // A compressed stream cut before libarchive could read any of it is one
+    // damaged compressed file, not something unknown.
+    return BeginsCompressed(source) ? LIBRARY_SINGLE : LIBRARY_NONE;
 }
 
 enum : uint64_t { TAR_BLOCK = 512 };

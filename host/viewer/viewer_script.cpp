@@ -366,11 +366,15 @@ int RunScript(ViewerApp* app, const ViewerOptions& o) {
     // run goes on with what could be read, and its exit status says so.
     CHKitFilterStatus read;
     CHKitGetStatus(app->view.filter, &read);
+    read.message[sizeof read.message - 1] = 0;
     if (read.damaged) {
-        read.message[sizeof read.message - 1] = 0;
         WriteStderr(std::string("archive: ") + (read.message[0] ? read.message : "not every entry could be read") +
                     "\n");
         failures++;
+    } else if (read.message[0]) {
+        // What the status line tells besides: an archive without files,
+        // entries refused, names shown otherwise.
+        WriteStderr(std::string("archive: ") + read.message + "\n");
     }
 
     if (o.tree) WriteFolderTree(app, WriteStdout);

@@ -1328,3 +1328,36 @@ TEST(Viewer, SizesOfFourGibibytesAndMoreAreShownTruly) {
     EXPECT_EQ(0u, huge[3].find("5368709120")) << lines[0];
     EXPECT_EQ(0u, small[3].find("5")) << lines[1];
 }
+
+// A file that is only compressed lists as its one entry and saves whole, also
+// when its data begins with zeros (which looks like the end of a tar archive);
+// a compressed empty tar archive says that it holds no files; a compressed
+// file cut inside its header says it is damaged.
+TEST(Viewer, ACompressedFileListsAsItsOneEntryAndAnEmptyArchiveSaysSo) {
+    ScratchDir scratch;
+    ASSERT_TRUE(RunUnixScript(scratch.path(),
+                              "{ head -c 512 /dev/zero; printf 'after the zeros'; } > lead.bin\n"
+                              "gzip -k lead.bin; xz -k lead.bin\n"
+                              "tar czf empty.tar.gz -T /dev/null\n"
+                              "seq 1 5000 | gzip > numbers.gz; head -c 8 numbers.gz > cut.gz\n"))
+        << ReadFileText(scratch.path() + "script.log");
+    const std::string lead = ReadFileText(scratch.path() + "lead.bin");
+    for (const char* archive : {"lead.bin.gz", "lead.bin.xz"}) {
+        SCOPED_TRACE(archive);
+        ViewerRun list = RunViewer(Quoted(scratch.path() + archive) + " --list", scratch);
+        EXPECT_EQ(0u, list.exitCode) << list.err;
+        EXPECT_EQ((std::vector<std::string>{"lead.bin"}), ListedNames(list.out));
+        std::string target = scratch.path() + "saved-" + archive + "\\";
+        ViewerRun save = RunViewer(Quoted(scratch.path() + archive) + " --save-all " + Quoted(target), scratch);
+        EXPECT_EQ(0u, save.exitCode) << save.err;
+        EXPECT_TRUE(ReadFileText(target + "lead.bin") == lead);
+    }
+    ViewerRun empty = RunViewer(Quoted(scratch.path() + "empty.tar.gz") + " --list", scratch);
+    EXPECT_EQ(0u, empty.exitCode) << empty.err;
+    EXPECT_EQ("", empty.out);
+    EXPECT_NE(std::string::npos, empty.err.find("The archive holds no files.")) << empty.err;
+
+    ViewerRun cut = RunViewer(Quoted(scratch.path() + "cut.gz") + " --list", scratch);
+    EXPECT_EQ(1u, cut.exitCode) << cut.err;
+    EXPECT_NE(std::string::npos, cut.err.find("damaged")) << cut.err;
+}
