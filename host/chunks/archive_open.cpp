@@ -14,6 +14,8 @@
 #include "host/chunks/qtvch.h"
 #include "host/chunks/section_store.h"
 #include "host/formats/library_reader.h"
+#include "host/formats/literal_path.h"
+#include "host/ole/storage_names.h"
 
 // --- The archive file.
 
@@ -386,15 +388,28 @@ uint32_t AttachArchiveFormat(ArchiveDocument* d, const ArchiveFormat& format) {
 
 // --- Opening.
 
+// The user's file by its full path in the form the system takes literally, so
+// that com1.tar or nul.zip is the file of that name, never a device.
+static std::string LiteralPathOf(const char* path) {
+    char current[MAX_PATH];
+    DWORD n = GetCurrentDirectoryA(sizeof current, current);
+    std::string full;
+    if (n == 0 || n >= sizeof current || !FullFilePath(path, current, &full)) return path;
+    return LiteralFilePath(full);
+}
+
 extern "C" uint32_t __cdecl CHKitOpenArchive(const char* path) {
     if (!path) return 0;
-    if (uint32_t ole = OpenOleDocument(path)) return ole;
+    const std::string literal = LiteralPathOf(path);
+    if (uint32_t ole = OpenOleDocument(literal.c_str())) return ole;
     ArchiveFile file;
-    file.handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    file.handle = CreateFileW(WideFromAnsi(literal.c_str()).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file.handle == INVALID_HANDLE_VALUE) return 0;
+    // Only a file on a disk is an archive: a pipe or a device reads as
+    // nothing, or never ends.
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(file.handle, &size)) {
+    if (GetFileType(file.handle) != FILE_TYPE_DISK || !GetFileSizeEx(file.handle, &size)) {
         CloseArchiveFile(&file);
         return 0;
     }

@@ -53,10 +53,14 @@ struct ComScope {
     }
 };
 
-bool HasSignature(const char* path) {
-    HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+bool HasSignature(const std::wstring& path) {
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (f == INVALID_HANDLE_VALUE) return false;
+    if (GetFileType(f) != FILE_TYPE_DISK) {
+        CloseHandle(f);
+        return false;
+    }
     uint8_t head[sizeof kSignature] = {0};
     DWORD got = 0;
     bool ok = ReadFile(f, head, sizeof head, &got, nullptr) && got == sizeof head &&
@@ -259,9 +263,9 @@ void __cdecl StorageName(void* context, int16_t entry, char* out) {
 }  // namespace
 
 extern "C" uint32_t __cdecl OpenOleDocument(const char* path) {
-    if (!path || !HasSignature(path)) return 0;
+    if (!path) return 0;
     std::wstring wide = WideFromAnsi(path);
-    if (wide.empty()) return 0;
+    if (wide.empty() || !HasSignature(wide)) return 0;
 
     ComScope com;
     if (StgIsStorageFile(wide.c_str()) != S_OK) return 0;

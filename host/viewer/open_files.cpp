@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "host/formats/literal_path.h"
 #include "host/viewer/resource_ids.h"
 #include "host/viewer/viewer_app.h"
 
@@ -115,10 +116,16 @@ void LoadRecentList(ViewerApp* app) {
     RegCloseKey(key);
 }
 
+std::string FullPathOf(const std::string& path) {
+    char current[MAX_PATH];
+    DWORD n = GetCurrentDirectoryA(sizeof current, current);
+    std::string full;
+    if (n == 0 || n >= sizeof current || !FullFilePath(path, current, &full)) return path;
+    return full;
+}
+
 void RememberRecent(ViewerApp* app, const std::string& path) {
-    char full[MAX_PATH];
-    DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-    std::string entry = n > 0 && n < sizeof full ? std::string(full) : path;
+    std::string entry = FullPathOf(path);
     LoadRecentList(app);
     auto same = [&](const std::string& other) { return lstrcmpiA(other.c_str(), entry.c_str()) == 0; };
     app->recent.erase(std::remove_if(app->recent.begin(), app->recent.end(), same), app->recent.end());

@@ -196,6 +196,9 @@ std::string CurrentNodeText(const ViewerApp* app);
 void ShowOpenDialog(ViewerApp* app);
 void OnDropFiles(ViewerApp* app, HDROP drop);
 void LoadRecentList(ViewerApp* app);
+// The full path of a file named on the command line or dropped, made without
+// the system's rules that take com1.tar or nul.zip for a device.
+std::string FullPathOf(const std::string& path);
 void RememberRecent(ViewerApp* app, const std::string& path);
 void OpenRecent(ViewerApp* app, size_t index);
 void UpdateRecentMenu(ViewerApp* app, HMENU fileMenu);

@@ -280,9 +280,7 @@ namespace {
 // with the path behind it, which the window's own handler reads and frees.
 // True when the window then shows it.
 bool DropFile(ViewerApp* app, const std::string& path) {
-    char full[MAX_PATH];
-    DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-    std::string file = n > 0 && n < sizeof full ? std::string(full) : path;
+    std::string file = FullPathOf(path);
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + file.size() + 2);
     if (!block) return false;
     DROPFILES* d = (DROPFILES*)GlobalLock(block);

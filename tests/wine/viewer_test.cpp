@@ -1361,3 +1361,36 @@ TEST(Viewer, ACompressedFileListsAsItsOneEntryAndAnEmptyArchiveSaysSo) {
     EXPECT_EQ(1u, cut.exitCode) << cut.err;
     EXPECT_NE(std::string::npos, cut.err.find("damaged")) << cut.err;
 }
+
+// An archive whose own file name is a device's (with an extension, as the
+// system still takes it) opens as the file it is, by a full or a relative
+// path; a pipe or a device given as the archive is not one.
+TEST(Viewer, AnArchiveNamedLikeADeviceOpensAsItsFile) {
+    ScratchDir scratch;
+    ASSERT_TRUE(RunUnixScript(scratch.path(),
+                              "rm -rf in com1.tar prn.tar lpt1.tar aux.tar.gz nul.zip con.7z pipe.tar\n"
+                              "mkdir in; printf inside > in/f.txt\n"
+                              "tar cf com1.tar -C in f.txt; cp com1.tar prn.tar; cp com1.tar lpt1.tar; cp com1.tar aux.tar.gz\n"
+                              "(cd in && zip -q ../nul.zip f.txt && 7z a -bd ../con.7z f.txt >/dev/null)\n"
+                              "mkfifo pipe.tar\n"))
+        << ReadFileText(scratch.path() + "script.log");
+    for (const char* archive : {"com1.tar", "prn.tar", "lpt1.tar", "aux.tar.gz", "nul.zip", "con.7z"}) {
+        SCOPED_TRACE(archive);
+        ViewerRun list = RunViewer(Quoted(scratch.path() + archive) + " --list", scratch);
+        EXPECT_EQ(0u, list.exitCode) << list.err;
+        EXPECT_EQ((std::vector<std::string>{"f.txt"}), ListedNames(list.out));
+    }
+    std::string target = scratch.path() + "saved\\";
+    ViewerRun save = RunViewer(Quoted(scratch.path() + "com1.tar") + " --save-all " + Quoted(target), scratch);
+    EXPECT_EQ(0u, save.exitCode) << save.err;
+    EXPECT_EQ("inside", ReadFileText(target + "f.txt"));
+
+    for (const std::string& notArchive : {scratch.path() + "pipe.tar", std::string("Z:\\dev\\null")}) {
+        SCOPED_TRACE(notArchive);
+        ViewerRun run = RunViewer(Quoted(notArchive) + " --list", scratch);
+        EXPECT_EQ(2u, run.exitCode) << run.err;
+        EXPECT_EQ("", run.out);
+    }
+    // The system's own calls cannot remove these names.
+    EXPECT_TRUE(RunUnixScript(scratch.path(), "rm -rf com1.tar prn.tar lpt1.tar aux.tar.gz nul.zip con.7z pipe.tar\n"));
+}
