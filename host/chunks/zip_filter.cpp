@@ -161,6 +161,7 @@ void QueueAhead(ZipFilterState* z, int32_t entry) {
         ZipHeader next;
         if (!ZipListedHeader(&z->listing, a->looked + 1, &next)) break;
         a->looked++;
+        if (ZipEntryRefused(&z->listing, a->looked)) continue;
         if (next.size < AHEAD_MIN_SIZE || next.size > AHEAD_MAX_SIZE || next.compressedSize > AHEAD_MAX_SIZE) continue;
         if (!a->thread) {
             a->thread = CreateThread(nullptr, 0, AheadThread, a, 0, nullptr);
@@ -193,7 +194,7 @@ const ListingStatus* Status(void* state) { return &ListingOf(state)->status; }
 uint16_t Extract(void* state, int32_t entry, const ExtractSink& sink, const ExtractProgress& progress) {
     ZipFilterState* z = (ZipFilterState*)state;
     ZipHeader h;
-    if (!ZipListedHeader(&z->listing, entry, &h)) return EXTRACT_FAILED;
+    if (!ZipListedHeader(&z->listing, entry, &h) || ZipEntryRefused(&z->listing, entry)) return EXTRACT_FAILED;
     Ahead* a = &z->ahead;
     EnterCriticalSection(&a->lock);
     AheadJob* job = TakeJob(a, entry);

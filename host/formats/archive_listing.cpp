@@ -161,6 +161,7 @@ void ResetListingStatus(ListingStatus* s, uint64_t bytesTotal) {
     s->damaged = false;
     s->encrypted = false;
     s->unreadable = 0;
+    s->sharingData = 0;
     s->sectionComplete = false;
     s->finished = false;
     s->namesReplaced = 0;
@@ -190,6 +191,11 @@ std::string ListingMessage(const ListingStatus& s) {
     if (s.unreadable > 0) {
         if (!message.empty()) message += " ";
         message += s.unreadable == 1 ? "1 entry could not be read." : Grouped(s.unreadable) + " entries could not be read.";
+    }
+    if (s.sharingData > 0) {
+        if (!message.empty()) message += " ";
+        message += s.sharingData == 1 ? "1 entry overlaps" : Grouped(s.sharingData) + " entries overlap";
+        message += " the data of another entry and cannot be saved.";
     }
     if (s.leftOut > 0) {
         if (!message.empty()) message += " ";

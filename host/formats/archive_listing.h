@@ -63,6 +63,7 @@ struct ListingStatus {
     bool damaged;          // the archive ends early or is corrupt; what could be read is listed
     bool encrypted;        // the listing stopped at headers that are encrypted
     uint32_t unreadable;   // entries listed whose data could not be read through
+    uint32_t sharingData;  // entries listed whose data overlaps an earlier entry's, refused
     bool sectionComplete;  // every chunk has been emitted
     bool finished;         // nothing more to do; the counts are final
     uint32_t namesReplaced;  // listed names holding characters the code page lacks, shown replaced

@@ -20,6 +20,7 @@ void ResetEntry(ArchiveEntry* e) {
     e->kind = ENTRY_FILE;
     e->encrypted = false;
     e->unsupported = false;
+    e->sharesData = false;
 }
 
 static bool IsSeparator(char c) { return c == '/' || c == '\\'; }
@@ -39,6 +40,7 @@ std::string EntryFlags(const ArchiveEntry& e) {
     if (e.encrypted) return e.unsupported ? "TTFT" : "TFFT";
     if (e.unsupported) return "TT";
     if (e.kind != ENTRY_FILE) return "TFT";
+    if (e.sharesData) return "T";
     return std::string();
 }
 

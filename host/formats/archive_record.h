@@ -48,6 +48,7 @@ struct ArchiveEntry {
     EntryKind kind;
     bool encrypted;
     bool unsupported;  // a storage method the kit cannot decompress
+    bool sharesData;   // its data lies inside another entry's: refused, as a bomb of copies would be
 };
 
 void ResetEntry(ArchiveEntry* e);
@@ -66,7 +67,8 @@ std::string EntryFolderText(const ArchiveEntry& e, const TextCodec& codec);
 
 // The flag letters of an entry the engine must refuse, empty for one it may
 // extract: 'T' first, then 'T' in place 4 for encryption, 2 for an unsupported
-// method, 3 for a link, directory or special file.
+// method, 3 for a link, directory or special file; 'T' alone for an entry whose
+// data overlaps another's.
 std::string EntryFlags(const ArchiveEntry& e);
 
 // Sizes from 0xFFFFFFFF up (0xFFFFFFFF is the reserved value) become 0xFFFFFFFE;

@@ -20,6 +20,8 @@ bool ZipListingOpen(ZipListing* z, const ByteSource& source, int32_t capacity, C
     z->links.symlinks.clear();
     z->deferred.clear();
     z->drained = 0;
+    z->spans.clear();
+    z->refused.clear();
     ListingInit(&z->writer, capacity, emit, emitContext);
     ResetListingStatus(&z->status, source.size);
     if (found == ZIP_DIRECTORY_FOUND) {
@@ -47,6 +49,26 @@ void ZipListingClose(ZipListing* z) {
     z->links.files.clear();
     z->links.symlinks.clear();
     z->deferred.clear();
+    z->spans.clear();
+    z->refused.clear();
+}
+
+enum : uint64_t { ZIP_LOCAL_HEADER_SIZE = 30 };
+
+// Whether an entry of the central directory lies in bytes an earlier one
+// claimed; an entry that does not claims its own. What an entry takes at least
+// is its local header's fixed part and its compressed data: many records
+// pointing at one entry's data would make one small archive write gigabytes.
+static bool SharesData(ZipListing* z, const ZipHeader& h) {
+    if (z->localScan || h.compressedSize == 0) return false;
+    uint64_t start = h.localOffset;
+    uint64_t end = start + ZIP_LOCAL_HEADER_SIZE + h.compressedSize;
+    if (end < start) return true;
+    auto next = z->spans.lower_bound(start);
+    if (next != z->spans.end() && next->first < end) return true;
+    if (next != z->spans.begin() && std::prev(next)->second > start) return true;
+    z->spans.emplace_hint(next, start, end);
+    return false;
 }
 
 static bool ReadRecord(ZipListing* z, uint64_t offset, ZipHeader* h) {
@@ -95,7 +117,12 @@ void ShowAsFile(ArchiveEntry* e, const LinkedFile& f) {
 }
 
 void Add(ZipListing* z, const ArchiveEntry& e, uint64_t record, const ListingEnvironment& env) {
-    if (ListingAddEntry(&z->writer, &z->status, e, env.codec)) z->records.push_back(record);
+    if (!ListingAddEntry(&z->writer, &z->status, e, env.codec)) return;
+    if (e.sharesData) {
+        z->refused.push_back((int32_t)z->records.size());
+        z->status.sharingData++;
+    }
+    z->records.push_back(record);
 }
 
 // Lists the links that waited for the end: those that now name a file first,
@@ -184,7 +211,10 @@ uint32_t ZipListingStep(ZipListing* z, uint32_t maxChunks, const ListingEnvironm
         ListingPlacement place = ListingPlace(&z->writer, &z->status, kind, &passedOver);
         if (place == PLACE_STOP) break;
         if (place == PLACE_NONE) continue;
-        if (!described) ZipDescribeEntry(h, env.local, &e);
+        if (!described) {
+            ZipDescribeEntry(h, env.local, &e);
+            e.sharesData = e.kind == ENTRY_FILE && SharesData(z, h);
+        }
         Add(z, e, record, env);
     }
     return z->writer.emitted - emittedBefore;
@@ -193,4 +223,8 @@ uint32_t ZipListingStep(ZipListing* z, uint32_t maxChunks, const ListingEnvironm
 bool ZipListedHeader(ZipListing* z, int32_t entry, ZipHeader* h) {
     if (entry < 0 || (size_t)entry >= z->records.size()) return false;
     return ReadRecord(z, z->records[(size_t)entry], h);
+}
+
+bool ZipEntryRefused(const ZipListing* z, int32_t entry) {
+    return std::binary_search(z->refused.begin(), z->refused.end(), entry);
 }

@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include <map>
 #include <vector>
 
 #include "host/formats/archive_listing.h"
@@ -36,6 +37,10 @@ struct ZipListing {
     LinkTable links;
     std::vector<ZipDeferredLink> deferred;
     size_t drained;  // deferred links listed so far
+    // Where the entries listed so far lie at least (local header and data), by
+    // start: an entry reaching into one of them shares another's data.
+    std::map<uint64_t, uint64_t> spans;
+    std::vector<int32_t> refused;  // ascending numbers of the entries that share data
     ListingWriter writer;
     ListingStatus status;
 };
@@ -51,3 +56,5 @@ void ZipListingClose(ZipListing* z);
 uint32_t ZipListingStep(ZipListing* z, uint32_t maxChunks, const ListingEnvironment& env);
 // The header of a listed entry, read again; false for a number not listed.
 bool ZipListedHeader(ZipListing* z, int32_t entry, ZipHeader* h);
+// Whether a listed entry was refused for sharing another entry's data.
+bool ZipEntryRefused(const ZipListing* z, int32_t entry);

@@ -451,3 +451,41 @@ TEST(ZipDamage, BrokenDirectoryKeepsTheEntriesBeforeIt) {
     EXPECT_EQ(3u, overcounted.listing.status.listed);
     EXPECT_NE(std::string::npos, ListingMessage(overcounted.listing.status).find("3 entries could be read"));
 }
+
+// Central records that point into another entry's data (a bomb of copies of
+// one entry) are listed but refused, and the message says why; the entry
+// whose data it is extracts, and entries side by side are never taken for
+// overlapping.
+TEST(ZipDamage, EntriesSharingDataAreListedAndRefused) {
+    const std::string big(100000, 'x');
+    std::vector<ZipItem> items = {Item("first.bin", big, 8), Item("copy1.bin", big, 8), Item("copy2.bin", big, 8),
+                                  Item("inside.bin", big, 8), Item("own.txt", "own")};
+    Bytes zip = BuildZip(items);
+    // The copies point at the first entry's local header, "inside" at a byte
+    // within its data.
+    std::vector<size_t> central;
+    for (size_t i = 0; i + 4 <= zip.size(); i++)
+        if (zip[i] == 'P' && zip[i + 1] == 'K' && zip[i + 2] == 1 && zip[i + 3] == 2) central.push_back(i);
+    ASSERT_EQ(5u, central.size());
+    for (size_t k : {1, 2}) std::fill(zip.begin() + central[k] + 42, zip.begin() + central[k] + 46, 0);
+    Bytes within = Le32(40);
+    std::copy(within.begin(), within.end(), zip.begin() + central[3] + 42);
+
+    ZipRun run(zip);
+    EXPECT_FALSE(run.Status().damaged);
+    ASSERT_EQ(5u, run.Status().listed);
+    EXPECT_EQ(3u, run.Status().sharingData);
+    EXPECT_EQ("3 entries overlap the data of another entry and cannot be saved.", ListingMessage(run.Status()));
+    const char* flags[] = {"", "T", "T", "T", ""};
+    for (int16_t e = 0; e < 5; e++) {
+        EXPECT_EQ(flags[e], run.Entry(e).flags) << e;
+        EXPECT_EQ(e == 0 || e == 4, !ZipEntryRefused(&run.listing, e)) << e;
+    }
+    Collected out;
+    EXPECT_EQ(EXTRACT_OK, run.Extract(0, &out));
+    EXPECT_TRUE(out.data == big);
+
+    ZipRun plain(BuildZip(items));
+    EXPECT_EQ(0u, plain.Status().sharingData);
+    EXPECT_TRUE(ListingMessage(plain.Status()).empty());
+}

@@ -1394,3 +1394,42 @@ TEST(Viewer, AnArchiveNamedLikeADeviceOpensAsItsFile) {
     // The system's own calls cannot remove these names.
     EXPECT_TRUE(RunUnixScript(scratch.path(), "rm -rf com1.tar prn.tar lpt1.tar aux.tar.gz nul.zip con.7z pipe.tar\n"));
 }
+
+// Central records that point at one entry's data (a bomb that would write
+// the entry once per record) are listed, their saves refused, and the run
+// says why and fails; the entry whose data it is, and the others, are saved.
+TEST(Viewer, OverlappingZipEntriesAreListedButNotSaved) {
+    ScratchDir scratch;
+    ASSERT_TRUE(RunUnixScript(scratch.path(),
+                              "python3 - <<'EOF'\n"
+                              "import struct, zipfile\n"
+                              "with zipfile.ZipFile('one.zip', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                              "    z.writestr('big.bin', b'x' * (1 << 20))\n"
+                              "    z.writestr('own.txt', b'own data')\n"
+                              "raw = open('one.zip', 'rb').read()\n"
+                              "cd = raw.find(b'PK\\x01\\x02')\n"
+                              "second = raw.find(b'PK\\x01\\x02', cd + 4)\n"
+                              "eocd = raw.find(b'PK\\x05\\x06')\n"
+                              "records = raw[cd:eocd]\n"
+                              "first = raw[cd:second]\n"
+                              "for i in range(20):\n"
+                              "    name = b'copy%02d.bin' % i\n"
+                              "    r = first[:28] + struct.pack('<H', len(name)) + first[30:46] + name\n"
+                              "    records += r\n"
+                              "end = struct.pack('<4sHHHHIIH', b'PK\\x05\\x06', 0, 0, 22, 22, len(records), cd, 0)\n"
+                              "open('bomb.zip', 'wb').write(raw[:cd] + records + end)\n"
+                              "EOF\n"))
+        << ReadFileText(scratch.path() + "script.log");
+    const std::string archive = Quoted(scratch.path() + "bomb.zip");
+    ViewerRun list = RunViewer(archive + " --list", scratch);
+    EXPECT_EQ(0u, list.exitCode) << list.err;
+    EXPECT_EQ(22u, ListedNames(list.out).size());
+    EXPECT_NE(std::string::npos, list.err.find("20 entries overlap the data of another entry")) << list.err;
+
+    std::string target = scratch.path() + "saved\\";
+    ViewerRun save = RunViewer(archive + " --save-all " + Quoted(target), scratch);
+    EXPECT_EQ(1u, save.exitCode) << save.err;
+    EXPECT_EQ((size_t)1 << 20, ReadFileText(target + "big.bin").size());
+    EXPECT_EQ("own data", ReadFileText(target + "own.txt"));
+    EXPECT_FALSE(FileExists(target + "copy00.bin"));
+}
