@@ -34,6 +34,10 @@ QTVCH_API void __cdecl CHKitPatchSectionInfo(uint32_t filter, uint32_t section, 
                                               const void* bytes, uint32_t length);
 // Chunks appended but not yet in the table (the table was locked when it had to grow).
 QTVCH_API uint32_t __cdecl CHKitPendingChunks(uint32_t filter, uint32_t section);
+// Copies the record of an entry of a section's published chunks (at most size
+// bytes) and answers its length; 0 when no chunk holds the entry.
+QTVCH_API uint32_t __cdecl CHKitEntryRecord(uint32_t filter, uint32_t section, int32_t entry, uint8_t* out,
+                                            uint32_t size);
 
 // Extraction. The progress callback is the engine's: it returns 1 to stop.
 typedef ExtractProgressFn CHKitProgressFn;

@@ -9,6 +9,7 @@
 #include "host/chunks/producers.h"
 #include "host/chunks/qtvch.h"
 #include "host/chunks/section_store.h"
+#include "host/formats/chunk_builder.h"
 
 namespace {
 
@@ -234,6 +235,29 @@ void __cdecl CHKitPatchSectionInfo(uint32_t filter, uint32_t section, uint32_t o
                                    uint32_t length) {
     Section* s = FindSection(filter, section);
     if (s && offset <= SECTION_INFO_SIZE && length <= SECTION_INFO_SIZE - offset) memcpy(s->info + offset, bytes, length);
+}
+
+uint32_t __cdecl CHKitEntryRecord(uint32_t filter, uint32_t section, int32_t entry, uint8_t* out, uint32_t size) {
+    Section* s = FindSection(filter, section);
+    if (!s || !s->table || entry < INT16_MIN || entry > INT16_MAX) return 0;
+    const uint8_t* table = (const uint8_t*)GlobalLock(s->table);
+    if (!table) return 0;
+    uint32_t length = 0;
+    for (size_t row = 0; row < s->chunks.size() && length == 0; row++) {
+        const uint8_t* r = table + row * ROW_SIZE;
+        int16_t first = (int16_t)(r[0x0C] | (r[0x0D] << 8)), last = (int16_t)(r[0x0E] | (r[0x0F] << 8));
+        if (entry < first || entry > last) continue;
+        const uint8_t* chunk = (const uint8_t*)GlobalLock(s->chunks[row]);
+        const uint8_t* record;
+        uint32_t n;
+        if (chunk && ChunkRecordBytes(chunk, first, last, (int16_t)entry, &record, &n) && n > 0) {
+            memcpy(out, record, n < size ? n : size);
+            length = n;
+        }
+        if (chunk) GlobalUnlock(s->chunks[row]);
+    }
+    GlobalUnlock(s->table);
+    return length;
 }
 
 uint32_t __cdecl CHKitPendingChunks(uint32_t filter, uint32_t section) {

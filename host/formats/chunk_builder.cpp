@@ -63,3 +63,35 @@ void ChunkFinish(ChunkBuilder* c) {
 }
 
 int16_t ChunkLastEntry(const ChunkBuilder* c) { return (int16_t)(c->firstEntry + c->count - 1); }
+
+static uint32_t OffsetAt(const uint8_t* chunk, uint32_t index) {
+    uint32_t slot = KIT_CHUNK_SIZE - 2 - 2 * index;
+    return (uint32_t)chunk[slot] | ((uint32_t)chunk[slot + 1] << 8);
+}
+
+bool ChunkRecordBytes(const uint8_t* chunk, int16_t first, int16_t last, int16_t entry, const uint8_t** record,
+                      uint32_t* length) {
+    if (entry < first || entry > last || last < first) return false;
+    uint32_t count = (uint32_t)(last - first) + 1, index = (uint32_t)(entry - first);
+    if (2 * count >= KIT_CHUNK_SIZE) return false;
+    uint32_t table = KIT_CHUNK_SIZE - 2 * count;
+    uint32_t start = OffsetAt(chunk, index);
+    uint32_t end = index + 1 < count ? OffsetAt(chunk, index + 1) : table;
+    if (start > end || end > table) return false;
+    *record = chunk + start;
+    *length = end - start;
+    return true;
+}
+
+bool RecordFieldBytes(const uint8_t* record, uint32_t length, uint8_t tag, const uint8_t** data, uint32_t* dataLength) {
+    for (uint32_t p = 0; p + 4 <= length; p += 4 + record[p + 2]) {
+        if (record[p] == 0xFF && record[p + 1] == 0xFF) return false;
+        if (record[p] != tag) continue;
+        uint32_t n = record[p + 2];
+        if (p + 4 + n > length) return false;
+        *data = record + p + 4;
+        *dataLength = n;
+        return true;
+    }
+    return false;
+}

@@ -35,3 +35,13 @@ bool ChunkAddRecord(ChunkBuilder* c, const RecordBuilder* r);
 // Writes the terminator; the chunk's bytes are then complete.
 void ChunkFinish(ChunkBuilder* c);
 int16_t ChunkLastEntry(const ChunkBuilder* c);
+
+// Reading back what was laid out so: the record of entry in a chunk whose
+// records are entries first..last, from its offset up to the next record's
+// (the last one's up to the offset table); false when the chunk does not hold
+// it or its offsets are unusable.
+bool ChunkRecordBytes(const uint8_t* chunk, int16_t first, int16_t last, int16_t entry, const uint8_t** record,
+                      uint32_t* length);
+// The data of the record's first field with the tag; false when it has none.
+// The field headers end at the terminator.
+bool RecordFieldBytes(const uint8_t* record, uint32_t length, uint8_t tag, const uint8_t** data, uint32_t* dataLength);

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "host/chunks/qtvch.h"
+#include "host/formats/chunk_builder.h"
+#include "host/formats/script_text.h"
 #include "host/viewer/resource_ids.h"
 #include "host/viewer/viewer_app.h"
 #include "vovav/protocol.h"
@@ -170,6 +173,105 @@ std::string EntryNameAt(ViewerApp* app, int position) {
     std::string line;
     if (!RenderSelection(app, &line)) return std::string();
     return line.substr(0, line.find('\t'));
+}
+
+namespace {
+
+// What the engine's text shows of an entry, from its record as the kit laid
+// it out: the name, the directory ('/' shown as '\\'), the free text, and how
+// many value fields (date, time, size, code) stand between.
+struct ShownEntry {
+    std::string name, path, text;
+    bool hasText = false;
+    size_t values = 1;  // the code field is always written, empty when missing
+};
+
+std::string FieldText(const uint8_t* record, uint32_t length, uint8_t tag, bool* present = nullptr) {
+    const uint8_t* data;
+    uint32_t n;
+    bool found = RecordFieldBytes(record, length, tag, &data, &n);
+    if (present) *present = found && n > 0;
+    if (!found) return std::string();
+    std::string text((const char*)data, n);
+    return text.substr(0, text.find('\0'));
+}
+
+bool ReadShownEntry(ViewerApp* app, int16_t entry, ShownEntry* e) {
+    uint8_t record[KIT_CHUNK_SIZE];
+    uint32_t length = CHKitEntryRecord(app->view.header()->filterHandle, app->view.header()->sectionNumber, entry,
+                                       record, sizeof record);
+    if (length == 0 || length > sizeof record) return false;
+    e->name = FieldText(record, length, ARCF_NAME);
+    e->path = FieldText(record, length, ARCF_PATH);
+    for (char& c : e->path)
+        if (c == '/') c = '\\';
+    e->text = FieldText(record, length, ARCF_TEXT, &e->hasText);
+    e->values = 1;
+    for (uint8_t tag : {ARCF_DATE, ARCF_TIME, ARCF_SIZE}) {
+        bool present;
+        FieldText(record, length, tag, &present);
+        if (present) e->values++;
+    }
+    return true;
+}
+
+bool StartsWithAt(const std::string& text, size_t at, const std::string& part) {
+    return text.size() >= at && text.compare(at, part.size(), part) == 0;
+}
+
+}  // namespace
+
+std::string EntryPathAt(ViewerApp* app, int position) {
+    HWND list = EngineListBox(app);
+    if (position < 0 || position >= (int)SendMessageA(list, LB_GETCOUNT, 0, 0)) return std::string();
+    ShownEntry f;
+    if (!ReadShownEntry(app, (int16_t)SendMessageA(list, LB_GETITEMDATA, position, 0), &f)) return std::string();
+    return f.path.empty() ? f.name : f.path + "\\" + f.name;
+}
+
+std::string ScriptListText(ViewerApp* app, const std::string& text) {
+    const bool utf8 = GetACP() == CP_UTF8;
+    HWND list = EngineListBox(app);
+    const int count = (int)SendMessageA(list, LB_GETCOUNT, 0, 0);
+    std::string out;
+    size_t at = 0;
+    for (int i = 0; i < count && at < text.size(); i++) {
+        // The line is the name, the value fields (which hold no tab, CR or
+        // LF), then the directory and the free text: the entry's own fields
+        // tell where its texts begin and end, whatever bytes they hold.
+        ShownEntry f;
+        bool known = ReadShownEntry(app, (int16_t)SendMessageA(list, LB_GETITEMDATA, i, 0), &f);
+        const std::string& name = f.name;
+        std::string tail;
+        if (!f.path.empty()) tail += "\t" + f.path;
+        if (f.hasText) tail += "\t" + f.text;
+        tail += "\r\n";
+        size_t values = known ? f.values : 0;
+        size_t p = at + name.size();
+        bool fits = known && StartsWithAt(text, at, name);
+        for (size_t v = 0; fits && v < values; v++) {
+            fits = p < text.size() && text[p] == '\t';
+            if (fits) p = text.find_first_of("\t\r\n", p + 1);
+            if (p == std::string::npos) fits = false;
+        }
+        if (fits && StartsWithAt(text, p, tail)) {
+            out += EscapeControls(name, utf8) + text.substr(at + name.size(), p - at - name.size());
+            if (!f.path.empty()) out += "\t" + EscapeControls(f.path, utf8, false);
+            if (f.hasText) out += "\t" + EscapeControls(f.text, utf8);
+            out += "\r\n";
+            at = p + tail.size();
+            continue;
+        }
+        // Not the line expected: the rest of the text up to its next line
+        // end, escaped but for its tabs.
+        size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) end = text.size();
+        std::vector<std::string> fields = Fields(text.substr(at, end - at));
+        for (size_t k = 0; k < fields.size(); k++) out += (k ? "\t" : "") + EscapeControls(fields[k], utf8);
+        out += "\r\n";
+        at = end + 2;
+    }
+    return out;
 }
 
 void CopySelection(ViewerApp* app) {

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "host/formats/script_text.h"
 #include "host/viewer/viewer_app.h"
 #include "vovav/code_page.h"
 #include "vovav/process_code_page.h"
@@ -570,7 +571,7 @@ void WriteFolderTree(const ViewerApp* app, void (*write)(const std::string& text
     std::vector<Step> stack;
     stack.push_back(Step{0, 0, 0});
     auto line = [&](uint32_t folder) {
-        out += path.empty() ? std::string("/") : CutText(path, TREE_PATH_MAX);
+        out += path.empty() ? std::string("/") : EscapeControls(CutText(path, TREE_PATH_MAX), GetACP() == CP_UTF8);
         out += "\t" + std::to_string(files[folder]);
         if (parts[folder] > 1) out += "\t" + std::to_string(parts[folder]) + " parts";
         out += "\r\n";

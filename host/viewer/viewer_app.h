@@ -181,7 +181,8 @@ void SelectParentFolder(ViewerApp* app);
 // The tree's notifications.
 LRESULT OnFolderPaneNotify(ViewerApp* app, NMHDR* note);
 // Writes the folder tree, one line per folder: its path ("/" for the root,
-// "a/b/"; cut with "..." beyond TREE_PATH_MAX bytes), a tab and its count of
+// "a/b/"; cut with "..." beyond TREE_PATH_MAX bytes; control characters as
+// escapes), a tab and its count of
 // files, then a tab and "N parts" when it is shown in more than one part;
 // children in name order.
 enum : size_t { TREE_PATH_MAX = 1024 };
@@ -208,6 +209,14 @@ void SelectAll(ViewerApp* app);
 // The selected entries as the engine renders them for the clipboard; false when
 // the engine gave no text.
 bool RenderSelection(ViewerApp* app, std::string* text);
+// The engine's text of every entry (in list order) for a script or a
+// terminal: the control characters of the names, directories and free texts
+// written as escapes, so that each line is one entry and its tabs separate its
+// fields; the clipboard keeps the bytes.
+std::string ScriptListText(ViewerApp* app, const std::string& text);
+// The directory and name of the entry at a list position ("dir\name"), as
+// its record gives them; empty when there is none.
+std::string EntryPathAt(ViewerApp* app, int position);
 // The name of the entry at a list position, as the engine's text gives it;
 // empty when there is none. The selection is left holding that line only.
 std::string EntryNameAt(ViewerApp* app, int position);

@@ -5,7 +5,10 @@
 #include <string.h>
 #include <shlobj.h>
 
+#include <set>
+
 #include "host/chunks/qtvch.h"
+#include "host/formats/script_text.h"
 #include "host/viewer/viewer_app.h"
 #include "host/viewlib/qtvvw.h"
 #include "vovav/protocol.h"
@@ -397,7 +400,7 @@ int RunScript(ViewerApp* app, const ViewerOptions& o) {
                                          SelectAll(app);
                                          std::string text;
                                          if (RenderSelection(app, &text)) {
-                                             WriteStdout(text);
+                                             WriteStdout(ScriptListText(app, text));
                                          } else if (SendMessageA(EngineListBox(app), LB_GETCOUNT, 0, 0) > 0) {
                                              WriteStderr("list: the engine rendered no text\n");
                                              failures++;
@@ -445,7 +448,9 @@ int RunScript(ViewerApp* app, const ViewerOptions& o) {
     if (!o.openName.empty()) {
         std::string error;
         if (OpenEntryNamed(app, o.openName, &error)) {
-            WriteStdout(app->lastViewedName + "\t" + app->lastViewedPath + "\t" + std::to_string(app->lastViewedSize) +
+            const bool utf8 = GetACP() == CP_UTF8;
+            WriteStdout(EscapeControls(app->lastViewedName, utf8) + "\t" + EscapeControls(app->lastViewedPath, utf8, false) +
+                        "\t" + std::to_string(app->lastViewedSize) +
                         "\r\n");
         } else {
             WriteStderr("open: " + error + "\n");

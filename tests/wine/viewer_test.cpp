@@ -467,9 +467,9 @@ TEST(Viewer, NamesInEveryScriptAreListedAndSavedAsTheToolsDo) {
 
 // Names crafted to hide what an entry is or to make a save stop: control,
 // bidirectional and zero-width characters, devices the system reserves, and
-// directories with trailing spaces or dots. The list text keeps their bytes;
-// Save All saves every one of them inside the target, under a name that shows
-// what it is.
+// directories with trailing spaces or dots. The scripted list writes their
+// control characters as escapes; Save All saves every one of them inside the
+// target, under a name that shows what it is.
 TEST(Viewer, HostileNamesAreAllSavedInsideTheTarget) {
     ScratchDir scratch;
     ASSERT_TRUE(RunUnixScript(scratch.path(),
@@ -492,7 +492,8 @@ TEST(Viewer, HostileNamesAreAllSavedInsideTheTarget) {
     EXPECT_EQ(0u, list.exitCode) << list.err;
     std::vector<std::string> names = ListedNames(list.out);
     ASSERT_EQ(16u, names.size()) << list.out;
-    EXPECT_EQ("invoice.pdf\n.exe", names[0]);
+    // The list for a script writes the control characters as escapes.
+    EXPECT_EQ("invoice.pdf\\n.exe", names[0]);
     EXPECT_EQ("invoice\xE2\x80\xAE" "fdp.exe", names[1]);
 
     std::string target = scratch.path() + "saved\\";
@@ -1432,4 +1433,42 @@ TEST(Viewer, OverlappingZipEntriesAreListedButNotSaved) {
     EXPECT_EQ((size_t)1 << 20, ReadFileText(target + "big.bin").size());
     EXPECT_EQ("own data", ReadFileText(target + "own.txt"));
     EXPECT_FALSE(FileExists(target + "copy00.bin"));
+}
+
+// Names with control characters: the scripted list and tree write them as
+// escapes, so each line is one entry (or folder) and its tabs separate its
+// fields; the clipboard's text keeps their bytes.
+TEST(Viewer, ScriptedTextEscapesControlCharacters) {
+    ScratchDir scratch;
+    ASSERT_TRUE(RunUnixScript(scratch.path(),
+                              "python3 - <<'EOF'\n"
+                              "import io, tarfile\n"
+                              "with tarfile.open('controls.tar', 'w', format=tarfile.PAX_FORMAT) as t:\n"
+                              "    for n in ['tab\\there.txt', 'line\\nfeed.txt', '\\x1b]0;title\\x07.txt',\n"
+                              "              'csi\\u009b2J.txt', 'plain.txt', 'dir\\tx/in\\rside.txt']:\n"
+                              "        data = n.encode()\n"
+                              "        i = tarfile.TarInfo(n)\n"
+                              "        i.size = len(data)\n"
+                              "        t.addfile(i, io.BytesIO(data))\n"
+                              "EOF\n"))
+        << ReadFileText(scratch.path() + "script.log");
+    const std::string archive = Quoted(scratch.path() + "controls.tar");
+    ViewerRun list = RunViewer(archive + " --list", scratch);
+    EXPECT_EQ(0u, list.exitCode) << list.err;
+    std::vector<std::string> lines = Split(list.out, "\r\n");
+    ASSERT_EQ(6u, lines.size()) << list.out;
+    std::vector<std::string> paths;
+    for (const std::string& line : lines) {
+        for (char c : line) EXPECT_TRUE(c == '\t' || (unsigned char)c >= 0x20) << line;
+        std::vector<std::string> f = Split(line, "\t");
+        ASSERT_GE(f.size(), 5u) << line;
+        paths.push_back(f.size() > 5 ? f[5] + "/" + f[0] : f[0]);
+    }
+    EXPECT_EQ((std::vector<std::string>{"tab\\there.txt", "line\\nfeed.txt", "\\033]0;title\\a.txt",
+                                        "csi\\302\\2332J.txt", "plain.txt", "dir\\tx/in\\rside.txt"}),
+              paths);
+
+    ViewerRun tree = RunViewer(archive + " --tree", scratch);
+    EXPECT_EQ(0u, tree.exitCode) << tree.err;
+    EXPECT_EQ((std::vector<std::string>{"/\t5", "dir\\tx/\t1"}), TreeLines(tree.out));
 }
