@@ -315,7 +315,14 @@ ExtractResult BuildTargetPath(ArchiveDisplay* rec, char* name, ExtractMode mode,
         }
     }
 
-    if (mode == EXTRACT_SAVE && FileAttributesAnyLength(output) != INVALID_FILE_ATTRIBUTES) {
+    DWORD existing = mode == EXTRACT_SAVE ? FileAttributesAnyLength(output) : INVALID_FILE_ATTRIBUTES;
+    if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_DIRECTORY)) {
+        // A directory of that name (another entry's) is in the way: no file
+        // can replace it, and keeping it does not save this entry.
+        ShowMessage(rec, STR_FILE_CREATE_FAILED, nullptr, MESSAGE_WARNING);
+        return EXTRACT_ENDED;
+    }
+    if (existing != INVALID_FILE_ATTRIBUTES) {
         int32_t answer = AskOverwrite(rec, entryName);
         if (CommandAbandoned(rec)) return EXTRACT_ENDED;
         if (answer == IDNO) {

@@ -1472,3 +1472,27 @@ TEST(Viewer, ScriptedTextEscapesControlCharacters) {
     EXPECT_EQ(0u, tree.exitCode) << tree.err;
     EXPECT_EQ((std::vector<std::string>{"/\t5", "dir\\tx/\t1"}), TreeLines(tree.out));
 }
+
+// A file entry where a directory of the same name is (another entry's): it
+// is not saved, and the run says so and fails rather than count it as an
+// existing file kept.
+TEST(Viewer, AnEntryInTheWayOfAnotherIsNotCountedAsKept) {
+    ScratchDir scratch;
+    ASSERT_TRUE(RunUnixScript(scratch.path(),
+                              "python3 - <<'EOF'\n"
+                              "import io, tarfile\n"
+                              "def add(t, name, data):\n"
+                              "    i = tarfile.TarInfo(name)\n"
+                              "    i.size = len(data)\n"
+                              "    t.addfile(i, io.BytesIO(data))\n"
+                              "with tarfile.open('dir.tar', 'w') as t:\n"
+                              "    add(t, 'x/y.txt', b'y'); add(t, 'x', b'a file x')\n"
+                              "EOF\n"))
+        << ReadFileText(scratch.path() + "script.log");
+    ViewerRun dirRun = RunViewer(Quoted(scratch.path() + "dir.tar") + " --save-all " +
+                                     Quoted(scratch.path() + "dir\\"), scratch);
+    EXPECT_EQ(1u, dirRun.exitCode) << dirRun.err;
+    EXPECT_NE(std::string::npos, dirRun.err.find("not saved: x")) << dirRun.err;
+    EXPECT_NE(std::string::npos, dirRun.err.find("0 existing file(s) kept")) << dirRun.err;
+    EXPECT_EQ("y", ReadFileText(scratch.path() + "dir\\x\\y.txt"));
+}
