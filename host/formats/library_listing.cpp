@@ -499,6 +499,7 @@ std::string SingleEntryName(const std::string& fileName) {
 void LibraryExtractorInit(LibraryExtractor* x) {
     x->open = false;
     x->dataRead = false;
+    x->dataEncrypted = false;
     x->passes = 0;
     x->reader.a = nullptr;
 }
@@ -509,6 +510,24 @@ void LibraryExtractorClose(LibraryExtractor* x) {
 }
 
 enum : uint32_t { ZERO_BLOCK = 65536 };
+
+// Passes over the data of the reader's current entry as the listing did: in a
+// compressed stream it reads the data through. The entries met must be the
+// ones the listing numbered, and libarchive's skip can meet others: passing
+// over a streamed ZIP entry whose size follows its data, it stops at the
+// first bytes that look like that size record, where reading checks them.
+static void PassOverData(LibraryExtractor* x) {
+    if (x->reader.header < 0 || x->dataRead || x->dataEncrypted || LibrarySkipsBySeeking(&x->reader)) return;
+    x->dataRead = true;
+    for (;;) {
+        const void* block;
+        size_t size;
+        la_int64_t offset;
+        int result = archive_read_data_block(x->reader.a, &block, &size, &offset);
+        if (result == ARCHIVE_FATAL) x->reader.failed = true;
+        if (result != ARCHIVE_OK && result != ARCHIVE_WARN) return;
+    }
+}
 
 // Writes n bytes of data, or passes over n bytes of a hole (written as zeros
 // when the sink cannot leave them out) when data is null, reporting progress.
@@ -573,10 +592,12 @@ uint16_t LibraryExtract(LibraryExtractor* x, const ByteSource& source, LibrarySh
     MeterInit(&meter, progress, record.size);
     if (MeterUpdate(&meter, 0)) return EXTRACT_FAILED;
     while (x->reader.header < target) {
+        PassOverData(x);
         struct archive_entry* ae;
         if (LibraryReaderNext(&x->reader, &ae) != LIBRARY_ENTRY)
             return LibraryFails(sink, &x->reader, EXTRACT_DAMAGED, "the archive ends before the entry");
         x->dataRead = false;
+        x->dataEncrypted = archive_entry_is_data_encrypted(ae) != 0;
     }
     x->dataRead = true;
     uint64_t written = 0;

@@ -79,6 +79,7 @@ struct LibraryExtractor {
     LibraryReader reader;
     bool open;
     bool dataRead;    // the data of the reader's current entry has been read
+    bool dataEncrypted;  // the reader's current entry's data is encrypted: passed over, never read
     uint32_t passes;  // passes begun over the archive, for a look at what extraction cost
 };
 

@@ -89,3 +89,53 @@ TEST(CompressedFile, CutShortIsDamaged) {
     EXPECT_EQ(LIBRARY_NONE, unknown.shape);
 }
 
+// A ZIP read as a stream (inside a compressed one): an entry whose size comes
+// behind its data, and whose data holds what looks like its end and another
+// entry's header. Reading the data finds the real end; passing over it stops
+// at the first look-alike and meets the hidden header as an entry. Extraction
+// meets the entries as the listing did, so each saves its own data.
+TEST(CompressedFile, ExtractionMeetsTheEntriesTheListingMet) {
+    auto put16 = [](std::string* s, uint32_t v) { s->push_back((char)v); s->push_back((char)(v >> 8)); };
+    auto put32 = [&](std::string* s, uint32_t v) { put16(s, v & 0xFFFF); put16(s, v >> 16); };
+    auto local = [&](const std::string& name, const std::string& data, bool descriptor) {
+        std::string h;
+        put32(&h, 0x04034b50);
+        put16(&h, 20);
+        put16(&h, descriptor ? 8 : 0);
+        put16(&h, 0);
+        put16(&h, 0x6000);
+        put16(&h, 0x5264);
+        uint32_t crc = (uint32_t)Crc(data);
+        put32(&h, descriptor ? 0 : crc);
+        put32(&h, descriptor ? 0 : (uint32_t)data.size());
+        put32(&h, descriptor ? 0 : (uint32_t)data.size());
+        put16(&h, (uint32_t)name.size());
+        put16(&h, 0);
+        return h + name;
+    };
+    std::string hidden = local("hidden.txt", "hidden", false) + "hidden";
+    std::string fakeEnd;
+    put32(&fakeEnd, 0x08074b50);
+    put32(&fakeEnd, 0);
+    put32(&fakeEnd, 4);
+    put32(&fakeEnd, 4);
+    std::string first = "head" + fakeEnd + hidden + "tail";
+    std::string realEnd;
+    put32(&realEnd, 0x08074b50);
+    put32(&realEnd, (uint32_t)Crc(first));
+    put32(&realEnd, (uint32_t)first.size());
+    put32(&realEnd, (uint32_t)first.size());
+    std::string zip = local("first.bin", first, true) + first + realEnd + local("second.txt", "second", false) +
+                      "second";
+    LibraryRun run(GzipText(zip));
+    ASSERT_EQ(LIBRARY_ARCHIVE, run.shape);
+    ASSERT_EQ(2u, run.Status().listed);
+    EXPECT_EQ("first.bin", run.Entry(0).name);
+    EXPECT_EQ("second.txt", run.Entry(1).name);
+    // The second first: the extraction passes over the first entry's data.
+    Collected second, firstOut;
+    EXPECT_EQ(EXTRACT_OK, run.Extract(1, &second));
+    EXPECT_EQ("second", second.data);
+    EXPECT_EQ(EXTRACT_OK, run.Extract(0, &firstOut));
+    EXPECT_TRUE(firstOut.data == first);
+}
