@@ -30,10 +30,13 @@ struct PlainEntry {
     std::string data;
 };
 
-// What libarchive itself reads, entry after entry. With readData the data of
-// each entry is read through; without, it is passed over as the listing
-// passes over it, so that the entries counted are those the listing meets.
-std::vector<PlainEntry> PlainPass(const ByteSource& source, LibraryShape shape, bool readData) {
+// What libarchive itself reads, entry after entry. The data of each entry is
+// passed over as the listing passes over it (skipped where that is a seek,
+// else read through), so that the entries met are those the listing meets:
+// for a streamed ZIP, skipping and reading an entry's data can end it at
+// different bytes and so meet different entries after it. With readHeader,
+// the pass reads and keeps that header's data and ends there.
+std::vector<PlainEntry> PlainPass(const ByteSource& source, LibraryShape shape, int64_t readHeader = -1) {
     std::vector<PlainEntry> out;
     LibraryReader r;
     if (!LibraryReaderOpen(&r, source, shape)) {
@@ -43,10 +46,18 @@ std::vector<PlainEntry> PlainPass(const ByteSource& source, LibraryShape shape, 
     struct archive_entry* ae;
     while (LibraryReaderNext(&r, &ae) == LIBRARY_ENTRY) {
         PlainEntry e;
-        e.directory = archive_entry_filetype(ae) == AE_IFDIR;
+        // As the listing takes them: an entry without a type whose name ends
+        // with '/' and that holds nothing is a directory.
+        const char* name = archive_entry_pathname(ae);
+        size_t nameLength = name ? strlen(name) : 0;
+        bool untyped = archive_entry_filetype(ae) == 0 || archive_entry_filetype(ae) == AE_IFREG;
+        e.directory = archive_entry_filetype(ae) == AE_IFDIR ||
+                      (untyped && nameLength > 0 && name[nameLength - 1] == '/' &&
+                       !(archive_entry_size_is_set(ae) && archive_entry_size(ae) > 0));
         e.regular = (archive_entry_filetype(ae) == AE_IFREG || archive_entry_filetype(ae) == 0) && !archive_entry_hardlink(ae);
         e.readable = true;
-        if (!readData && LibrarySkipsBySeeking(&r)) {
+        const bool keep = r.header == readHeader;
+        if ((!keep && LibrarySkipsBySeeking(&r)) || archive_entry_is_data_encrypted(ae)) {
             e.readable = false;
             out.push_back(e);
             if (archive_read_data_skip(r.a) == ARCHIVE_FATAL) break;
@@ -58,6 +69,7 @@ std::vector<PlainEntry> PlainPass(const ByteSource& source, LibraryShape shape, 
         int result;
         while ((result = archive_read_data_block(r.a, &block, &size, &offset)) == ARCHIVE_OK ||
                result == ARCHIVE_WARN) {
+            if (!keep) continue;
             if (offset < 0 || (uint64_t)offset + size > DATA_LIMIT) {
                 e.readable = false;
                 break;
@@ -70,7 +82,7 @@ std::vector<PlainEntry> PlainPass(const ByteSource& source, LibraryShape shape, 
         if (e.readable && full > 0 && (uint64_t)full <= DATA_LIMIT && e.data.size() < (size_t)full)
             e.data.resize((size_t)full, '\0');
         out.push_back(e);
-        if (result == ARCHIVE_FATAL) break;
+        if (result == ARCHIVE_FATAL || keep) break;
     }
     LibraryReaderClose(&r);
     return out;
@@ -110,6 +122,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int format, filter;
     LibraryShape shape = LibraryIdentify(source, &format, &filter);
     if (shape == LIBRARY_NONE) return 0;
+    // A ZIP archive that is not inside a compressed stream is read by the
+    // kit's own reader (fuzz_zip), never through libarchive, whose streamed
+    // reading of it can end an entry at other bytes when it reads the data
+    // than when it skips it.
+    if (shape == LIBRARY_ARCHIVE && (format & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP &&
+        filter == ARCHIVE_FILTER_NONE)
+        return 0;
 
     LibraryListing listing;
     int32_t next = 0;
@@ -120,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ListingEnvironment env = ListingEnvironmentOf(test_code_pages::EncodeDoubleByte, nullptr);
     archive_fuzz::StepToEnd(listing.status, next, [&] { LibraryListingStep(&listing, 1, env); });
 
-    std::vector<PlainEntry> plain = PlainPass(source, shape, false);
+    std::vector<PlainEntry> plain = PlainPass(source, shape);
     uint64_t entries = 0;
     for (const PlainEntry& e : plain) entries += e.directory ? 0 : 1;
     if (listing.status.listed + listing.status.leftOut != entries) abort();
@@ -130,14 +149,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (FolderIndexEntries(&index) != entries || inFolders != entries) abort();
 
     // The first entries that are plain regular files of their own, listed in
-    // archive order before any link waits, extract as the plain pass read them.
-    std::vector<PlainEntry> read = PlainPass(source, shape, true);
+    // archive order before any link waits, extract as a plain pass that
+    // reaches them the same way reads them.
     LibraryExtractor extractor;
     LibraryExtractorInit(&extractor);
     for (size_t i = 0; i < listing.status.listed && i < COMPARED_ENTRIES; i++) {
         LibraryRecord record;
         if (!LibraryListedRecord(&listing, (int32_t)i, &record)) abort();
-        if (record.dataHeader < 0 || (size_t)record.dataHeader >= read.size()) continue;
+        if (record.dataHeader < 0) continue;
+        std::vector<PlainEntry> read = PlainPass(source, shape, record.dataHeader);
+        if ((size_t)record.dataHeader >= read.size()) continue;
         const PlainEntry& p = read[(size_t)record.dataHeader];
         Collected out;
         uint16_t result = LibraryExtract(&extractor, source, shape, record, ExtractSink{&out, Collect, nullptr, nullptr, nullptr},
