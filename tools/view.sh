@@ -8,11 +8,13 @@
 #   --print-preview DIR              every page of the list as DIR/page-NNN.png
 #   --save-all DIR                   every entry saved under DIR (existing files kept)
 #   --open NAME                      opens entry NAME; prints its name, file and size
+#   --properties NAME                every field of entry NAME, one a line
 #   --tree                           the folder tree: each folder's path, files and parts
 #   --folder PATH [--part N]         the actions above take the files of one folder (part N)
 #   --drop ARCHIVE                   ARCHIVE is dropped on the window before the actions
+#   --enter NAME [--back]            archive entry NAME is opened in the viewer before the actions (and left)
 #   --find TEXT                      the actions above take every file whose path holds TEXT
-# With any of --screenshot ... --tree the viewer runs them and exits. Paths are Unix paths.
+# With any of --screenshot ... --properties the viewer runs them and exits. Paths are Unix paths.
 # Without a usable $DISPLAY an Xvfb display of its own is started (and stopped);
 # with no scripted option there, a screenshot is taken instead of waiting forever.
 set -euo pipefail
@@ -21,7 +23,7 @@ root=${BUILD_ROOT:-$top/build}
 
 for a in "$@"; do
   case "$a" in
-    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
   esac
 done
 
@@ -154,12 +156,14 @@ while [ $# -gt 0 ]; do
       need "$@"; scripted=1
       mkdir -p "$2"
       args+=(--save-all "$(winpath "$2")"); shift 2 ;;
-    --open)
+    --open|--properties|--enter)
       need "$@"; scripted=1; args+=("$1" "$2"); shift 2 ;;
     --drop)
       need "$@"; args+=(--drop "$(winpath "$2")"); shift 2 ;;
     --tree)
       scripted=1; args+=("$1"); shift ;;
+    --back)
+      args+=("$1"); shift ;;
     --sort|--demo-entries|--folder|--part|--find)
       need "$@"; args+=("$1" "$2"); shift 2 ;;
     --list)

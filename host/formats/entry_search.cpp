@@ -4,33 +4,15 @@
 
 #include <algorithm>
 
+#include "host/formats/chunk_records.h"
 #include "vovav/protocol.h"
 
 namespace {
-
-enum : uint32_t { FIELD_HEAD = 4, FIELD_LENGTH_AT = 2 };
 
 char Folded(char c) {
     if (c == '\\') return '/';
     if (c >= 'A' && c <= 'Z') return (char)(c - 'A' + 'a');
     return c;
-}
-
-// The first field with the tag; its data without a trailing 0.
-bool FindField(const uint8_t* record, uint32_t length, uint8_t tag, const uint8_t** data, uint32_t* size) {
-    uint32_t at = 0;
-    while (at + FIELD_HEAD <= length) {
-        uint32_t n = record[at + FIELD_LENGTH_AT];
-        if (at + FIELD_HEAD + n > length) return false;
-        if (record[at] == tag) {
-            *data = record + at + FIELD_HEAD;
-            const void* nul = memchr(*data, 0, n);
-            *size = nul ? (uint32_t)((const uint8_t*)nul - *data) : n;
-            return true;
-        }
-        at += FIELD_HEAD + n;
-    }
-    return false;
 }
 
 }  // namespace
@@ -46,8 +28,8 @@ bool RecordHasKey(const uint8_t* record, uint32_t length, const std::string& key
     if (key.empty()) return false;
     const uint8_t *name = nullptr, *dir = nullptr;
     uint32_t nameSize = 0, dirSize = 0;
-    FindField(record, length, ARCF_NAME, &name, &nameSize);
-    FindField(record, length, ARCF_PATH, &dir, &dirSize);
+    RecordField(record, length, ARCF_NAME, &name, &nameSize);
+    RecordField(record, length, ARCF_PATH, &dir, &dirSize);
     // The whole path in the comparison's form, on the stack: fields hold at most
     // 255 bytes each.
     char path[2 * 256 + 2];

@@ -461,7 +461,7 @@ void OpenCaretEntry(ViewerApp* app) {
     SendEngine(&app->view, DEM_OPENENTRY);
 }
 
-bool OpenEntryNamed(ViewerApp* app, const std::string& name, std::string* error) {
+bool SelectEntryNamed(ViewerApp* app, const std::string& name, std::string* error) {
     std::string wantName = name, wantDir;
     size_t slash = name.find_last_of("/\\");
     if (slash != std::string::npos) {
@@ -497,6 +497,11 @@ bool OpenEntryNamed(ViewerApp* app, const std::string& name, std::string* error)
     SendMessageA(list, LB_SETSEL, TRUE, best);
     SendMessageA(list, LB_SETCARETINDEX, best, FALSE);
     RefreshSelection(app);
+    return true;
+}
+
+bool OpenEntryNamed(ViewerApp* app, const std::string& name, std::string* error) {
+    if (!SelectEntryNamed(app, name, error)) return false;
     int before = app->viewFileNotes;
     SendEngine(&app->view, DEM_OPENENTRY);
     if (app->viewFileNotes == before) {
@@ -555,15 +560,18 @@ void ShowContextMenu(ViewerApp* app, int x, int y) {
     HMENU menu = CreatePopupMenu();
     if (!menu) return;
     UINT selection = app->selectedCount > 0 ? MF_ENABLED : MF_GRAYED;
-    AppendMenuA(menu, MF_STRING, IDM_OPEN_ENTRY, "&Open");
-    AppendMenuA(menu, MF_STRING | selection, IDM_COPY, "&Copy");
-    AppendMenuA(menu, MF_STRING, IDM_SELECT_ALL, "Select &All");
-    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    int count = (int)SendMessageA(EngineListBox(app), LB_GETCOUNT, 0, 0);
+    UINT line = count > 0 ? MF_ENABLED : MF_GRAYED;
+    AppendMenuA(menu, MF_STRING | line, IDM_OPEN_ENTRY, "&Open");
     AppendMenuA(menu, MF_STRING | selection, IDM_SAVE_SELECTION,
                 EngineString(app, 1, "Save Selection...").c_str());
-    AppendMenuA(menu, MF_STRING, IDM_SAVE_ALL, EngineString(app, 2, "Save All...").c_str());
+    AppendMenuA(menu, MF_STRING | selection, IDM_COPY, "&Copy");
+    AppendMenuA(menu, MF_STRING | line, IDM_SELECT_ALL, "Select &All");
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuA(menu, MF_STRING, IDM_SORT_DIALOG, EngineString(app, 4, "Sort...").c_str());
+    AppendMenuA(menu, MF_STRING | line, IDM_PROPERTIES, "P&roperties");
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING | line, IDM_SAVE_ALL, EngineString(app, 2, "Save All...").c_str());
+    SetMenuDefaultItem(menu, IDM_OPEN_ENTRY, FALSE);
     TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, x, y, 0, app->view.frame, nullptr);
     DestroyMenu(menu);
 }

@@ -1,6 +1,6 @@
-// The host's side of DEN_VIEWFILE: the engine has extracted an entry to a file
-// and describes it; a text file is shown in a window of its own, any other file
-// is handed to the program the system has for it.
+// The viewer's own window for an extracted text that no program is known for:
+// its first megabyte in a read-only edit control. The extracted copy goes when
+// the window closes.
 #include <windows.h>
 #include <shellapi.h>
 #include <stddef.h>
@@ -15,24 +15,6 @@ namespace {
 
 const char kFileWindowClass[] = "ArchiveViewerFile";
 enum : DWORD { SHOWN_BYTES_MAX = 1u << 20 };
-
-// The parts of the 308-byte file description that the viewer reads.
-struct ViewedFile {
-    std::string path;
-    std::string name;
-    uint32_t size;
-};
-
-ViewedFile ReadDescription(const uint8_t* request) {
-    ViewedFile f;
-    const char* path;
-    memcpy(&path, request + offsetof(ViewFileRequest, path), sizeof path);
-    if (path) f.path.assign(path, strnlen(path, MAX_PATH));
-    const char* name = (const char*)request + offsetof(ViewFileRequest, name);
-    f.name.assign(name, strnlen(name, sizeof ViewFileRequest::name));
-    memcpy(&f.size, request + offsetof(ViewFileRequest, entrySize), sizeof f.size);
-    return f;
-}
 
 bool ReadHead(const std::string& path, std::string* bytes, bool* cut) {
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -84,13 +66,14 @@ LRESULT CALLBACK FileWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_DESTROY: {
         HFONT font = (HFONT)GetWindowLongPtrA(hwnd, GWLP_USERDATA);
         if (font) DeleteObject(font);
+        TempCopyWindowClosed(&App(), hwnd);
         return 0;
     }
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
-bool ShowTextWindow(ViewerApp* app, const ViewedFile& file, const std::string& text, bool cut) {
+HWND OpenTextWindow(ViewerApp* app, const std::string& name, const std::string& text, bool cut) {
     static bool registered = false;
     if (!registered) {
         WNDCLASSA wc = {};
@@ -100,12 +83,12 @@ bool ShowTextWindow(ViewerApp* app, const ViewedFile& file, const std::string& t
         wc.lpfnWndProc = FileWindowProc;
         wc.lpszClassName = kFileWindowClass;
         registered = RegisterClassA(&wc) != 0;
-        if (!registered) return false;
+        if (!registered) return nullptr;
     }
-    std::string title = file.name + (cut ? " (first megabyte)" : "") + " - Archive Viewer";
+    std::string title = name + (cut ? " (first megabyte)" : "") + " - Archive Viewer";
     HWND window = CreateWindowExA(0, kFileWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                                   CW_USEDEFAULT, 720, 520, nullptr, nullptr, app->instance, nullptr);
-    if (!window) return false;
+    if (!window) return nullptr;
     HWND edit = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
                                 WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY |
                                     ES_AUTOVSCROLL | ES_AUTOHSCROLL,
@@ -120,31 +103,19 @@ bool ShowTextWindow(ViewerApp* app, const ViewedFile& file, const std::string& t
     GetClientRect(window, &r);
     MoveWindow(edit, 0, 0, r.right, r.bottom, FALSE);
     ShowWindow(window, SW_SHOWNORMAL);
-    return true;
+    return window;
 }
 
 }  // namespace
 
-void OnViewFile(ViewerApp* app, const uint8_t* request) {
-    uint32_t structSize;
-    memcpy(&structSize, request, 4);
-    if (structSize < sizeof(ViewFileRequest)) return;
-    ViewedFile file = ReadDescription(request);
-    app->viewFileNotes++;
-    app->lastViewedPath = file.path;
-    app->lastViewedName = file.name;
-    app->lastViewedSize = file.size;
-    // The description holds 32 bits: an entry of 4 GiB or more is as large as
-    // the file it was extracted to.
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (file.size == 0xFFFFFFFEu && GetFileAttributesExA(file.path.c_str(), GetFileExInfoStandard, &data))
-        app->lastViewedSize = ((uint64_t)data.nFileSizeHigh << 32) | data.nFileSizeLow;
-    if (app->scripted || file.path.empty()) return;
+bool IsTextWindow(HWND window) {
+    char cls[32];
+    return window && GetClassNameA(window, cls, sizeof cls) && strcmp(cls, kFileWindowClass) == 0;
+}
 
+HWND ShowTextWindow(ViewerApp* app, const std::string& name, const std::string& path) {
     std::string bytes;
     bool cut = false;
-    if (ReadHead(file.path, &bytes, &cut) && LooksLikeText(bytes) && ShowTextWindow(app, file, bytes, cut)) return;
-    HINSTANCE shown = ShellExecuteA(app->view.frame, "open", file.path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-    if ((INT_PTR)shown <= 32)
-        Report(app, "No program is known for " + file.name + ". It was extracted to\n" + file.path);
+    if (!ReadHead(path, &bytes, &cut) || !LooksLikeText(bytes)) return nullptr;
+    return OpenTextWindow(app, name, bytes, cut);
 }

@@ -32,12 +32,6 @@ bool GetFolder(const ViewerApp* app, uint32_t folder, CHKitFolder* out) {
     return CHKitGetFolder(app->archive, folder, out) == 0;
 }
 
-std::string ArchiveName(const ViewerApp* app) {
-    const std::string& path = app->view.archivePath;
-    size_t slash = path.find_last_of("\\/:");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // "a/b" for a folder, "" for the root.
 std::string FolderPath(const ViewerApp* app, int32_t folder) {
     std::vector<std::string> names;
@@ -92,7 +86,7 @@ std::string NodeText(const ViewerApp* app, const TreeNode& node) {
     }
     CHKitFolder f;
     if (!GetFolder(app, (uint32_t)node.folder, &f)) return std::string();
-    std::string name = node.folder == 0 ? ArchiveName(app) : std::string(f.name);
+    std::string name = node.folder == 0 ? ShownArchiveName(app) : std::string(f.name);
     return Shown(name.c_str()) + " (" + Grouped(f.allFiles) + ")";
 }
 
@@ -510,7 +504,12 @@ bool SelectNode(ViewerApp* app, const TreeNode& node, std::string* error, bool f
 
 void SelectParentFolder(ViewerApp* app) {
     const TreeNode& now = app->pane.current;
-    if (now.folder == NODE_ALL_ENTRIES) return;
+    if (now.folder == NODE_ALL_ENTRIES || app->find.active) {
+        // Above the top of an archive opened from an entry is the outer archive.
+        std::string error;
+        if (!app->find.active && !app->nested.empty() && !BackToOuterArchive(app, &error)) Report(app, error);
+        return;
+    }
     CHKitFolder f;
     if (!GetFolder(app, (uint32_t)now.folder, &f)) return;
     TreeNode parent = {f.parent < 0 ? NODE_ALL_ENTRIES : f.parent, 0};

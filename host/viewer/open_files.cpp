@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "host/formats/archive_types.h"
 #include "host/formats/literal_path.h"
 #include "host/viewer/resource_ids.h"
 #include "host/viewer/viewer_app.h"
@@ -14,11 +15,6 @@
 namespace {
 
 const char kRecentKey[] = "Software\\Archive Viewer\\Recent";
-// The archive types the kit reads (each recognised by its content), then every file.
-const char kOpenFilter[] =
-    "Archives (*.zip, *.tar, *.tgz, *.tar.gz, compound files)\0"
-    "*.zip;*.jar;*.tar;*.tgz;*.gz;*.taz;*.cfb;*.doc;*.xls;*.ppt;*.msg\0"
-    "All files (*.*)\0*.*\0";
 // Marks the separator in front of the recent list, so it can be taken out again.
 enum : UINT { IDM_RECENT_SEPARATOR = IDM_RECENT_FIRST + RECENT_MAX };
 
@@ -52,7 +48,7 @@ std::string MenuText(size_t index, const std::string& path) {
 
 }  // namespace
 
-bool OpenArchive(ViewerApp* app, const std::string& path, bool remember, std::string* error) {
+bool ReplaceArchive(ViewerApp* app, const std::string& path, std::string* error) {
     if (app->view.engineDepth > 0) {
         *error = "Another archive can be opened once the current command has ended.";
         return false;
@@ -63,15 +59,24 @@ bool OpenArchive(ViewerApp* app, const std::string& path, bool remember, std::st
         return false;
     }
     // The views first: the engine lets go of the old document before it goes.
+    LeaveFind(app);
     CloseView(app);
     if (app->archive) CHKitDestroyDocument(app->archive);
     app->archive = document;
     app->view.archivePath = path;
+    ResetFolderPane(app);
+    StartArchiveTiming(app);
+    return ShowDocument(app, document, error);
+}
+
+bool OpenArchive(ViewerApp* app, const std::string& path, bool remember, std::string* error) {
+    if (!ReplaceArchive(app, path, error)) return false;
+    // Archives opened from entries are left behind with their copies.
+    LeaveNestedArchives(app);
     SetTitle(app);
     ResetFolderPane(app);
     if (remember) RememberRecent(app, path);
-    StartArchiveTiming(app);
-    return ShowDocument(app, document, error);
+    return true;
 }
 
 void ShowOpenDialog(ViewerApp* app) {
@@ -79,7 +84,8 @@ void ShowOpenDialog(ViewerApp* app) {
     OPENFILENAMEA ofn = {};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = app->view.frame;
-    ofn.lpstrFilter = kOpenFilter;
+    std::string filter = OpenDialogFilter();
+    ofn.lpstrFilter = filter.c_str();
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = file;
     ofn.nMaxFile = sizeof file;

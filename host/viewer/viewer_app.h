@@ -86,6 +86,28 @@ struct SaveTally {
     std::string targetDir;
 };
 
+// An archive opened from an entry of another (entry_opening.cpp).
+struct NestedArchive {
+    std::string outerPath;   // the archive to go back to
+    std::string outerName;   // as the title shows it
+    TreeNode outerNode;      // and its folder shown then
+    std::string name;        // the entry's name
+    std::string tempPath;    // its extracted copy
+};
+
+// An extracted copy handed to a program or a window; it goes when they close.
+struct TempCopy {
+    std::string path;
+    HANDLE process;  // the program showing it, or null
+    HWND window;     // the viewer's text window showing it, or null
+};
+enum : UINT_PTR { TEMP_SWEEP_TIMER = 9 };
+enum : UINT { WM_VIEW_EXTRACTED = WM_APP + 2 };
+// An extracted entry waiting to be shown once the engine's command returns.
+struct PendingView {
+    std::string path, name;
+};
+
 struct ViewerApp {
     HostView view;
     uint32_t archive = 0;        // the archive's document (view.filter may be one of its folders)
@@ -108,6 +130,11 @@ struct ViewerApp {
     // of its read (the status "Archive read", the tree complete) was noted.
     LARGE_INTEGER archiveOpened = {};
     bool readNoted = false;
+    std::vector<NestedArchive> nested;  // innermost last
+    std::vector<TempCopy> temps;
+    std::vector<PendingView> pendingViews;
+    TreeNode restoreNode = {NODE_ALL_ENTRIES, 0};  // the outer archive's folder to show again
+    bool restorePending = false;
 };
 
 ViewerApp& App();
@@ -131,8 +158,11 @@ bool ShowDocument(ViewerApp* app, uint32_t document, std::string* error);
 // Places the panes in the frame.
 void LayoutFrame(ViewerApp* app);
 // Closes the current archive, views first, and opens another; on failure the
-// current one stays. Recorded in the recent list when a person opened it.
+// current one stays. Recorded in the recent list when a person opened it;
+// archives opened from entries are left.
 bool OpenArchive(ViewerApp* app, const std::string& path, bool remember, std::string* error);
+// The same without the recent list and the nesting: the archive shown changes.
+bool ReplaceArchive(ViewerApp* app, const std::string& path, std::string* error);
 void SetTitle(ViewerApp* app);
 
 // The column titles (column_header.cpp).
@@ -244,12 +274,19 @@ void SetSortOrder(ViewerApp* app, uint32_t order);
 void ShowSortDialog(ViewerApp* app);
 void OpenCaretEntry(ViewerApp* app);
 // Puts the caret on the first line whose entry is called name (a path with
-// directories matches the name and its directories) and opens it.
+// directories matches the name and its directories), that line alone selected.
+bool SelectEntryNamed(ViewerApp* app, const std::string& name, std::string* error);
+// The same, and opens it.
 bool OpenEntryNamed(ViewerApp* app, const std::string& name, std::string* error);
 void PrintList(ViewerApp* app);
 void ShowContextMenu(ViewerApp* app, int x, int y);
 // The engine's own text of a string table entry, or fallback.
 std::string EngineString(const ViewerApp* app, UINT id, const char* fallback);
+
+// Properties (entry_properties.cpp): every field of the caret line's entry,
+// one "label:<tab>value" line each; false when there is no entry.
+bool CaretEntryProperties(ViewerApp* app, std::string* text);
+void ShowProperties(ViewerApp* app);
 
 // Pages (page_output.cpp). Prints every entry, or the selected ones, on dc page
 // by page: the sink starts each page (numbered from 1) before the engine draws
@@ -268,13 +305,35 @@ int PrintPreview(ViewerApp* app, const std::string& dir, std::string* error, int
 // Captures the frame window as it is on the screen into a BMP file.
 bool CaptureWindow(HWND window, const std::string& path, std::string* error);
 
-// The extracted file the engine hands over with DEN_VIEWFILE (file_window.cpp).
+// The extracted file the engine hands over with DEN_VIEWFILE (entry_opening.cpp).
 void OnViewFile(ViewerApp* app, const uint8_t* request);
 // DEN_SAVEREPORT: kept in the save's tally while the viewer runs one; answers
 // 1 when the viewer tells the user itself.
 LRESULT OnSaveReport(ViewerApp* app, const SaveReport* report);
 // The entries not saved, for a person: how many, and the first of them.
 std::string SaveTallyText(const SaveTally& tally, size_t maxNamed);
+// Shows an extracted archive in place of the current one, which Back brings
+// back; false, the copy removed, when it cannot be read.
+bool EnterArchive(ViewerApp* app, const std::string& path, const std::string& name, std::string* error);
+// Shows the entries the engine extracted, now that its command has returned.
+void OnViewExtracted(ViewerApp* app);
+bool BackToOuterArchive(ViewerApp* app, std::string* error);
+// Shows the outer archive's folder again once its reading has reached it.
+void RestoreFolder(ViewerApp* app);
+// Forgets the archives opened from entries and removes their copies.
+void LeaveNestedArchives(ViewerApp* app);
+// The archive's name as the title and the tree show it: an entry's name for
+// an archive opened from one.
+std::string ShownArchiveName(const ViewerApp* app);
+// " in outer.zip" for each archive around the one shown.
+std::string NestingText(const ViewerApp* app);
+void SweepTempCopies(ViewerApp* app);
+void TempCopyWindowClosed(ViewerApp* app, HWND window);
+// Removes every copy left (the viewer closes).
+void RemoveTempCopies(ViewerApp* app);
+bool IsTextWindow(HWND window);
+// The viewer's own text window on a file; null when it is no text.
+HWND ShowTextWindow(ViewerApp* app, const std::string& name, const std::string& path);
 
 // With --timing, notes on stderr once the milliseconds from the archive's
 // open until it is read with its tree, and, in the window, the longest the

@@ -32,7 +32,13 @@ void WriteHandle(DWORD which, const std::string& text) {
 bool PreTranslate(ViewerApp* app, MSG* m) {
     HWND frame = app->view.frame;
     if (!frame || !m->hwnd) return false;
-    if (GetAncestor(m->hwnd, GA_ROOT) != frame) return false;
+    HWND root = GetAncestor(m->hwnd, GA_ROOT);
+    // Esc closes a text window of an extracted entry.
+    if (m->message == WM_KEYDOWN && m->wParam == VK_ESCAPE && IsTextWindow(root)) {
+        PostMessageA(root, WM_CLOSE, 0, 0);
+        return true;
+    }
+    if (root != frame) return false;
     // Tab from the frame or the folder tree goes to the view.
     bool fromTree = app->pane.shown && m->hwnd == app->pane.tree;
     if (m->message == WM_KEYDOWN && m->wParam == VK_TAB && (m->hwnd == frame || fromTree) && app->view.display) {
@@ -90,6 +96,7 @@ int RunInteractive(ViewerApp* app) {
                      !(HIWORD(GetQueueStatus(QS_INPUT)) & QS_INPUT));
             TellEngine(&v, made);
             SyncFolderPane(app);
+            RestoreFolder(app);
             UpdateStatus(app);
             // While the queue never runs dry, the tree's paint would wait for
             // the end of the read.
@@ -205,6 +212,9 @@ int RunViewer(HINSTANCE instance, int show) {
         CloseViewer(app);
     }
     CHKitDestroyDocument(app->archive);
+    // The extracted copies, archives opened from entries among them, once
+    // nothing reads them.
+    RemoveTempCopies(app);
     return code;
 }
 

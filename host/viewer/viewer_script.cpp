@@ -120,11 +120,14 @@ const char* ViewerUsage() {
            "  --print-preview DIR              every page of the list as DIR\\page-NNN.bmp\n"
            "  --save-all DIR                   saves every entry under DIR (existing files are kept)\n"
            "  --open NAME                      opens the entry NAME (or DIR/NAME)\n"
+           "  --properties NAME                every field of the entry NAME (or DIR/NAME), one a line\n"
            "  --folder PATH                    the actions take the files of folder PATH (\"/\" the root)\n"
            "  --part N                         of a folder shown in parts, part N (default 1)\n"
            "  --tree                           the folder tree on stdout: path, files and parts of each folder\n"
            "  --drop ARCHIVE                   ARCHIVE is dropped on the window before the actions\n"
-           "  --find TEXT                      the actions take every file whose path holds TEXT\n";
+           "  --find TEXT                      the actions take every file whose path holds TEXT\n"
+           "  --enter NAME                     opens the archive entry NAME in the viewer; the actions take it\n"
+           "  --back                           after --enter, back to the outer archive\n";
 }
 
 bool ParseViewerOptions(int argc, char** argv, ViewerOptions* o, std::string* error) {
@@ -161,6 +164,8 @@ bool ParseViewerOptions(int argc, char** argv, ViewerOptions* o, std::string* er
             TrimDirectory(&o->saveAll);
         } else if (a == "--open") {
             if (!value(&o->openName)) return false;
+        } else if (a == "--properties") {
+            if (!value(&o->properties)) return false;
         } else if (a == "--folder") {
             if (!value(&o->folder)) return false;
             TrimDirectory(&o->folder);
@@ -180,6 +185,10 @@ bool ParseViewerOptions(int argc, char** argv, ViewerOptions* o, std::string* er
             if (!value(&o->drop)) return false;
         } else if (a == "--find") {
             if (!value(&o->find)) return false;
+        } else if (a == "--enter") {
+            if (!value(&o->enter)) return false;
+        } else if (a == "--back") {
+            o->back = true;
         } else if (a == "--sort") {
             if (!value(&v)) return false;
             o->sortOrder = SortByName(v);
@@ -313,11 +322,41 @@ bool ChooseFolder(ViewerApp* app, const ViewerOptions& o) {
     return true;
 }
 
+// Opens an archive entry as a double click does and shows it in the viewer;
+// with --back goes back to the outer archive. The extracted copy's path goes
+// to stderr: it is gone once the viewer has left the inner archive.
+bool EnterEntry(ViewerApp* app, const ViewerOptions& o) {
+    ProduceAll(&app->view);
+    std::string error;
+    int before = app->viewFileNotes;
+    if (!SelectEntryNamed(app, o.enter, &error) ||
+        (SendEngine(&app->view, DEM_OPENENTRY), app->viewFileNotes == before)) {
+        WriteStderr("enter: " + (error.empty() ? "the engine did not hand over an extracted file" : error) + "\n");
+        return false;
+    }
+    std::string path = app->lastViewedPath;
+    if (!EnterArchive(app, path, app->lastViewedName, &error)) {
+        WriteStderr("enter: " + error + "\n");
+        return false;
+    }
+    WriteStderr("enter: " + app->lastViewedName + " is shown from " + path + "\n");
+    if (o.back) {
+        ProduceAll(&app->view);
+        if (!BackToOuterArchive(app, &error)) {
+            WriteStderr("back: " + error + "\n");
+            return false;
+        }
+        WriteStderr("back: " + ShownArchiveName(app) + " is shown again\n");
+    }
+    return true;
+}
+
 }  // namespace
 
 int RunScript(ViewerApp* app, const ViewerOptions& o) {
     int failures = 0;
     if (!o.drop.empty() && !DropFile(app, o.drop)) failures++;
+    if (!o.enter.empty() && !EnterEntry(app, o)) return 1;
     if (o.folderGiven && !ChooseFolder(app, o)) return 1;
     if (!o.find.empty()) {
         // The whole archive is searched: it is read to its end first.
@@ -454,6 +493,16 @@ int RunScript(ViewerApp* app, const ViewerOptions& o) {
                         "\r\n");
         } else {
             WriteStderr("open: " + error + "\n");
+            failures++;
+        }
+    }
+    if (!o.properties.empty()) {
+        std::string error, text;
+        if (SelectEntryNamed(app, o.properties, &error) && CaretEntryProperties(app, &text)) {
+            WriteStdout(text);
+        } else {
+            WriteStderr("properties: " + (error.empty() ? std::string("the entry's record could not be read") : error) +
+                        "\n");
             failures++;
         }
     }

@@ -22,18 +22,22 @@ struct ViewerOptions {
     std::string printPreview;   // directory for page-NNN.bmp
     std::string saveAll;        // target directory
     std::string openName;       // entry to open
+    std::string properties;     // entry whose properties go to stdout
     std::string folder;         // the folder whose files the actions take
     bool folderGiven = false;
     uint32_t part = 0;          // of the folder, from 0
     bool tree = false;          // the folder tree on stdout
     std::string drop;           // an archive dropped on the window before the actions
     std::string find;           // the actions take the files whose path holds it
+    std::string enter;          // an archive entry opened in the viewer before the actions
+    bool back = false;          // and left again for the outer archive
     bool help = false;
     bool version = false;
     bool trace = false;
     bool timing = false;
     bool Scripted() const {
-        return !screenshot.empty() || list || !printPreview.empty() || !saveAll.empty() || !openName.empty() || tree;
+        return !screenshot.empty() || list || !printPreview.empty() || !saveAll.empty() || !openName.empty() || tree ||
+               !properties.empty() || !enter.empty();
     }
 };
 

@@ -153,7 +153,9 @@ void UpdateMenuChecks(ViewerApp* app, HMENU menu) {
     EnableMenuItem(menu, IDM_COPY, MF_BYCOMMAND | selection);
     EnableMenuItem(menu, IDM_SAVE_SELECTION, MF_BYCOMMAND | selection);
     EnableMenuItem(menu, IDM_OPEN_ENTRY, MF_BYCOMMAND | (count > 0 ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(menu, IDM_PROPERTIES, MF_BYCOMMAND | (count > 0 ? MF_ENABLED : MF_GRAYED));
     EnableMenuItem(menu, IDM_FIND, MF_BYCOMMAND | (app->pane.shown ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(menu, IDM_BACK, MF_BYCOMMAND | (app->nested.empty() ? MF_GRAYED : MF_ENABLED));
     EnableMenuItem(menu, IDM_END_FIND, MF_BYCOMMAND | (app->find.active ? MF_ENABLED : MF_GRAYED));
 }
 
@@ -179,6 +181,12 @@ void OnCommand(ViewerApp* app, UINT id) {
     case IDM_SORT_REVERSE: SetSortOrder(app, OptionValue(&app->view, OPT_ARCSORT) ^ SORT_DESCENDING); break;
     case IDM_PARENT_FOLDER: SelectParentFolder(app); break;
     case IDM_FIND: FocusFindBox(app); break;
+    case IDM_PROPERTIES: ShowProperties(app); break;
+    case IDM_BACK: {
+        std::string error;
+        if (!BackToOuterArchive(app, &error)) Report(app, error);
+        break;
+    }
     case IDM_END_FIND: EndFind(app); break;
     case IDM_ABOUT: ShowAbout(app); break;
     }
@@ -215,12 +223,16 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case DEN_SAVEREPORT:
         return lParam ? OnSaveReport(app, (const SaveReport*)lParam) : 0;
+    case WM_VIEW_EXTRACTED:
+        OnViewExtracted(app);
+        return 0;
     case WM_SCRIPT_ANSWER:
         AnswerDialog(app, (HWND)wParam);
         return 0;
     case WM_TIMER:
         if (wParam == SCRIPT_SWEEP_TIMER) SweepDialogs(app);
         if (wParam == FIND_TIMER) OnFindTimer(app);
+        if (wParam == TEMP_SWEEP_TIMER) SweepTempCopies(app);
         return 0;
     case WM_SIZE:
         LayoutFrame(app);
@@ -290,10 +302,8 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 std::string Title(const ViewerApp* app) {
-    const std::string& path = app->view.archivePath;
-    if (path.empty()) return "Archive Viewer - Demo archive";
-    size_t slash = path.find_last_of("\\/:");
-    return "Archive Viewer - " + (slash == std::string::npos ? path : path.substr(slash + 1));
+    if (app->view.archivePath.empty()) return "Archive Viewer - Demo archive";
+    return "Archive Viewer - " + ShownArchiveName(app) + NestingText(app);
 }
 
 }  // namespace

@@ -1495,4 +1495,84 @@ TEST(Viewer, AnEntryInTheWayOfAnotherIsNotCountedAsKept) {
     EXPECT_NE(std::string::npos, dirRun.err.find("not saved: x")) << dirRun.err;
     EXPECT_NE(std::string::npos, dirRun.err.find("0 existing file(s) kept")) << dirRun.err;
     EXPECT_EQ("y", ReadFileText(scratch.path() + "dir\\x\\y.txt"));
+
+// An entry that is itself an archive opens in the viewer, which lists its
+// entries; going back shows the outer archive again; the extracted copy is
+// gone once the viewer has left it, and when the viewer ends inside it.
+TEST(Viewer, AnArchiveInsideAnArchiveOpensAndGoesBack) {
+    ScratchDir scratch;
+    ASSERT_TRUE(RunUnixScript(scratch.path(),
+                              "mkdir -p in/src && echo one > in/src/one.c && echo two > in/two.txt\n"
+                              "(cd in && zip -qr ../inner.zip . && tar -czf ../inner.tgz src)\n"
+                              "mkdir -p out/docs && cp inner.zip out/docs/ && cp inner.tgz out/ && echo top > out/top.txt\n"
+                              "(cd out && zip -qr ../outer.zip .)\n"))
+        << ReadFileText(scratch.path() + "script.log");
+    const std::string outer = Quoted(scratch.path() + "outer.zip");
+    auto copyOf = [](const std::string& err) {
+        size_t at = err.find(" is shown from ");
+        if (at == std::string::npos) return std::string();
+        size_t start = at + 15, end = err.find_first_of("\r\n", start);
+        return err.substr(start, end - start);
+    };
+    const struct {
+        const char *entry, *back, *listed;
+    } table[] = {
+        {"docs/inner.zip", "", "one.c two.txt"},
+        {"inner.tgz", "", "one.c"},
+        {"docs/inner.zip", " --back", "inner.tgz inner.zip top.txt"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(std::string(row.entry) + row.back);
+        ViewerRun run = RunViewer(outer + " --sort name --enter " + row.entry + row.back + " --list", scratch);
+        EXPECT_EQ(0u, run.exitCode) << run.err;
+        std::string names;
+        for (const std::string& n : ListedNames(run.out)) names += (names.empty() ? "" : " ") + n;
+        EXPECT_EQ(row.listed, names);
+        std::string copy = copyOf(run.err);
+        ASSERT_FALSE(copy.empty()) << run.err;
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(copy.c_str())) << copy << " is left";
+    }
+    // An entry that is no archive is not shown as one.
+    ViewerRun text = RunViewer(outer + " --enter top.txt --list", scratch);
+    EXPECT_EQ(1u, text.exitCode);
+    EXPECT_EQ("", text.out);
+}
+
+// Properties show every field of an entry: its folder, size, method, date and
+// time, and what its flags and text say (encrypted, a link and its target).
+TEST(Viewer, PropertiesShowEveryFieldOfTheEntry) {
+    ScratchDir scratch;
+    ASSERT_TRUE(RunUnixScript(scratch.path(),
+                              "mkdir -p p/docs && cd p && echo secret > secret.txt && head -c 3000 /dev/zero > docs/zeros.bin\n"
+                              "ln -s missing-target dangling && touch -d '2021-03-04 05:06:08' docs/zeros.bin\n"
+                              "zip -q -P pw ../props.zip secret.txt && zip -q -9 ../props.zip docs/zeros.bin\n"
+                              "zip -q -y ../props.zip dangling\n"))
+        << ReadFileText(scratch.path() + "script.log");
+    const std::string archive = Quoted(scratch.path() + "props.zip");
+    const struct {
+        const char* entry;
+        std::vector<std::string> lines;
+    } table[] = {
+        {"docs/zeros.bin",
+         {"Name:\tzeros.bin", "Folder:\tdocs", "Size:\t3,000 bytes", "Method:\tDeflated", "Date and time:\t",
+          "Flags:\tnone: an ordinary file", "Comment:\tnone"}},
+        {"secret.txt", {"Name:\tsecret.txt", "Folder:\tthe archive's root", "Size:\t7 bytes", "Flags:\tencrypted"}},
+        {"dangling", {"Flags:\ta link, directory or special file", "Link target:\t-> missing-target"}},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.entry);
+        ViewerRun run = RunViewer(archive + " --properties " + row.entry, scratch);
+        EXPECT_EQ(0u, run.exitCode) << run.err;
+        std::vector<std::string> lines = Split(run.out, "\r\n");
+        for (const std::string& want : row.lines)
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                    [&](const std::string& l) { return l.compare(0, want.size(), want) == 0; }))
+                << want << " in\n" << run.out;
+    }
+    // The date and time as the user's locale writes them.
+    ViewerRun zeros = RunViewer(archive + " --properties docs/zeros.bin", scratch);
+    EXPECT_NE(std::string::npos, zeros.out.find("2021")) << zeros.out;
+    EXPECT_NE(std::string::npos, zeros.out.find(":06:08")) << zeros.out;
+    ViewerRun missing = RunViewer(archive + " --properties nothing.txt", scratch);
+    EXPECT_EQ(1u, missing.exitCode);
 }
