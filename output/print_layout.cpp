@@ -1,16 +1,5 @@
 #include "output/print_layout.h"
 
-PrintColumns ComputePrintColumns(int32_t left, const PrintMetrics& m) {
-    PrintColumns c;
-    c.name = left;
-    c.date = left + 14 * m.maxWidth;
-    c.time = c.date + 12 * m.aveWidth;
-    c.size = c.date + 27 * m.aveWidth;
-    c.code = c.date + 43 * m.aveWidth;
-    c.indent = left + 14 * m.aveWidth;
-    return c;
-}
-
 int32_t PrintLineStep(const PrintMetrics& m) { return m.height + m.leading; }
 
 int32_t PagePosition(int32_t y) { return (int16_t)(uint16_t)((uint32_t)y & 0xFFFF); }

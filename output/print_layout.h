@@ -5,25 +5,7 @@
 
 #include <stdint.h>
 
-// Text metrics of the printer's font: H, E, A and M.
-struct PrintMetrics {
-    int32_t height;    // H
-    int32_t leading;   // E (external leading)
-    int32_t aveWidth;  // A
-    int32_t maxWidth;  // M
-};
-
-// Left edges of an entry's texts on the page.
-struct PrintColumns {
-    int32_t name;    // left
-    int32_t date;    // left + 14M
-    int32_t time;    // left + 14M + 12A
-    int32_t size;    // left + 14M + 27A
-    int32_t code;    // left + 14M + 43A
-    int32_t indent;  // left + 14A: the path and the free text
-};
-
-PrintColumns ComputePrintColumns(int32_t left, const PrintMetrics& m);
+#include "vovav/print_columns.h"
 
 // The step from one printed line to the next: H + E.
 int32_t PrintLineStep(const PrintMetrics& m);

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <cderr.h>
 #include <commdlg.h>
+#include <winspool.h>
 #include <stddef.h>
 #include <string.h>
 
@@ -521,16 +522,44 @@ struct PrinterSink : PageSink {
 
 }  // namespace
 
-void PrintList(ViewerApp* app) {
+namespace {
+
+bool HasPrinter() {
+    DWORD needed = 0, count = 0;
+    EnumPrintersA(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 4, nullptr, 0, &needed, &count);
+    return needed > 0;
+}
+
+void SayNoPrinter(ViewerApp* app, bool offerPreview) {
+    const char* text = "No printer is installed, so the list cannot be printed.";
+    if (!offerPreview || app->scripted) {
+        Report(app, text, MB_ICONEXCLAMATION);
+        return;
+    }
+    std::string question = std::string(text) + "\n\nShow the pages in the print preview instead?";
+    if (MessageBoxA(app->view.frame, question.c_str(), "Archive Viewer", MB_YESNO | MB_ICONQUESTION) == IDYES)
+        ShowPrintPreview(app);
+}
+
+}  // namespace
+
+void PrintList(ViewerApp* app, bool offerPreview) {
+    // The system's print dialog would only say that there is no printer.
+    if (!HasPrinter()) {
+        SayNoPrinter(app, offerPreview);
+        return;
+    }
     PRINTDLGA pd = {};
     pd.lStructSize = sizeof pd;
     pd.hwndOwner = app->view.frame;
     pd.Flags = PD_RETURNDC | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE | (app->selectedCount > 0 ? 0 : PD_NOSELECTION);
     if (!PrintDlgA(&pd)) {
-        // Without a printer the dialog has said so itself.
         DWORD error = CommDlgExtendedError();
-        if (error != 0 && error != PDERR_NODEFAULTPRN && error != PDERR_NODEVICES)
+        if (error == PDERR_NODEFAULTPRN || error == PDERR_NODEVICES) {
+            SayNoPrinter(app, offerPreview);
+        } else if (error != 0) {
             Report(app, "The printer could not be set up.", MB_ICONEXCLAMATION);
+        }
         return;
     }
     HDC dc = pd.hDC;
@@ -544,10 +573,14 @@ void PrintList(ViewerApp* app) {
     if (StartDocA(dc, &doc) > 0) {
         PrinterSink sink;
         sink.dc = dc;
-        int pages = PrintPages(app, dc, printable, selection, &sink);
+        int counted = 0;
+        int pages = PrintPages(app, dc, printable, selection, &sink, &counted);
         if (pages > 0) EndDoc(dc);
         else AbortDoc(dc);
         if (pages == 0) Report(app, "There is nothing to print.");
+        else if (pages < counted)
+            Report(app, "The printer stopped after page " + std::to_string(pages) + " of " + std::to_string(counted) + ".",
+                   MB_ICONEXCLAMATION);
     } else {
         Report(app, "The printer could not start the job.", MB_ICONEXCLAMATION);
     }

@@ -124,13 +124,20 @@ void AddLine(std::string* out, const char* label, const std::string& value) {
     *out += std::string(label) + ":\t" + value + "\r\n";
 }
 
-INT_PTR CALLBACK PropertiesProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+struct TextDialog {
+    const char* caption;
+    const char* text;
+};
+
+INT_PTR CALLBACK TextDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_INITDIALOG: {
-        HWND text = GetDlgItem(dialog, IDC_PROPERTIES_TEXT);
-        INT tabs[1] = {64};
+        const TextDialog* d = (const TextDialog*)lParam;
+        HWND text = GetDlgItem(dialog, IDC_DIALOG_TEXT);
+        INT tabs[1] = {90};
         SendMessageA(text, EM_SETTABSTOPS, 1, (LPARAM)tabs);
-        SetWindowTextA(text, (const char*)lParam);
+        SetWindowTextA(dialog, d->caption);
+        SetWindowTextA(text, d->text);
         SetFocus(GetDlgItem(dialog, IDOK));
         return FALSE;
     }
@@ -174,6 +181,10 @@ void ShowProperties(ViewerApp* app) {
         WriteStdout(text);
         return;
     }
-    DialogBoxParamA(app->instance, MAKEINTRESOURCEA(IDD_PROPERTIES), app->view.frame, PropertiesProc,
-                    (LPARAM)text.c_str());
+    ShowTextDialog(app, "Properties", text);
+}
+
+void ShowTextDialog(ViewerApp* app, const char* caption, const std::string& text) {
+    TextDialog d = {caption, text.c_str()};
+    DialogBoxParamA(app->instance, MAKEINTRESOURCEA(IDD_TEXT_DIALOG), app->view.frame, TextDialogProc, (LPARAM)&d);
 }

@@ -61,12 +61,7 @@ uint32_t __cdecl HostServiceCallback(HostHeader* h, uint32_t code, void* buffer)
         PrintFontValue value;
         memcpy(&value, buffer, sizeof value);
         value.face[sizeof value.face - 1] = 0;
-        int dpi = 96;
-        if (view->printing && view->printing->dc) dpi = GetDeviceCaps(view->printing->dc, LOGPIXELSY);
-        int tenths = value.tenthsOfPoint > 0 ? value.tenthsOfPoint : 90;
-        HFONT font = CreateFontA(-MulDiv(tenths, dpi, 720), 0, 0, 0, value.weight > 0 ? value.weight : FW_NORMAL,
-                                 FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                 PROOF_QUALITY, VARIABLE_PITCH | FF_SWISS, value.face[0] ? value.face : "Arial");
+        HFONT font = MakePrintFont(value, view->printing ? view->printing->dc : nullptr);
         return (uint32_t)(uintptr_t)font;
     }
     if (code == HOST_SERVICE_DOCUMENT_NAME) {
@@ -130,6 +125,16 @@ void TimingNote(const char* format, const LARGE_INTEGER& since) {
 }
 
 }  // namespace
+
+HFONT MakePrintFont(const PrintFontValue& given, HDC dc) {
+    PrintFontValue value = given;
+    value.face[sizeof value.face - 1] = 0;
+    int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+    int tenths = value.tenthsOfPoint > 0 ? value.tenthsOfPoint : 90;
+    return CreateFontA(-MulDiv(tenths, dpi, 720), 0, 0, 0, value.weight > 0 ? value.weight : FW_NORMAL, FALSE, FALSE,
+                       FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
+                       VARIABLE_PITCH | FF_SWISS, value.face[0] ? value.face : "Arial");
+}
 
 HostView* ViewOfRecord(HostHeader* header) {
     auto it = Views().find(header);

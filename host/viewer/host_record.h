@@ -87,5 +87,8 @@ bool ProductionPending(const HostView* view);
 // Produces until the section is complete.
 void ProduceAll(HostView* view);
 
+// The print font for a device (the screen's resolution without one).
+HFONT MakePrintFont(const PrintFontValue& value, HDC dc);
+
 // The view record a callback was called with.
 HostView* ViewOfRecord(HostHeader* header);

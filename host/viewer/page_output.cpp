@@ -5,19 +5,15 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <string>
 #include <vector>
 
+#include "host/formats/column_sort.h"
 #include "host/viewer/viewer_app.h"
+#include "vovav/print_columns.h"
 #include "vovav/protocol.h"
 
 namespace {
-
-// Page size of the preview: US Letter in landscape at the screen's 96 pixels per
-// inch, with half an inch of margin. Landscape, because the engine places the
-// columns of an entry's first line by the font's widest character, and with
-// fonts whose widest character is broad the last column would fall off an
-// upright page.
-enum : int { PREVIEW_WIDTH = 1056, PREVIEW_HEIGHT = 816, PREVIEW_MARGIN = 48 };
 
 struct PreviewSink : PageSink {
     HDC dc = nullptr;
@@ -44,17 +40,96 @@ struct PreviewSink : PageSink {
 
 }  // namespace
 
-int PrintPages(ViewerApp* app, HDC dc, const RECT& printable, bool selectionOnly, PageSink* sink) {
-    HostView& v = app->view;
+namespace {
+
+// Where a page's parts go: the title band at the top (the archive's name, the
+// page of the total, the column titles) and the engine's entries below it.
+struct PageLayout {
+    RECT band;
+    RECT body;
+    PrintMetrics metrics;
+};
+
+HFONT PageFont(ViewerApp* app, HDC dc) {
+    PrintFontValue value = {};
+    auto it = app->view.options.find(OPT_PRINTFONT);
+    if (it != app->view.options.end() && it->second.size() >= sizeof value) memcpy(&value, it->second.data(), sizeof value);
+    return MakePrintFont(value, dc);
+}
+
+PageLayout LayOutPage(ViewerApp* app, HDC dc, const RECT& printable) {
+    PageLayout l;
+    HFONT font = PageFont(app, dc);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICA tm = {};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    l.metrics = PrintMetrics{tm.tmHeight, tm.tmExternalLeading, tm.tmAveCharWidth, tm.tmMaxCharWidth};
+    int step = tm.tmHeight + tm.tmExternalLeading;
+    // Three lines (name and page, the titles of an entry's first line, the
+    // title of its folder line) and a rule half a line below them.
+    l.band = printable;
+    l.band.bottom = printable.top + 3 * step + step / 2;
+    l.body = printable;
+    l.body.top = l.band.bottom + step / 2;
+    if (l.body.top > l.body.bottom) l.body.top = l.body.bottom;
+    return l;
+}
+
+void TextAt(HDC dc, int x, int y, const std::string& text, UINT align = TA_LEFT) {
+    std::wstring w = WideText(text);
+    SetTextAlign(dc, align | TA_TOP | TA_NOUPDATECP);
+    TextOutW(dc, x, y, w.c_str(), (int)w.size());
+}
+
+void DrawPageBand(ViewerApp* app, HDC dc, const PageLayout& l, int page, int pages) {
+    HFONT font = PageFont(app, dc);
+    HGDIOBJ old = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    int step = l.metrics.height + l.metrics.leading;
+    int top = l.band.top;
+    TextAt(dc, l.band.left, top, PageTitle(app));
+    std::string number = "page " + std::to_string(page) + (pages > 0 ? " of " + std::to_string(pages) : std::string());
+    TextAt(dc, l.band.right, top, number, TA_RIGHT);
+    PrintColumns c = ComputePrintColumns(l.band.left, l.metrics);
+    const struct {
+        int x;
+        TitledColumn column;
+    } titles[] = {{c.name, TITLE_NAME}, {c.date, TITLE_DATE}, {c.time, TITLE_TIME}, {c.size, TITLE_SIZE},
+                  {c.code, TITLE_METHOD}};
+    for (const auto& t : titles) TextAt(dc, t.x, top + step, ColumnTitle(t.column));
+    TextAt(dc, c.indent, top + 2 * step, std::string(ColumnTitle(TITLE_FOLDER)) + ", comment");
+    SelectObject(dc, old);
+    DeleteObject(font);
+    RECT rule = {l.band.left, l.band.bottom - 1, l.band.right, l.band.bottom};
+    if (rule.bottom - rule.top < 1) rule.bottom = rule.top + 1;
+    FillRect(dc, &rule, (HBRUSH)GetStockObject(BLACK_BRUSH));
+}
+
+// Runs the engine's print job over the body of each page; the sink starts and
+// ends each page, and the band is drawn on it when pages (the total) is known.
+struct JobRun {
+    ViewerApp* app;
+    HDC dc;
+    PageLayout layout;
+    bool selectionOnly;
+    int total;                       // 0: not known yet (the counting run)
+    std::vector<PageStart>* starts;  // filled with each page's start, when given
+};
+
+int RunJob(const JobRun& job, PageSink* sink) {
+    HostView& v = job.app->view;
     OutputRecord output = {};
-    output.left = printable.left;
-    output.top = printable.top;
-    output.right = printable.right;
-    output.bottom = printable.bottom;
-    output.dc = dc;
+    output.left = job.layout.body.left;
+    output.top = job.layout.body.top;
+    output.right = job.layout.body.right;
+    output.bottom = job.layout.body.bottom;
+    output.dc = job.dc;
     PrintRange range = {};
     PrintRequest request = {};
-    request.scope = selectionOnly ? 0 : 1;
+    request.scope = job.selectionOnly ? 0 : 1;
     request.range = &range;
 
     v.header()->outputContext = &output;
@@ -64,12 +139,15 @@ int PrintPages(ViewerApp* app, HDC dc, const RECT& printable, bool selectionOnly
     int pages = 0;
     if (range.count > 0) {
         for (;;) {
-            if (!sink->BeginPage(pages + 1)) break;
-            request.top = (uint16_t)printable.top;
+            if (job.starts) job.starts->push_back(PageStart{range});
+            if (sink && !sink->BeginPage(pages + 1)) break;
+            if (sink && job.total > 0) DrawPageBand(job.app, job.dc, job.layout, pages + 1, job.total);
+            request.top = (uint16_t)job.layout.body.top;
             uint16_t before = range.current;
             LRESULT more = SendEngine(&v, DEM_PRINTPAGE, 0, (LPARAM)&request);
             pages++;
-            if (!sink->EndPage(pages) || !more) break;
+            if (sink && !sink->EndPage(pages)) break;
+            if (!more) break;
             // A page that moved nothing on would be printed again and again (an
             // entry taller than a whole page): the job ends there.
             if (range.current == before) break;
@@ -78,6 +156,71 @@ int PrintPages(ViewerApp* app, HDC dc, const RECT& printable, bool selectionOnly
     v.header()->outputContext = nullptr;
     v.printing = nullptr;
     return pages;
+}
+
+}  // namespace
+
+std::wstring WideText(const std::string& text) {
+    int n = MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), nullptr, 0);
+    std::wstring w((size_t)(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), (int)text.size(), &w[0], n);
+    return w;
+}
+
+std::string PageTitle(const ViewerApp* app) {
+    std::string title = app->view.archivePath.empty() ? "Demo archive" : ShownArchiveName(app) + NestingText(app);
+    if (app->pane.shown) title += ", " + (app->find.active ? FindStatusText(app) : CurrentNodeText(app));
+    return title;
+}
+
+int CountPages(ViewerApp* app, HDC dc, const RECT& printable, bool selectionOnly, std::vector<PageStart>* starts) {
+    // On a memory device like the page's, so that nothing reaches the page itself.
+    HDC counting = CreateCompatibleDC(dc);
+    if (!counting) return 0;
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 1, 1);
+    HGDIOBJ old = bitmap ? SelectObject(counting, bitmap) : nullptr;
+    JobRun job = {app, counting, LayOutPage(app, counting, printable), selectionOnly, 0, starts};
+    int pages = RunJob(job, nullptr);
+    if (old) SelectObject(counting, old);
+    if (bitmap) DeleteObject(bitmap);
+    DeleteDC(counting);
+    return pages;
+}
+
+int PrintPages(ViewerApp* app, HDC dc, const RECT& printable, bool selectionOnly, PageSink* sink, int* counted) {
+    int total = CountPages(app, dc, printable, selectionOnly, nullptr);
+    if (counted) *counted = total;
+    if (total <= 0) return 0;
+    JobRun job = {app, dc, LayOutPage(app, dc, printable), selectionOnly, total, nullptr};
+    return RunJob(job, sink);
+}
+
+bool DrawPreviewPage(ViewerApp* app, HDC dc, const RECT& printable, const PageStart& start, int page, int pages) {
+    HostView& v = app->view;
+    PageLayout layout = LayOutPage(app, dc, printable);
+    RECT all = {0, 0, PREVIEW_WIDTH, PREVIEW_HEIGHT};
+    FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    DrawPageBand(app, dc, layout, page, pages);
+    OutputRecord output = {};
+    output.left = layout.body.left;
+    output.top = layout.body.top;
+    output.right = layout.body.right;
+    output.bottom = layout.body.bottom;
+    output.dc = dc;
+    // The page starts where the counting run found it: the job's state lives
+    // in the host's range block.
+    PrintRange range = start.range;
+    PrintRequest request = {};
+    request.scope = 1;
+    request.range = &range;
+    request.top = (uint16_t)layout.body.top;
+    v.header()->outputContext = &output;
+    v.printing = &output;
+    SendEngine(&v, DEM_PRINTPAGE, 0, (LPARAM)&request);
+    v.header()->outputContext = nullptr;
+    v.printing = nullptr;
+    GdiFlush();
+    return true;
 }
 
 bool WriteBitmapFile(HDC dc, HBITMAP bitmap, const std::string& path) {
@@ -128,13 +271,19 @@ int PrintPreview(ViewerApp* app, const std::string& dir, std::string* error, int
     sink.bitmap = bitmap;
     sink.dir = dir;
     sink.pagesBefore = pagesBefore;
-    RECT printable = {PREVIEW_MARGIN, PREVIEW_MARGIN, PREVIEW_WIDTH - PREVIEW_MARGIN, PREVIEW_HEIGHT - PREVIEW_MARGIN};
-    int pages = PrintPages(app, dc, printable, false, &sink);
+    RECT printable = PreviewPrintable();
+    int counted = 0;
+    int pages = PrintPages(app, dc, printable, false, &sink, &counted);
     SelectObject(dc, old);
     DeleteObject(bitmap);
     DeleteDC(dc);
     if (sink.failed) {
         *error = "a page could not be written to " + dir;
+        return -1;
+    }
+    // Each page says "page N of M": the pages printed must be the pages counted.
+    if (pages != counted) {
+        *error = std::to_string(pages) + " page(s) printed where " + std::to_string(counted) + " were counted";
         return -1;
     }
     return pages;

@@ -278,7 +278,14 @@ void OpenCaretEntry(ViewerApp* app);
 bool SelectEntryNamed(ViewerApp* app, const std::string& name, std::string* error);
 // The same, and opens it.
 bool OpenEntryNamed(ViewerApp* app, const std::string& name, std::string* error);
-void PrintList(ViewerApp* app);
+// Prints through the system's print dialog; without a printer it says so, and
+// offers the print preview when asked to.
+void PrintList(ViewerApp* app, bool offerPreview = true);
+// The print preview window (print_preview.cpp).
+void ShowPrintPreview(ViewerApp* app);
+bool IsPreviewWindow(HWND window);
+// The pages the open preview shows; 0 without one.
+int PreviewPageCount();
 void ShowContextMenu(ViewerApp* app, int x, int y);
 // The engine's own text of a string table entry, or fallback.
 std::string EngineString(const ViewerApp* app, UINT id, const char* fallback);
@@ -287,16 +294,49 @@ std::string EngineString(const ViewerApp* app, UINT id, const char* fallback);
 // one "label:<tab>value" line each; false when there is no entry.
 bool CaretEntryProperties(ViewerApp* app, std::string* text);
 void ShowProperties(ViewerApp* app);
+// A modal window with a text that can be read and copied.
+void ShowTextDialog(ViewerApp* app, const char* caption, const std::string& text);
+// Help > Keyboard Shortcuts (keyboard_help.cpp): one "keys<tab>what" line each.
+std::string KeyboardShortcutsText(const ViewerApp* app);
+void ShowKeyboardShortcuts(ViewerApp* app);
 
 // Pages (page_output.cpp). Prints every entry, or the selected ones, on dc page
-// by page: the sink starts each page (numbered from 1) before the engine draws
-// it and ends it after. Answers the number of pages.
+// by page: the sink starts each page (numbered from 1) before the viewer draws
+// its title band (the archive's name, "page N of M", the column titles) and the
+// engine its entries, and ends it after. The pages are counted first, on a
+// memory device like dc; counted gets that number. Answers the pages printed.
 struct PageSink {
     virtual bool BeginPage(int page) = 0;   // false stops the job
     virtual bool EndPage(int page) = 0;
     virtual ~PageSink() {}
 };
-int PrintPages(ViewerApp* app, HDC dc, const RECT& printable, bool selectionOnly, PageSink* sink);
+int PrintPages(ViewerApp* app, HDC dc, const RECT& printable, bool selectionOnly, PageSink* sink,
+               int* counted = nullptr);
+// Where a page starts in the engine's print job.
+struct PageStart {
+    PrintRange range;
+};
+// Counts the pages of the whole list, or of the selection, without printing;
+// each page's start goes into starts when given.
+int CountPages(ViewerApp* app, HDC dc, const RECT& printable, bool selectionOnly, std::vector<PageStart>* starts);
+// The preview's page: US Letter in landscape at the screen's 96 pixels per
+// inch, half an inch of margin. Landscape, because the engine places the
+// columns of an entry's first line by the font's widest character, and with
+// fonts whose widest character is broad the last column would fall off an
+// upright page.
+enum : int { PREVIEW_WIDTH = 1056, PREVIEW_HEIGHT = 816, PREVIEW_MARGIN = 48 };
+inline RECT PreviewPrintable() {
+    RECT r = {PREVIEW_MARGIN, PREVIEW_MARGIN, PREVIEW_WIDTH - PREVIEW_MARGIN, PREVIEW_HEIGHT - PREVIEW_MARGIN};
+    return r;
+}
+// Draws one page of the whole list, found by a counting run, on a page-sized
+// bitmap's dc.
+bool DrawPreviewPage(ViewerApp* app, HDC dc, const RECT& printable, const PageStart& start, int page, int pages);
+// What each page's band names: the archive (an entry's name for one opened
+// from an entry), and the folder or the find shown.
+std::string PageTitle(const ViewerApp* app);
+// A text in the viewer's code page as UTF-16, for the Unicode calls.
+std::wstring WideText(const std::string& text);
 bool WriteBitmapFile(HDC dc, HBITMAP bitmap, const std::string& path);
 // Renders every page of the whole list onto page-sized bitmaps, saved as
 // page-001.bmp, ... in dir. Answers the number of pages, -1 on failure.

@@ -38,6 +38,11 @@ bool PreTranslate(ViewerApp* app, MSG* m) {
         PostMessageA(root, WM_CLOSE, 0, 0);
         return true;
     }
+    // The print preview takes its keys wherever its focus is (a button).
+    if (m->message == WM_KEYDOWN && IsPreviewWindow(root) && m->hwnd != root) {
+        SendMessageA(root, WM_KEYDOWN, m->wParam, m->lParam);
+        return true;
+    }
     if (root != frame) return false;
     // Tab from the frame or the folder tree goes to the view.
     bool fromTree = app->pane.shown && m->hwnd == app->pane.tree;

@@ -170,6 +170,8 @@ void OnCommand(ViewerApp* app, UINT id) {
     case IDM_SAVE_SELECTION: RequestSave(app, ARCACTION_SAVE_SELECTION); break;
     case IDM_SAVE_ALL: SaveAllFromWindow(app); break;
     case IDM_PRINT: PrintList(app); break;
+    case IDM_PRINT_PREVIEW: ShowPrintPreview(app); break;
+    case IDM_SHORTCUTS: ShowKeyboardShortcuts(app); break;
     case IDM_EXIT: PostMessageA(app->view.frame, WM_CLOSE, 0, 0); break;
     case IDM_COPY: CopySelection(app); break;
     case IDM_SELECT_ALL: SelectAll(app); break;

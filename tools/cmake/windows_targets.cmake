@@ -79,7 +79,8 @@ if(VIEWER_SOURCES)
   add_executable(viewer WIN32 ${VIEWER_SOURCES} ${VIEWER_RESOURCES})
   target_include_directories(viewer PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_options(viewer PRIVATE ${STATIC_RUNTIME})
-  target_link_libraries(viewer PRIVATE kit_formats QTVCH QTVLO QTVVW user32 gdi32 comdlg32 comctl32 ole32 shell32)
+  target_link_libraries(viewer PRIVATE kit_formats QTVCH QTVLO QTVVW user32 gdi32 comdlg32 comctl32 ole32 shell32
+    winspool)
   version_info(viewer "VOVAV Archive Viewer")
   # The About box shows the licence and the third-party notices from the top of the tree.
   set_property(SOURCE ${CMAKE_SOURCE_DIR}/host/viewer/about.rc APPEND PROPERTY OBJECT_DEPENDS
