@@ -1576,3 +1576,33 @@ TEST(Viewer, PropertiesShowEveryFieldOfTheEntry) {
     ViewerRun missing = RunViewer(archive + " --properties nothing.txt", scratch);
     EXPECT_EQ(1u, missing.exitCode);
 }
+
+// Each page says "page N of M": the pages are counted before the first one is
+// printed, and the run fails when the job then prints another number of them.
+// Lists of one page, of a few and of many, a folder's and a find's, agree.
+TEST(Viewer, ThePagesCountedAreThePagesPrinted) {
+    ScratchDir scratch;
+    ASSERT_TRUE(RunUnixScript(scratch.path(),
+                              "python3 - <<'PY'\n"
+                              "import zipfile\n"
+                              "with zipfile.ZipFile('pages.zip', 'w') as z:\n"
+                              "    for i in range(700):\n"
+                              "        info = zipfile.ZipInfo('d%d/sub/file%04d.txt' % (i % 4, i))\n"
+                              "        info.comment = (b'a comment long enough to wrap on the page ' * (i % 9))\n"
+                              "        z.writestr(info, 'x' * i)\n"
+                              "PY\n"))
+        << ReadFileText(scratch.path() + "script.log");
+    const std::string archive = Quoted(scratch.path() + "pages.zip");
+    std::vector<std::string> lines = {"--demo-entries 1", "--demo-entries 45", "--demo-entries 900", archive,
+                                      archive + " --folder d2/sub", archive + " --find file06"};
+    int k = 0;
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        std::string dir = scratch.path() + "pages" + std::to_string(k++);
+        ViewerRun run = RunViewer(line + " --print-preview " + Quoted(dir), scratch);
+        EXPECT_EQ(0u, run.exitCode) << run.err;
+        size_t files = ListFiles(dir + "\\").size();
+        EXPECT_GE(files, 1u);
+        EXPECT_NE(std::string::npos, run.err.find("print preview: " + std::to_string(files) + " page(s)")) << run.err;
+    }
+}
