@@ -15,6 +15,7 @@
 #include "host/formats/chunk_builder.h"
 #include "host/formats/script_text.h"
 #include "host/viewer/resource_ids.h"
+#include "host/viewlib/qtvvw.h"
 #include "host/viewer/viewer_app.h"
 #include "vovav/protocol.h"
 
@@ -293,8 +294,13 @@ void CopySelection(ViewerApp* app) {
 }
 
 void RequestSave(ViewerApp* app, uint32_t action) {
+    int asked = action == ARCACTION_SAVE_ALL ? (int)SendMessageA(EngineListBox(app), LB_GETCOUNT, 0, 0)
+                                             : app->selectedCount;
+    uint32_t before = EntriesWritten(app);
+    app->view.cancelSeen = false;
     SetOptionValue(&app->view, OPT_ARCACTION, action);
     SendEngine(&app->view, DEM_OPTIONCHANGED, 0, OPT_ARCACTION);
+    app->commandNote = SaveNote(asked, (int)(EntriesWritten(app) - before), app->view.cancelSeen);
     RefreshSelection(app);
 }
 
@@ -437,6 +443,16 @@ void SaveAllFromWindow(ViewerApp* app) {
     tally.collecting = true;
     SaveEntries(app, ARCACTION_SAVE_ALL, std::string(), true, &tally);
     if (tally.failed > 0) Report(app, SaveTallyText(tally, 20), MB_ICONEXCLAMATION);
+}
+
+uint32_t EntriesWritten(ViewerApp* app) { return CHKitExtractionsDone(app->view.filter) + VWKitStorageCopies(); }
+
+std::string SaveNote(int asked, int written, bool cancelled) {
+    auto entries = [](int n) { return Grouped((uint64_t)(n > 0 ? n : 0)) + (n == 1 ? " entry" : " entries"); };
+    if (cancelled) return "Save cancelled: " + entries(written) + " of " + Grouped((uint64_t)asked) + " saved.";
+    if (written >= asked && asked > 0) return "Saved " + entries(written) + ".";
+    if (written == 0) return "Nothing was saved.";
+    return "Save stopped: " + entries(written) + " of " + Grouped((uint64_t)asked) + " saved.";
 }
 
 void SetSortOrder(ViewerApp* app, uint32_t order) {

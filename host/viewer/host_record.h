@@ -38,6 +38,7 @@ struct HostView {
     bool producing = false;      // the filter still has chunks to produce
     bool reportedComplete = false;  // the engine has been told of the complete section
     int engineDepth = 0;             // calls into the engine in progress
+    bool cancelSeen = false;         // the progress dialog's Cancel went to the engine
 
     std::map<uint32_t, std::vector<uint8_t>> options;
 

@@ -135,6 +135,7 @@ struct ViewerApp {
     std::vector<PendingView> pendingViews;
     TreeNode restoreNode = {NODE_ALL_ENTRIES, 0};  // the outer archive's folder to show again
     bool restorePending = false;
+    std::string commandNote;  // what the last save did, for the status line
 };
 
 ViewerApp& App();
@@ -251,7 +252,9 @@ std::string EntryPathAt(ViewerApp* app, int position);
 // empty when there is none. The selection is left holding that line only.
 std::string EntryNameAt(ViewerApp* app, int position);
 void CopySelection(ViewerApp* app);
-// Asks the engine to save: action 1 the selection, 2 every entry.
+// Asks the engine to save: action 1 the selection, 2 every entry. The status
+// line then says how many were saved, and whether the save was cancelled or
+// stopped before the last.
 void RequestSave(ViewerApp* app, uint32_t action);
 // The parts of the flat list of every entry: more than 1 when the archive holds
 // more entries than one list.
@@ -270,6 +273,10 @@ void SaveAllFromWindow(ViewerApp* app);
 // first), each read to its end, and shows all entries again afterwards; false
 // when a part could not be shown.
 bool ForEachFlatPart(ViewerApp* app, const std::function<void(uint32_t part)>& fn, std::string* error);
+// Entries written whole so far: by the filter, or as storages copied out.
+uint32_t EntriesWritten(ViewerApp* app);
+// What the status line says of a save of asked entries that wrote written.
+std::string SaveNote(int asked, int written, bool cancelled);
 void SetSortOrder(ViewerApp* app, uint32_t order);
 void ShowSortDialog(ViewerApp* app);
 void OpenCaretEntry(ViewerApp* app);

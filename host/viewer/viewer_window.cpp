@@ -28,6 +28,8 @@ LRESULT CALLBACK DisplayProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         if (view && view->record) view->header()->displayWindow = hwnd;
     }
     if (!view || !view->record || !view->proc) return DefWindowProcA(hwnd, msg, wParam, lParam);
+    // The progress dialog's Cancel reaches the engine through this window.
+    if (msg == DEM_CANCEL) view->cancelSeen = true;
     view->engineDepth++;
     LRESULT result = view->proc(msg, wParam, lParam, view->record);
     view->engineDepth--;
@@ -238,6 +240,7 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_SIZE:
         LayoutFrame(app);
+        UpdateStatus(app);
         return 0;
     case WM_NOTIFY:
         return OnFolderPaneNotify(app, (NMHDR*)lParam);
@@ -326,8 +329,10 @@ void LayoutFrame(ViewerApp* app) {
     GetClientRect(v.frame, &client);
     if (app->status) {
         SendMessageA(app->status, WM_SIZE, 0, 0);
+        // The counts take what they need; the rest is the reading's and the folder's.
         int width = client.right;
-        int parts[3] = {width / 5, 2 * width / 5, -1};
+        int counts = width / 6 < 150 ? width / 6 : 150;
+        int parts[3] = {counts, 2 * counts, -1};
         SendMessageA(app->status, SB_SETPARTS, 3, (LPARAM)parts);
     }
     PlaceFindBox(app, client.right);
@@ -407,7 +412,8 @@ bool CreateViewerWindows(ViewerApp* app, std::string* error) {
         *error = "The viewer window could not be created.";
         return false;
     }
-    app->status = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, v.frame,
+    app->status = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP | SBARS_TOOLTIPS, 0, 0,
+                                  0, 0, v.frame,
                                   nullptr, app->instance, nullptr);
     v.horzScroll = CreateWindowExA(0, kScrollClass, "", WS_CHILD | WS_VISIBLE | WS_HSCROLL, 0, 0, 10, 10, v.frame,
                                    nullptr, app->instance, nullptr);
@@ -441,6 +447,7 @@ bool ShowDocument(ViewerApp* app, uint32_t document, std::string* error) {
     HostView& v = app->view;
     CloseView(app);
     v.filter = document;
+    app->commandNote.clear();
     v.producing = false;
     v.reportedComplete = false;
     v.timedFirstData = false;
@@ -471,41 +478,70 @@ bool ShowDocument(ViewerApp* app, uint32_t document, std::string* error) {
     return true;
 }
 
+namespace {
+
+// A text as wide as a status bar's part, or cut between characters with "..."
+// at its end; drawn through the Unicode call, whatever the characters.
+void SetStatusPart(HWND status, int part, const std::string& text) {
+    std::wstring w = WideText(text);
+    RECT r = {};
+    SendMessageA(status, SB_GETRECT, (WPARAM)part, (LPARAM)&r);
+    int room = r.right - r.left - 2 * GetSystemMetrics(SM_CXEDGE) - 6;
+    HDC dc = GetDC(status);
+    HGDIOBJ old = SelectObject(dc, (HGDIOBJ)SendMessageA(status, WM_GETFONT, 0, 0));
+    SIZE size = {};
+    GetTextExtentPoint32W(dc, w.c_str(), (int)w.size(), &size);
+    if (room > 0 && size.cx > room) {
+        const wchar_t dots[] = L"...";
+        SIZE dotSize = {};
+        GetTextExtentPoint32W(dc, dots, 3, &dotSize);
+        int fit = 0;
+        GetTextExtentExPointW(dc, w.c_str(), (int)w.size(), room - dotSize.cx, &fit, nullptr, &size);
+        // Not between the two halves of a pair.
+        if (fit > 0 && fit < (int)w.size() && IS_LOW_SURROGATE(w[(size_t)fit])) fit--;
+        w = w.substr(0, (size_t)(fit > 0 ? fit : 0)) + dots;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(status, dc);
+    SendMessageW(status, SB_SETTEXTW, (WPARAM)part, (LPARAM)w.c_str());
+    // The whole text, when it was cut, shows as the part's tip.
+    SendMessageW(status, SB_SETTIPTEXTW, (WPARAM)part, (LPARAM)WideText(text).c_str());
+}
+
+}  // namespace
+
 void UpdateStatus(ViewerApp* app) {
     if (!app->status) return;
     HWND list = EngineListBox(app);
     int count = list ? (int)SendMessageA(list, LB_GETCOUNT, 0, 0) : 0;
     if (count < 0) count = 0;
-    char text[320];
-    snprintf(text, sizeof text, "%d %s", count, count == 1 ? "entry" : "entries");
-    SendMessageA(app->status, SB_SETTEXTA, 0, (LPARAM)text);
-    snprintf(text, sizeof text, "%d selected", app->selectedCount);
-    SendMessageA(app->status, SB_SETTEXTA, 1, (LPARAM)text);
+    SetStatusPart(app->status, 0, Grouped((uint64_t)count) + (count == 1 ? " entry" : " entries"));
+    SetStatusPart(app->status, 1, Grouped((uint64_t)app->selectedCount) + " selected");
 
     CHKitFilterStatus st;
     CHKitGetStatus(app->view.filter, &st);
-    std::string filter;
+    std::string filter = app->commandNote.empty() ? std::string() : app->commandNote + " ";
+    CHKitFilterStatus whole;
+    CHKitGetStatus(app->archive, &whole);
+    const uint64_t archiveEntries = (uint64_t)whole.entriesListed + whole.entriesLeftOut;
     if (app->view.producing) {
         unsigned percent = st.bytesTotal ? (unsigned)((uint64_t)st.bytesDone * 100 / st.bytesTotal) : 0;
-        snprintf(text, sizeof text, "Reading the archive... %u%%", percent);
-        filter = text;
+        filter += "Reading the archive... " + std::to_string(percent) + "%";
+        // The archive's count while it is read only beside a folder's: beside
+        // the flat list, which follows the reading a moment later, the two
+        // would seem to disagree.
+        bool flat = !app->find.active && app->pane.current.folder == NODE_ALL_ENTRIES;
+        if (app->pane.shown && !flat) filter += ", " + Grouped(archiveEntries) + " entries so far";
     } else {
-        filter = "Archive read";
+        filter += "Archive read";
+        if (app->pane.shown) filter += "; " + Grouped(archiveEntries) + " entries in the archive";
     }
-    if (app->pane.shown) {
-        CHKitFilterStatus whole;
-        CHKitGetStatus(app->archive, &whole);
-        filter += "; " + Grouped((uint64_t)whole.entriesListed + whole.entriesLeftOut) + " entries in the archive";
-        filter += "; showing " + (app->find.active ? FindStatusText(app) : CurrentNodeText(app));
-    }
+    if (app->pane.shown) filter += "; showing " + (app->find.active ? FindStatusText(app) : CurrentNodeText(app));
     // With the folder pane the message says how many are outside the flat list.
-    if (st.entriesLeftOut && !app->pane.shown) {
-        snprintf(text, sizeof text, "; %u entries left out", (unsigned)st.entriesLeftOut);
-        filter += text;
-    }
+    if (st.entriesLeftOut && !app->pane.shown) filter += "; " + Grouped(st.entriesLeftOut) + " entries left out";
     st.message[sizeof st.message - 1] = 0;
     if (st.message[0]) filter += std::string("; ") + st.message;
-    SendMessageA(app->status, SB_SETTEXTA, 2, (LPARAM)filter.c_str());
+    SetStatusPart(app->status, 2, filter);
 }
 
 void CloseViewer(ViewerApp* app) {
