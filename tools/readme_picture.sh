@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Makes the README's picture, docs/folder-pane.png: the viewer on a 40,356-entry
-# ZIP, the second part of its 40,000-file folder shown beside the folder tree.
-#   tools/readme_picture.sh [OUT.png]
+# Makes the README's pictures of the viewer on a 40,356-entry ZIP:
+# docs/folder-pane.png, the second part of its 40,000-file folder shown beside
+# the folder tree, and docs/find-results.png, every file whose path holds
+# "edited", sorted by name.
+#   tools/readme_picture.sh [OUT.png [FIND-OUT.png]]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$top/docs/folder-pane.png}
+find_out=${2:-$top/docs/find-results.png}
 work=$(mktemp -d "${TMPDIR:-/tmp}/vovav-picture.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 python3 - "$work/photos.zip" <<'PY'
@@ -20,3 +23,5 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_STORED) as z:
 PY
 mkdir -p "$(dirname "$out")"
 bash "$top/run.sh" view "$work/photos.zip" --folder photos/2019/camera --part 2 --screenshot "$out"
+mkdir -p "$(dirname "$find_out")"
+bash "$top/run.sh" view "$work/photos.zip" --find edited/file-000 --sort name --screenshot "$find_out"

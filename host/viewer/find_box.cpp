@@ -93,7 +93,23 @@ bool RunFind(ViewerApp* app, const std::string& text, std::string* error) {
     app->find.active = true;
     app->find.text = text;
     if (BoxText(app->find.box) != text) SetBoxQuietly(app, text.c_str());
+    UnmarkFolderTree(app);
     return ShowDocument(app, document, error);
+}
+
+void UnmarkFolderTree(ViewerApp* app) {
+    if (!app->pane.tree) return;
+    app->pane.selecting = true;
+    HTREEITEM marked = (HTREEITEM)SendMessageA(app->pane.tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+    SendMessageA(app->pane.tree, TVM_SELECTITEM, TVGN_CARET, 0);
+    if (marked) {
+        TVITEMA item = {};
+        item.mask = TVIF_STATE;
+        item.hItem = marked;
+        item.stateMask = TVIS_SELECTED;
+        SendMessageA(app->pane.tree, TVM_SETITEMA, 0, (LPARAM)&item);
+    }
+    app->pane.selecting = false;
 }
 
 void OnFindTimer(ViewerApp* app) {

@@ -186,6 +186,8 @@ void OnFindTimer(ViewerApp* app);
 bool RunFind(ViewerApp* app, const std::string& text, std::string* error);
 // Back to the folder shown before the find, the box emptied.
 void EndFind(ViewerApp* app);
+// The results are no folder of the tree: none is marked while they show.
+void UnmarkFolderTree(ViewerApp* app);
 // Ends the find's state and empties its box, leaving the view to the caller.
 void LeaveFind(ViewerApp* app);
 // Enter, Esc and Tab in the box; true when the key was taken.

@@ -424,6 +424,9 @@ int RunScript(ViewerApp* app, const ViewerOptions& o) {
                     std::to_string(indexBytes) + " bytes, " + std::to_string(indexBytes / indexed) +
                     " bytes per entry\n");
     if (!o.screenshot.empty()) {
+        // The tree, put in order once the archive is read, marks no folder
+        // beside a find's results.
+        if (app->find.active) UnmarkFolderTree(app);
         Settle(app);
         std::string error;
         if (!CaptureWindow(app->view.frame, o.screenshot, &error)) {
