@@ -44,7 +44,7 @@ const char kListKeys[] =
     "In the list:\r\n"
     "Up, Down, Page Up, Page Down, Home, End\tmove the caret line\r\n"
     "Shift with those keys\tselect the lines on the way\r\n"
-    "Ctrl+Space, Ctrl with a click\tselect or deselect one line\r\n"
+    "Ctrl with a click\tselect or deselect one line\r\n"
     "Enter, a double click\topen the entry\r\n"
     "Right mouse button\tthe entry's commands\r\n"
     "Left, Right\tscroll the columns\r\n"

@@ -1543,8 +1543,9 @@ TEST(Viewer, AnArchiveInsideAnArchiveOpensAndGoesBack) {
 TEST(Viewer, PropertiesShowEveryFieldOfTheEntry) {
     ScratchDir scratch;
     ASSERT_TRUE(RunUnixScript(scratch.path(),
-                              "mkdir -p p/docs && cd p && echo secret > secret.txt && head -c 3000 /dev/zero > docs/zeros.bin\n"
-                              "ln -s missing-target dangling && touch -d '2021-03-04 05:06:08' docs/zeros.bin\n"
+                              "rm -rf p props.zip && mkdir -p p/docs && cd p && echo secret > secret.txt\n"
+                              "head -c 3000 /dev/zero > docs/zeros.bin && touch -d '2021-03-04 05:06:08' docs/zeros.bin\n"
+                              "ln -s missing-target dangling\n"
                               "zip -q -P pw ../props.zip secret.txt && zip -q -9 ../props.zip docs/zeros.bin\n"
                               "zip -q -y ../props.zip dangling\n"))
         << ReadFileText(scratch.path() + "script.log");
@@ -1575,6 +1576,8 @@ TEST(Viewer, PropertiesShowEveryFieldOfTheEntry) {
     EXPECT_NE(std::string::npos, zeros.out.find(":06:08")) << zeros.out;
     ViewerRun missing = RunViewer(archive + " --properties nothing.txt", scratch);
     EXPECT_EQ(1u, missing.exitCode);
+    // A dangling link is no file the system can remove: the script's tree goes here.
+    RunUnixScript(scratch.path(), "rm -rf p");
 }
 
 // Each page says "page N of M": the pages are counted before the first one is
