@@ -1495,6 +1495,7 @@ TEST(Viewer, AnEntryInTheWayOfAnotherIsNotCountedAsKept) {
     EXPECT_NE(std::string::npos, dirRun.err.find("not saved: x")) << dirRun.err;
     EXPECT_NE(std::string::npos, dirRun.err.find("0 existing file(s) kept")) << dirRun.err;
     EXPECT_EQ("y", ReadFileText(scratch.path() + "dir\\x\\y.txt"));
+}
 
 // An entry that is itself an archive opens in the viewer, which lists its
 // entries; going back shows the outer archive again; the extracted copy is
