@@ -6,17 +6,238 @@
 
 #include <archive.h>
 
+#include <deque>
+#include <utility>
+#include <vector>
+
 #include "host/chunks/archive_filters.h"
+#include "host/formats/extract_recording.h"
 #include "host/formats/library_listing.h"
 
 namespace {
 
+// While entries are written into their files, a thread of the filter reads
+// the archive on in its own order and decompresses the entries after them
+// into memory, so that saving entries in the archive's order decompresses
+// the stream once, alongside the system's work of creating and writing the
+// files. The thread runs ahead by at most AHEAD_BUDGET bytes of data and
+// AHEAD_JOBS entries, looks at most AHEAD_REACH entries beyond the one asked
+// for, and stops before an entry larger than AHEAD_MAX_SIZE (the one asked
+// for then reads it on from there). What its extraction wrote and reported is
+// handed to the real file and progress callback once the entry is asked for,
+// in the same order, so the file, the progress and the result are those of
+// extracting it then.
+enum : uint64_t {
+    AHEAD_MAX_SIZE = 4 * 1024 * 1024,
+    AHEAD_BUDGET = 16 * 1024 * 1024,
+    // A recording's memory kept for the next job; a larger one is given back.
+    AHEAD_KEPT_CAPACITY = 256 * 1024,
+};
+enum : int32_t { AHEAD_JOBS = 64, AHEAD_REACH = 512 };
+
+struct AheadJob {
+    int32_t entry;
+    LibraryRecord record;
+    ExtractRecording recording;
+    bool done;
+    bool recorded;  // false: the thread left it, the reader having failed before it
+};
+
+struct Ahead {
+    CRITICAL_SECTION lock;
+    CONDITION_VARIABLE changed;
+    HANDLE thread;
+    bool quit;
+    std::deque<AheadJob*> jobs;  // in entry order and in the archive's order
+    AheadJob* running;           // the job the thread works on, outside the lock
+    volatile LONG abandon;       // the running job is no longer wanted: it stops at its next report
+    std::vector<AheadJob*> spare;
+    int32_t looked;    // the last entry looked at for the queue
+    int64_t promised;  // the archive header of the last queued entry's data
+    uint64_t queuedBytes;
+    bool failed;  // the reader failed under a job: the jobs after it are left
+};
+
+// The forward extractor reads the archive in its order: while jobs are
+// queued it is the thread's, else the caller's. Entries it has passed are
+// extracted by the other, so that going back for one of them (a link to an
+// earlier file, a list in another order) leaves the forward pass where it is;
+// when the entries asked for go on from there instead, the two change places.
 struct LibraryFormatState {
     ByteSource source;
     LibraryShape shape;
     LibraryListing listing;
-    LibraryExtractor extractor;
+    LibraryExtractor extractors[2];
+    LibraryExtractor* forward;
+    LibraryExtractor* behind;
+    Ahead ahead;
+    int32_t lastAsked;
 };
+
+struct AheadProgress {
+    ExtractRecording* recording;
+    volatile LONG* abandon;
+};
+
+bool ReportAhead(void* context, uint32_t percent) {
+    AheadProgress* p = (AheadProgress*)context;
+    ExtractProgress recorded = RecordingProgress(p->recording);
+    recorded.report(recorded.context, percent);
+    return InterlockedCompareExchange(p->abandon, 0, 0) != 0;
+}
+
+DWORD WINAPI AheadThread(void* param) {
+    LibraryFormatState* t = (LibraryFormatState*)param;
+    Ahead* a = &t->ahead;
+    EnterCriticalSection(&a->lock);
+    while (!a->quit) {
+        AheadJob* job = nullptr;
+        for (AheadJob* j : a->jobs)
+            if (!j->done) {
+                job = j;
+                break;
+            }
+        if (!job) {
+            SleepConditionVariableCS(&a->changed, &a->lock, INFINITE);
+            continue;
+        }
+        if (a->failed) {
+            // Each job after a failure would begin a new pass: the caller
+            // extracts them itself.
+            job->recorded = false;
+            job->done = true;
+            WakeAllConditionVariable(&a->changed);
+            continue;
+        }
+        a->running = job;
+        InterlockedExchange(&a->abandon, 0);
+        LeaveCriticalSection(&a->lock);
+        RecordingClear(&job->recording);
+        AheadProgress progress = {&job->recording, &a->abandon};
+        job->recording.result = LibraryExtract(t->forward, t->source, t->shape, job->record,
+                                               RecordingSink(&job->recording), ExtractProgress{&progress, ReportAhead});
+        bool failed = !t->forward->open || t->forward->reader.failed;
+        EnterCriticalSection(&a->lock);
+        job->recorded = true;
+        job->done = true;
+        if (failed) a->failed = true;
+        a->running = nullptr;
+        WakeAllConditionVariable(&a->changed);
+    }
+    LeaveCriticalSection(&a->lock);
+    return 0;
+}
+
+void AheadInit(Ahead* a) {
+    InitializeCriticalSection(&a->lock);
+    InitializeConditionVariable(&a->changed);
+    a->thread = nullptr;
+    a->quit = false;
+    a->running = nullptr;
+    a->abandon = 0;
+    a->looked = -1;
+    a->promised = -1;
+    a->queuedBytes = 0;
+    a->failed = false;
+}
+
+void AheadEnd(Ahead* a) {
+    if (a->thread) {
+        EnterCriticalSection(&a->lock);
+        a->quit = true;
+        InterlockedExchange(&a->abandon, 1);
+        WakeAllConditionVariable(&a->changed);
+        LeaveCriticalSection(&a->lock);
+        WaitForSingleObject(a->thread, INFINITE);
+        CloseHandle(a->thread);
+    }
+    for (AheadJob* j : a->jobs) delete j;
+    for (AheadJob* j : a->spare) delete j;
+    DeleteCriticalSection(&a->lock);
+}
+
+// The caller holds the lock in these.
+
+// Takes the front job off the queue; it is the caller's until given back. A
+// job dropped while the thread works on it is stopped first.
+AheadJob* PopJob(Ahead* a, bool wanted) {
+    AheadJob* job = a->jobs.front();
+    if (a->running == job && !wanted) InterlockedExchange(&a->abandon, 1);
+    while (a->running == job) SleepConditionVariableCS(&a->changed, &a->lock, INFINITE);
+    a->jobs.pop_front();
+    a->queuedBytes -= job->record.size;
+    return job;
+}
+
+void GiveBack(Ahead* a, AheadJob* job) {
+    if (job->recording.data.capacity() > AHEAD_KEPT_CAPACITY) std::vector<uint8_t>().swap(job->recording.data);
+    a->spare.push_back(job);
+}
+
+// Empties the queue: the thread is then idle and the forward extractor the
+// caller's.
+void DropJobs(Ahead* a) {
+    while (!a->jobs.empty()) GiveBack(a, PopJob(a, false));
+}
+
+// The job decompressed ahead for entry, waited for when the thread still works
+// on it; null when entry was not queued, or the thread left it, and then the
+// queue is empty. Jobs queued for entries before it are dropped.
+AheadJob* TakeJob(Ahead* a, int32_t entry) {
+    while (!a->jobs.empty() && a->jobs.front()->entry < entry) GiveBack(a, PopJob(a, false));
+    if (!a->jobs.empty() && a->jobs.front()->entry == entry) {
+        while (!a->jobs.front()->done) SleepConditionVariableCS(&a->changed, &a->lock, INFINITE);
+        AheadJob* job = PopJob(a, true);
+        if (job->recorded) return job;
+        GiveBack(a, job);
+    }
+    DropJobs(a);
+    return nullptr;
+}
+
+// Queues the entries after the one asked for whose data lies further on in
+// the archive, in order, as far as the budget goes; entries whose data the
+// reader has passed are left to the other extractor.
+void QueueAhead(LibraryFormatState* t, int32_t entry) {
+    Ahead* a = &t->ahead;
+    if (a->jobs.empty()) {
+        // The thread is idle: the queue starts where the forward reader stands.
+        const LibraryExtractor* x = t->forward;
+        if (x->open && x->reader.failed) return;
+        a->failed = false;
+        a->promised = x->open ? (x->dataRead ? x->reader.header : x->reader.header - 1) : -1;
+        a->looked = entry;
+    }
+    if (a->failed) return;
+    if (a->looked < entry) a->looked = entry;
+    while ((int32_t)a->jobs.size() < AHEAD_JOBS && a->queuedBytes < AHEAD_BUDGET && a->looked < entry + AHEAD_REACH &&
+           a->looked < INT16_MAX) {
+        LibraryRecord next;
+        if (!LibraryListedRecord(&t->listing, a->looked + 1, &next)) break;
+        if (next.dataHeader > a->promised && next.size > AHEAD_MAX_SIZE) break;
+        a->looked++;
+        if (next.dataHeader <= a->promised) continue;
+        if (!a->thread) {
+            a->thread = CreateThread(nullptr, 0, AheadThread, t, 0, nullptr);
+            if (!a->thread) return;
+        }
+        AheadJob* job;
+        if (a->spare.empty()) {
+            job = new AheadJob;
+        } else {
+            job = a->spare.back();
+            a->spare.pop_back();
+        }
+        job->entry = a->looked;
+        job->record = next;
+        job->done = false;
+        job->recorded = false;
+        a->jobs.push_back(job);
+        a->promised = next.dataHeader;
+        a->queuedBytes += next.size;
+        WakeAllConditionVariable(&a->changed);
+    }
+}
 
 uint32_t Step(void* state, uint32_t maxChunks, const ListingEnvironment& env) {
     return LibraryListingStep(&((LibraryFormatState*)state)->listing, maxChunks, env);
@@ -28,13 +249,40 @@ uint16_t Extract(void* state, int32_t entry, const ExtractSink& sink, const Extr
     LibraryFormatState* t = (LibraryFormatState*)state;
     LibraryRecord r;
     if (!LibraryListedRecord(&t->listing, entry, &r)) return EXTRACT_FAILED;
-    return LibraryExtract(&t->extractor, t->source, t->shape, r, sink, progress);
+    Ahead* a = &t->ahead;
+    bool onward = entry > t->lastAsked;
+    t->lastAsked = entry;
+    EnterCriticalSection(&a->lock);
+    AheadJob* job = TakeJob(a, entry);
+    if (job) {
+        QueueAhead(t, entry);
+        LeaveCriticalSection(&a->lock);
+        uint16_t result = ReplayRecording(job->recording, sink, progress);
+        EnterCriticalSection(&a->lock);
+        GiveBack(a, job);
+        LeaveCriticalSection(&a->lock);
+        return result;
+    }
+    LeaveCriticalSection(&a->lock);
+    // The queue is empty, so the thread leaves the forward extractor alone.
+    LibraryExtractor* f = t->forward;
+    bool forward = LibraryExtractReadsOn(f, r) || !f->open || f->reader.failed;
+    uint16_t result = LibraryExtract(forward ? f : t->behind, t->source, t->shape, r, sink, progress);
+    if (!forward && onward) std::swap(t->forward, t->behind);
+    // Entries asked for one after another in the list's order are read ahead.
+    if (onward && t->shape == LIBRARY_ARCHIVE) {
+        EnterCriticalSection(&a->lock);
+        QueueAhead(t, entry);
+        LeaveCriticalSection(&a->lock);
+    }
+    return result;
 }
 
 void Close(void* state) {
     LibraryFormatState* t = (LibraryFormatState*)state;
+    AheadEnd(&t->ahead);
     LibraryListingClose(&t->listing);
-    LibraryExtractorClose(&t->extractor);
+    for (LibraryExtractor& x : t->extractors) LibraryExtractorClose(&x);
     delete t;
 }
 
@@ -66,7 +314,11 @@ uint32_t LibraryFilterOpen(const ArchiveFile& file, const char* path, LibrarySha
     t->shape = shape;
     LibraryListingOpen(&t->listing, t->source, shape, SingleEntryName(path ? path : ""), LISTING_CAPACITY,
                        EmitChunkToDocument, DocumentContext(d->filter));
-    LibraryExtractorInit(&t->extractor);
+    for (LibraryExtractor& x : t->extractors) LibraryExtractorInit(&x);
+    t->forward = &t->extractors[0];
+    t->behind = &t->extractors[1];
+    AheadInit(&t->ahead);
+    t->lastAsked = -1;
     uint32_t kind = KindOf(shape, format, filter);
     ArchiveFormat attached = {t, kind, Step, Status, Extract, Close, IndexFolders, FolderTime};
     return AttachArchiveFormat(d, attached);

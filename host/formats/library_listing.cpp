@@ -570,14 +570,18 @@ static uint16_t LibraryFails(const ExtractSink& sink, LibraryReader* r, uint16_t
     return ExtractFails(sink, result, said && *said ? said : otherwise);
 }
 
+bool LibraryExtractReadsOn(const LibraryExtractor* x, const LibraryRecord& record) {
+    const int64_t target = record.dataHeader;
+    return x->open && !x->reader.failed && (x->reader.header < target || (x->reader.header == target && !x->dataRead));
+}
+
 uint16_t LibraryExtract(LibraryExtractor* x, const ByteSource& source, LibraryShape shape, const LibraryRecord& record,
                         const ExtractSink& sink, const ExtractProgress& progress) {
     if (record.dataHeader < 0) return EXTRACT_FAILED;
     const int64_t target = record.dataHeader;
     // Read on from where the last extraction stopped when the entry lies
     // ahead; an entry behind it costs a new pass.
-    bool behind = x->open && (x->reader.header > target || (x->reader.header == target && x->dataRead));
-    if (!x->open || x->reader.failed || behind) {
+    if (!LibraryExtractReadsOn(x, record)) {
         LibraryExtractorClose(x);
         if (!LibraryReaderOpen(&x->reader, source, shape)) {
             uint16_t result = LibraryFails(sink, &x->reader, EXTRACT_DAMAGED, "the archive cannot be read");

@@ -85,6 +85,9 @@ struct LibraryExtractor {
 
 void LibraryExtractorInit(LibraryExtractor* x);
 void LibraryExtractorClose(LibraryExtractor* x);
+// Whether extracting record reads on from where x stands, with no new pass
+// over the archive.
+bool LibraryExtractReadsOn(const LibraryExtractor* x, const LibraryRecord& record);
 // Writes a listed entry's data; holes of a sparse entry are passed over by
 // the sink's skip, or written as zeros when it has none. Damaged data, and
 // every error the archive library reports for the entry, fail the entry.

@@ -358,6 +358,114 @@ TEST(ArchiveFilter, TarGzipListGrowsAsTheFilterRuns) {
     }
 }
 
+// What one extraction through the kit gives: the result, the bytes, the
+// progress, the reason and the time of the file.
+struct KitExtraction {
+    uint16_t result;
+    std::string data, reason;
+    std::vector<uint32_t> percents;
+    uint64_t written;
+};
+
+static KitExtraction ExtractWhole(uint32_t filter, int16_t entry, const std::string& path) {
+    KitExtraction x;
+    g_percents.clear();
+    x.result = ::ExtractThroughKit(filter, entry, path, RecordProgress, &x.reason);
+    x.percents = g_percents;
+    x.data = ReadFileText(path);
+    x.written = 0;
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    FILETIME t;
+    if (f != INVALID_HANDLE_VALUE && GetFileTime(f, nullptr, nullptr, &t))
+        x.written = ((uint64_t)t.dwHighDateTime << 32) | t.dwLowDateTime;
+    if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+    DeleteFileA(path.c_str());
+    return x;
+}
+
+// Entries of a compressed tar that the filter decompresses ahead while others
+// are written come out as each does alone, from a document of its own: the
+// same bytes, results, reasons, progress and times, asked for in the
+// archive's order, backwards, with gaps, stopped halfway, and from a stream
+// cut short. The archive holds more entries than are read ahead at once, one
+// larger than those read ahead, a directory, a hard link to a file further on
+// (listed last) and one to a file before it.
+TEST(ArchiveFilter, TarGzipEntriesDecompressedAheadComeOutTheSame) {
+    ScratchDir scratch;
+    std::vector<fixture::TarItem> items;
+    for (int i = 0; i < 80; i++) {
+        fixture::TarItem it;
+        it.name = "part-" + std::to_string(i) + ".txt";
+        for (int line = 0; line < (i * 37) % 300; line++) it.data += "entry " + std::to_string(i) + " line " + std::to_string(line) + "\n";
+        it.mtime = 1614859567 + i * 3600;
+        items.push_back(it);
+    }
+    items[30].data = std::string(4 << 20, 'b') + "the end";
+    items[20].type = '5';
+    items[20].name = "folder/";
+    items[20].data.clear();
+    items[10].type = '1';
+    items[10].link = items[50].name;
+    items[10].data.clear();
+    items[60].type = '1';
+    items[60].link = items[5].name;
+    items[60].data.clear();
+    fixture::Bytes whole = fixture::Gzip(fixture::BuildTar(items));
+    fixture::Bytes cut(whole.begin(), whole.begin() + whole.size() * 3 / 5);
+
+    for (const fixture::Bytes* bytes : {&whole, &cut}) {
+        SCOPED_TRACE(bytes == &whole ? "whole" : "cut short");
+        std::string path = scratch.path() + (bytes == &whole ? "ahead.tgz" : "cut.tgz");
+        WriteBytes(path, *bytes);
+        ArchiveDocument doc;
+        doc.filter = CHKitOpenArchive(path.c_str());
+        ASSERT_NE(0u, doc.filter);
+        doc.ProduceAll();
+        const int16_t listed = (int16_t)doc.Status().entriesListed;
+        ASSERT_GT(listed, 10);
+
+        std::string out = scratch.path() + "entry.bin";
+        std::vector<KitExtraction> alone;
+        for (int16_t e = 0; e < listed; e++) {
+            ArchiveDocument own;
+            own.filter = CHKitOpenArchive(path.c_str());
+            own.ProduceAll();
+            alone.push_back(ExtractWhole(own.filter, e, out));
+        }
+        size_t failed = 0;
+        for (const KitExtraction& x : alone) failed += x.result != 0;
+        if (bytes == &whole) EXPECT_EQ(0u, failed);
+        else EXPECT_GT(failed, 1u);
+        auto expectEntry = [&](int16_t entry) {
+            SCOPED_TRACE(entry);
+            KitExtraction x = ExtractWhole(doc.filter, entry, out);
+            const KitExtraction& a = alone[(size_t)entry];
+            EXPECT_EQ(a.result, x.result);
+            EXPECT_EQ(a.data.size(), x.data.size());
+            EXPECT_TRUE(a.data == x.data);
+            EXPECT_EQ(a.reason, x.reason);
+            EXPECT_EQ(a.percents, x.percents);
+            // A file whose entry failed has no time of the archive's.
+            if (a.result == 0) EXPECT_EQ(a.written, x.written);
+        };
+        for (int16_t e = 0; e < listed; e++) expectEntry(e);
+        for (int16_t e = listed - 1; e >= 0; e--) expectEntry(e);
+        for (int16_t e = 0; e < listed; e += 3) expectEntry(e);
+        for (int16_t e : {24, 2, 25, 26, 29, 31, 27})
+            if (e < listed) expectEntry(e);
+        // Stopped at its first report, an entry decompressed ahead writes
+        // nothing more, and the next one still comes out whole.
+        expectEntry(0);
+        g_stopAt = 0;
+        KitExtraction stopped = ExtractWhole(doc.filter, 1, out);
+        g_stopAt = 1000;
+        EXPECT_NE(0, stopped.result);
+        EXPECT_EQ(1u, stopped.percents.size());
+        EXPECT_TRUE(stopped.data.empty());
+        for (int16_t e = 2; e < listed; e++) expectEntry(e);
+    }
+}
+
 // A folder's document lists that folder's files numbered from 0, grows while
 // the archive's filter reads on (producing it lets the filter read), extracts
 // them as the archive's entries, and goes with the archive's document.

@@ -91,7 +91,8 @@ uint16_t EntryFieldU16(uint32_t filter, int16_t entry, uint8_t tag) {
     return s.size() >= 2 ? LittleU16((const uint8_t*)s.data()) : 0xFFFF;
 }
 
-uint16_t ExtractThroughKit(uint32_t filter, int16_t entry, const std::string& path, ExtractProgressFn progress) {
+uint16_t ExtractThroughKit(uint32_t filter, int16_t entry, const std::string& path, ExtractProgressFn progress,
+                           std::string* reason) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     HGLOBAL request = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(ExtractRequest));
     ExtractRequest* r = (ExtractRequest*)GlobalLock(request);
@@ -101,6 +102,12 @@ uint16_t ExtractThroughKit(uint32_t filter, int16_t entry, const std::string& pa
     uint16_t code = 0xBEEF;
     CHDoFilterSpecial((uint32_t)(uintptr_t)request, (uint32_t)(uintptr_t)progress, 0x1234, (uint32_t)(uintptr_t)&code,
                       0, filter);
+    if (reason) {
+        r = (ExtractRequest*)GlobalLock(request);
+        const char* text = (const char*)(uintptr_t)r->failureText;
+        *reason = text ? text : "";
+        GlobalUnlock(request);
+    }
     GlobalFree(request);
     CloseHandle(file);
     return code;
