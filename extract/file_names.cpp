@@ -242,6 +242,15 @@ static bool MakeDirectories(ArchiveDisplay* rec, const OutputPathPlan& plan, boo
     return true;
 }
 
+// The reason why an entry whose file another entry made under a name that
+// differs only in letter case is not saved: noted for the save's report.
+static void NoteSameNameOtherCase(ArchiveDisplay* rec) {
+    char text[ENGINE_TEXT_SIZE] = {0};
+    if (LoadStringA(g_engineInstance, IDS_SAME_NAME_OTHER_CASE, text, sizeof text) <= 0) return;
+    if (SaveRunActive()) NoteEntryFailure(text);
+    else ShowCaptionedBox(rec, text, MESSAGE_WARNING);
+}
+
 static HANDLE CreateOutputFile(const char* path, DWORD disposition) { return CreateFileAnyLength(path, disposition); }
 
 // The full path of the last output, which may be longer than the record's
@@ -309,6 +318,7 @@ ExtractResult BuildTargetPath(ArchiveDisplay* rec, char* name, ExtractMode mode,
             }
             if (created != INVALID_HANDLE_VALUE) {
                 KeepOutputPath(pathBuffer, output);
+                NoteFileMade(output);
                 *file = created;
                 return EXTRACT_DONE;
             }
@@ -322,6 +332,14 @@ ExtractResult BuildTargetPath(ArchiveDisplay* rec, char* name, ExtractMode mode,
         ShowMessage(rec, STR_FILE_CREATE_FAILED, nullptr, MESSAGE_WARNING);
         return EXTRACT_ENDED;
     }
+    if (existing != INVALID_FILE_ATTRIBUTES && FileMadeBySave(output) == MADE_OTHER_CASE) {
+        // An earlier entry of the archive made this file under a name that
+        // differs only in letter case: the volume holds one file for both, and
+        // replacing or keeping it would lose one of them. The earlier stays;
+        // this one is reported as not saved.
+        NoteSameNameOtherCase(rec);
+        return EXTRACT_ENDED;
+    }
     if (existing != INVALID_FILE_ATTRIBUTES) {
         int32_t answer = AskOverwrite(rec, entryName);
         if (CommandAbandoned(rec)) return EXTRACT_ENDED;
@@ -333,6 +351,7 @@ ExtractResult BuildTargetPath(ArchiveDisplay* rec, char* name, ExtractMode mode,
     }
 
     KeepOutputPath(pathBuffer, output);
+    if (mode == EXTRACT_SAVE) NoteFileMade(output);
     if (storageCopy) return EXTRACT_DONE;
 
     HANDLE created = CreateOutputFile(output, CREATE_ALWAYS);

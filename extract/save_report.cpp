@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <unordered_set>
+
 #include "base/display_record.h"
 #include "base/engine_module.h"
 #include "extract/command_state.h"
@@ -40,6 +42,59 @@ static struct {
     char box[REPORT_BOX_LINES][REPORT_LINE_SIZE];
 } g_run;
 
+// The files this save made, so that a file already at an entry's output path
+// can be told apart: there before the save (the user is asked), or made by an
+// earlier entry of the archive. The volume takes names that differ only in
+// letter case for one file, so each path is kept twice, as 64-bit digests:
+// as spelled and with its letters folded to capitals. A save in parts (the
+// host's whole save, OPT_ARCTARGET) keeps them from part to part.
+static struct {
+    std::unordered_set<uint64_t> spelled, folded;
+} g_made;
+
+static void ForgetMadeFiles() {
+    std::unordered_set<uint64_t>().swap(g_made.spelled);
+    std::unordered_set<uint64_t>().swap(g_made.folded);
+}
+
+enum : uint64_t { DIGEST_BASIS = 14695981039346656037ull, DIGEST_PRIME = 1099511628211ull };
+
+static uint64_t Digest(const void* bytes, size_t n) {
+    uint64_t h = DIGEST_BASIS;
+    for (size_t i = 0; i < n; i++) h = (h ^ ((const uint8_t*)bytes)[i]) * DIGEST_PRIME;
+    return h;
+}
+
+// The digests of a path as spelled and as the volume compares it.
+static void PathDigests(const char* path, uint64_t* spelled, uint64_t* folded) {
+    size_t length = strlen(path);
+    *spelled = Digest(path, length);
+    wchar_t wide[MAX_OUTPUT_PATH + 1];
+    int n = MultiByteToWideChar(CP_ACP, 0, path, (int)length, wide, MAX_OUTPUT_PATH);
+    if (n <= 0) {
+        *folded = *spelled;
+        return;
+    }
+    CharUpperBuffW(wide, (DWORD)n);
+    *folded = Digest(wide, (size_t)n * sizeof *wide);
+}
+
+MadeFile FileMadeBySave(const char* path) {
+    if (!g_run.active) return MADE_BEFORE;
+    uint64_t spelled, folded;
+    PathDigests(path, &spelled, &folded);
+    if (g_made.spelled.count(spelled)) return MADE_SAME_PATH;
+    return g_made.folded.count(folded) ? MADE_OTHER_CASE : MADE_BEFORE;
+}
+
+void NoteFileMade(const char* path) {
+    if (!g_run.active) return;
+    uint64_t spelled, folded;
+    PathDigests(path, &spelled, &folded);
+    g_made.spelled.insert(spelled);
+    g_made.folded.insert(folded);
+}
+
 static void FreeFailures() {
     free(g_run.failures);
     g_run.failures = nullptr;
@@ -51,6 +106,7 @@ void BeginSaveRun(uint32_t entries, const SaveTarget* given) {
     memset(&g_run, 0, sizeof g_run);
     g_run.active = true;
     g_run.entries = entries;
+    if (!given || given->doneBefore == 0) ForgetMadeFiles();
     if (given) {
         if (given->overwrite == OVERWRITE_ALL || given->overwrite == OVERWRITE_NONE) g_run.overwrite = given->overwrite;
         g_run.doneBefore = given->doneBefore;
@@ -197,9 +253,12 @@ void EndSaveRun(ArchiveDisplay* rec, bool stopped) {
     LRESULT told = SendMessageA(GetParent(rec->host.displayWindow), DEN_SAVEREPORT, g_run.failed, (LPARAM)&report);
     if (!told && g_run.failed > 0 && !CommandAbandoned(rec)) ShowReport(rec);
     FreeFailures();
+    // The files made are kept only while the host's whole save goes on.
+    if (stopped || !g_run.wholeCount || g_run.doneBefore + g_run.entries >= g_run.wholeCount) ForgetMadeFiles();
 }
 
 void AbandonSaveRun() {
     g_run.active = false;
     FreeFailures();
+    ForgetMadeFiles();
 }

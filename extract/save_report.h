@@ -23,6 +23,17 @@ bool SaveRunActive();
 void NoteEntryFailure(const char* reason);
 // Notes that the user kept the existing file of the entry being saved.
 void NoteEntryKept();
+
+// Whether a file that exists at an output path is one this save made (or
+// replaced), as the volume names files: letter case aside.
+enum MadeFile {
+    MADE_BEFORE,        // not by this save: it was there before
+    MADE_SAME_PATH,     // by this save, under this very path (an entry of the same name)
+    MADE_OTHER_CASE,    // by this save, under a path that differs only in letter case
+};
+MadeFile FileMadeBySave(const char* path);
+// Notes that the entry being saved made, or replaced, the file at path.
+void NoteFileMade(const char* path);
 // Counts the entry curEntry once its extraction has returned `result`; a
 // failure is noted with the entry's directory and name. False when the
 // command is to stop (the user cancelled).

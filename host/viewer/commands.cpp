@@ -298,15 +298,19 @@ void RequestSave(ViewerApp* app, uint32_t action) {
                                              : app->selectedCount;
     uint32_t before = EntriesWritten(app);
     app->view.cancelSeen = false;
+    app->saveCancelled = false;
     SetOptionValue(&app->view, OPT_ARCACTION, action);
     SendEngine(&app->view, DEM_OPTIONCHANGED, 0, OPT_ARCACTION);
-    app->commandNote = SaveNote(asked, (int)(EntriesWritten(app) - before), app->view.cancelSeen);
+    // Cancelled in the progress dialog or at the overwrite question.
+    app->commandNote = SaveNote(asked, (int)(EntriesWritten(app) - before), app->view.cancelSeen || app->saveCancelled);
     RefreshSelection(app);
 }
 
 LRESULT OnSaveReport(ViewerApp* app, const SaveReport* report) {
+    if (report->size != SAVE_REPORT_SIZE) return 0;
+    app->saveCancelled = app->saveCancelled || report->stopped;
     SaveTally* t = app->saveTally;
-    if (!t || report->size != SAVE_REPORT_SIZE) return 0;
+    if (!t) return 0;
     t->reports++;
     t->entries += report->entries;
     t->saved += report->saved;
@@ -452,7 +456,8 @@ std::string SaveNote(int asked, int written, bool cancelled) {
     if (cancelled) return "Save cancelled: " + entries(written) + " of " + Grouped((uint64_t)asked) + " saved.";
     if (written >= asked && asked > 0) return "Saved " + entries(written) + ".";
     if (written == 0) return "Nothing was saved.";
-    return "Save stopped: " + entries(written) + " of " + Grouped((uint64_t)asked) + " saved.";
+    // The save went on to its last entry; the others were kept or could not be saved.
+    return entries(written) + " of " + Grouped((uint64_t)asked) + " saved.";
 }
 
 void SetSortOrder(ViewerApp* app, uint32_t order) {

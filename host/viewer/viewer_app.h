@@ -126,6 +126,7 @@ struct ViewerApp {
     uint64_t lastViewedSize = 0;
     int viewFileNotes = 0;
     SaveTally* saveTally = nullptr;  // where DEN_SAVEREPORT goes while the viewer runs a save
+    bool saveCancelled = false;      // the engine's last save report: the user cancelled it
     // With --timing: when the archive's first view opened, and whether the end
     // of its read (the status "Archive read", the tree complete) was noted.
     LARGE_INTEGER archiveOpened = {};

@@ -481,6 +481,9 @@ int RunScript(ViewerApp* app, const ViewerOptions& o) {
             WriteStderr("save all: the engine saved nothing\n");
             failures++;
         } else {
+            // A person's Cancel in the progress dialog ends a scripted save too;
+            // the run says so as the window's status line does.
+            if (tally.stopped) WriteStderr("save all: " + SaveNote((int)wanted, (int)tally.saved, true) + "\n");
             WriteStderr("save all: " + std::to_string(tally.saved) + " of " + std::to_string(tally.entries) +
                         " entries saved under " + o.saveAll + "; " + std::to_string(tally.kept) +
                         " existing file(s) kept; " + std::to_string(tally.failed) + " not saved\n");

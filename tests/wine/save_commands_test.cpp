@@ -132,6 +132,86 @@ TEST_F(SaveCommands, OverwriteAnswersForAllRemainingFiles) {
     }
 }
 
+// Names that differ only in letter case name one file of the volume: the
+// first entry is saved, a later one is reported as not saved, without a
+// question, rather than kept or replaced; a file that was there before the
+// save is asked about as before, and an entry of the very same name too.
+TEST_F(SaveCommands, NamesThatDifferOnlyInLetterCaseAreReportedNotLost) {
+    const std::string reason = "Another entry of the archive has the same name but for letter case.";
+    struct {
+        std::vector<int> positions;
+        bool oldFile;              // a.txt is there before the save
+        std::vector<int> answers;  // at the overwrite question
+        std::vector<std::string> asked;
+        uint32_t saved, kept;
+        std::string failures;
+        std::vector<std::pair<std::string, std::string>> files;  // path -> content
+    } table[] = {
+        {{0, 1}, false, {}, {}, 1, 0, "a.txt\t" + reason + "\r\n", {{"A.txt", Data(0)}}},
+        {{2, 3, 4}, false, {}, {}, 2, 0, "dir\\x.txt\t" + reason + "\r\n",
+         {{"Dir\\x.txt", Data(2)}, {"Dir\\y.txt", Data(4)}}},
+        {{0}, true, {IDNO}, {"A.txt"}, 0, 1, "", {{"a.txt", "old"}}},
+        {{0, 1}, true, {IDYES}, {"A.txt"}, 1, 0, "a.txt\t" + reason + "\r\n", {{"a.txt", Data(0)}}},
+        {{1, 5}, false, {IDYES}, {"a.txt"}, 2, 0, "", {{"a.txt", Data(5)}}},
+    };
+    Load({Named("A.txt"), Named("a.txt"), Named("x.txt", "Dir"), Named("x.txt", "dir"), Named("y.txt", "dir"),
+          Named("a.txt")});
+    bed_.saveReportAnswer = 1;
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.failures + std::to_string(row.positions.size()));
+        RemoveTree(target_);
+        CreateDirectoryA(target_.c_str(), nullptr);
+        if (row.oldFile) WriteFileText(target_ + "a.txt", "old");
+        boxes_.shown.clear();
+        boxes_.answers = row.answers;
+        bed_.saveReports.clear();
+        SelectPositions(bed_, row.positions);
+        RequestSave(bed_, 1);
+        std::vector<std::string> asked;
+        for (const ShownMessage& m : boxes_.shown) {
+            EXPECT_EQ(BOX_YES_NO_CANCEL, m.flags) << m.text;
+            asked.push_back(m.text);
+        }
+        std::vector<std::string> expectedAsked;
+        for (const std::string& name : row.asked) expectedAsked.push_back(LibraryText(TEXT_REPLACE_EXISTING, name));
+        EXPECT_EQ(expectedAsked, asked);
+        ASSERT_EQ(1u, bed_.saveReports.size());
+        const SaveReport& r = bed_.saveReports[0].report;
+        EXPECT_EQ(row.saved, r.saved);
+        EXPECT_EQ(row.kept, r.kept);
+        EXPECT_EQ(row.failures.empty() ? 0u : 1u, r.failed);
+        EXPECT_EQ(0u, r.stopped);
+        EXPECT_EQ(row.failures, bed_.saveReports[0].failures);
+        size_t files = 0;
+        for (const std::string& f : ListFiles(target_)) files += f.back() != '\\';
+        EXPECT_EQ(row.files.size(), files);
+        for (const auto& file : row.files) EXPECT_EQ(file.second, ReadFileText(target_ + file.first)) << file.first;
+    }
+
+    // A host's save in parts: a later part knows the files of the parts before.
+    RemoveTree(target_);
+    CreateDirectoryA(target_.c_str(), nullptr);
+    bed_.saveReports.clear();
+    boxes_.shown.clear();
+    for (int part = 0; part < 2; part++) {
+        SaveTarget target = {};
+        target.size = SAVE_TARGET_SIZE;
+        target.overwrite = OVERWRITE_NONE;
+        target.doneBefore = (uint32_t)part;
+        target.wholeCount = 2;
+        strcpy(target.targetDir, target_.c_str());
+        bed_.SetOptionBytes(OPT_ARCTARGET, &target, sizeof target);
+        SelectPositions(bed_, {part});
+        RequestSave(bed_, 1);
+    }
+    ASSERT_EQ(2u, bed_.saveReports.size());
+    EXPECT_EQ(1u, bed_.saveReports[0].report.saved);
+    EXPECT_EQ(0u, bed_.saveReports[1].report.kept);
+    EXPECT_EQ("a.txt\t" + reason + "\r\n", bed_.saveReports[1].failures);
+    EXPECT_EQ(Data(0), ReadFileText(target_ + "A.txt"));
+    EXPECT_TRUE(boxes_.shown.empty());
+}
+
 // The host is told what a save did; a host that tells the user itself gets
 // no message from the engine. A host's target saves without the dialog, with
 // the answer for all files it gives, and counts within the host's whole save.

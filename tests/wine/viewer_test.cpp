@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -48,7 +49,9 @@ HANDLE Inheritable(const std::string& path) {
 }
 
 // Runs viewer.exe with the arguments; its stdout and stderr go to files.
-ViewerRun RunViewer(const std::string& args, const ScratchDir& scratch) {
+// whileRunning, if given, is called with the viewer's process id as it runs.
+ViewerRun RunViewer(const std::string& args, const ScratchDir& scratch,
+                    const std::function<void(DWORD processId)>& whileRunning = nullptr) {
     ViewerRun run;
     std::string outPath = scratch.path() + "stdout.txt", errPath = scratch.path() + "stderr.txt";
     HANDLE out = Inheritable(outPath), err = Inheritable(errPath);
@@ -72,8 +75,10 @@ ViewerRun RunViewer(const std::string& args, const ScratchDir& scratch) {
     }
     // A guard against a viewer that waits for a person, not a limit on its speed.
     DWORD waited = 0, step = 20;
-    while (WaitForSingleObject(pi.hProcess, step) == WAIT_TIMEOUT && (waited += step) < 600000)
+    while (WaitForSingleObject(pi.hProcess, step) == WAIT_TIMEOUT && (waited += step) < 600000) {
         run.peakBytes = std::max(run.peakBytes, PeakWorkingSet(pi.hProcess));
+        if (whileRunning) whileRunning(pi.dwProcessId);
+    }
     if (WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0) {
         TerminateProcess(pi.hProcess, 99);
         WaitForSingleObject(pi.hProcess, INFINITE);
@@ -1473,9 +1478,10 @@ TEST(Viewer, ScriptedTextEscapesControlCharacters) {
     EXPECT_EQ((std::vector<std::string>{"/\t5", "dir\\tx/\t1"}), TreeLines(tree.out));
 }
 
-// A file entry where a directory of the same name is (another entry's): it
-// is not saved, and the run says so and fails rather than count it as an
-// existing file kept.
+// A file entry where a directory of the same name is (another entry's), or
+// whose name differs from another's only in letter case (one file on the
+// volume): it is not saved, and the run says so and fails rather than count it
+// as an existing file kept.
 TEST(Viewer, AnEntryInTheWayOfAnotherIsNotCountedAsKept) {
     ScratchDir scratch;
     ASSERT_TRUE(RunUnixScript(scratch.path(),
@@ -1487,6 +1493,9 @@ TEST(Viewer, AnEntryInTheWayOfAnotherIsNotCountedAsKept) {
                               "    t.addfile(i, io.BytesIO(data))\n"
                               "with tarfile.open('dir.tar', 'w') as t:\n"
                               "    add(t, 'x/y.txt', b'y'); add(t, 'x', b'a file x')\n"
+                              "with tarfile.open('case.tar', 'w') as t:\n"
+                              "    add(t, 'A.txt', b'upper'); add(t, 'a.txt', b'lower')\n"
+                              "    add(t, 'Dir/x.txt', b'first'); add(t, 'dir/x.txt', b'second'); add(t, 'dir/y.txt', b'y')\n"
                               "EOF\n"))
         << ReadFileText(scratch.path() + "script.log");
     ViewerRun dirRun = RunViewer(Quoted(scratch.path() + "dir.tar") + " --save-all " +
@@ -1495,6 +1504,71 @@ TEST(Viewer, AnEntryInTheWayOfAnotherIsNotCountedAsKept) {
     EXPECT_NE(std::string::npos, dirRun.err.find("not saved: x")) << dirRun.err;
     EXPECT_NE(std::string::npos, dirRun.err.find("0 existing file(s) kept")) << dirRun.err;
     EXPECT_EQ("y", ReadFileText(scratch.path() + "dir\\x\\y.txt"));
+
+    const std::string saved = scratch.path() + "case\\";
+    ViewerRun caseRun = RunViewer(Quoted(scratch.path() + "case.tar") + " --save-all " + Quoted(saved), scratch);
+    EXPECT_EQ(1u, caseRun.exitCode) << caseRun.err;
+    const std::string reason = ": Another entry of the archive has the same name but for letter case.\n";
+    EXPECT_NE(std::string::npos, caseRun.err.find("save all: not saved: a.txt" + reason)) << caseRun.err;
+    EXPECT_NE(std::string::npos, caseRun.err.find("save all: not saved: dir\\x.txt" + reason)) << caseRun.err;
+    EXPECT_NE(std::string::npos, caseRun.err.find("save all: 3 of 5 entries saved under ")) << caseRun.err;
+    EXPECT_NE(std::string::npos, caseRun.err.find("; 0 existing file(s) kept; 2 not saved\n")) << caseRun.err;
+    EXPECT_EQ("upper", ReadFileText(saved + "A.txt"));
+    EXPECT_EQ("first", ReadFileText(saved + "Dir\\x.txt"));
+    EXPECT_EQ("y", ReadFileText(saved + "Dir\\y.txt"));
+}
+
+// The engine's progress dialog shown by a process (its bar and its name
+// field tell it from other dialogs); null when there is none.
+struct DialogSearch {
+    DWORD processId;
+    HWND dialog;
+};
+BOOL CALLBACK FindProgressDialog(HWND window, LPARAM param) {
+    DialogSearch* s = (DialogSearch*)param;
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char cls[16] = "";
+    if (owner == s->processId && IsWindowVisible(window) && GetClassNameA(window, cls, sizeof cls) &&
+        strcmp(cls, "#32770") == 0 && GetDlgItem(window, 105) && GetDlgItem(window, 106)) {
+        s->dialog = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+HWND ProgressDialogOf(DWORD processId) {
+    DialogSearch search = {processId, nullptr};
+    EnumWindows(FindProgressDialog, (LPARAM)&search);
+    return search.dialog;
+}
+
+// A person may cancel a scripted save in its progress dialog: the run says it
+// was cancelled, in the words of the window's status line, and fails.
+TEST(Viewer, ACancelledScriptedSaveSaysSo) {
+    ScratchDir scratch;
+    ASSERT_TRUE(RunUnixScript(scratch.path(),
+                              "mkdir big && head -c 400000000 /dev/zero > big/zeros.bin\n"
+                              "for i in 1 2 3; do printf $i > big/small$i.txt; done\n"
+                              "tar czf big.tgz big/zeros.bin big/small1.txt big/small2.txt big/small3.txt\n"
+                              "rm -r big\n"))
+        << ReadFileText(scratch.path() + "script.log");
+    int cancels = 0;
+    auto cancel = [&](DWORD processId) {
+        HWND dialog = ProgressDialogOf(processId);
+        if (dialog && cancels == 0) {
+            PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            cancels++;
+        }
+    };
+    const std::string target = scratch.path() + "saved\\";
+    ViewerRun run = RunViewer(Quoted(scratch.path() + "big.tgz") + " --save-all " + Quoted(target), scratch, cancel);
+    ASSERT_EQ(1, cancels) << run.err;
+    EXPECT_EQ(1u, run.exitCode) << run.err;
+    // Cancelled while the first entry is written: the rest is not saved.
+    EXPECT_NE(std::string::npos, run.err.find("save all: Save cancelled: ")) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find(" of 4 saved.\n")) << run.err;
+    EXPECT_FALSE(FileExists(target + "big\\zeros.bin"));
+    EXPECT_FALSE(FileExists(target + "big\\small3.txt"));
 }
 
 // An entry that is itself an archive opens in the viewer, which lists its
