@@ -12,7 +12,9 @@
 #
 # The cache is keyed by this file's content, so a change of a version or of the
 # recipe builds anew next to the old one, never over a build others may be
-# using. Runs at the same time wait for each other. VOVAV_DEPS_CACHE moves the cache.
+# using. Runs at the same time wait for each other. VOVAV_DEPS_CACHE moves the
+# cache, VOVAV_APT_SOURCES the list of source packages that a first build adds
+# to the machine's package sources.
 set -euo pipefail
 self="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
 cache=${VOVAV_DEPS_CACHE:-/var/cache/vovav-deps}
@@ -66,8 +68,20 @@ jobs=$(nproc)
 # --- Sources: the suite's source packages, each checked against its .dsc.
 SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
-list=/etc/apt/sources.list.d/vovav-src.sources
-if [ ! -f "$list" ] || ! apt-cache showsrc libarchive 2>/dev/null | grep -q '^Version: '; then
+list=${VOVAV_APT_SOURCES:-/etc/apt/sources.list.d/vovav-src.sources}
+# Whether the machine's source index offers every version above: then it is
+# not fetched again. (The index is read whole into a variable: a pipe into a
+# grep that stops at the first match would end apt-cache by SIGPIPE, and under
+# pipefail that reads as "not offered".)
+sources_offered() {
+  local entry name version digest shown
+  for entry in "${packages[@]}"; do
+    read -r name version digest <<<"$entry"
+    shown=$(apt-cache showsrc "$name" 2>/dev/null) || return 1
+    grep -qxF "Version: $version" <<<"$shown" || return 1
+  done
+}
+if [ ! -f "$list" ] || ! sources_offered; then
   # The source packages of the suite the machine already uses.
   {
     printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm bookworm-updates\n'

@@ -181,6 +181,17 @@ else
   grep -E 'FAILED|^---|view:' "$log_dir/view-side-by-side.txt" | head -20
 fi
 
+# --- tools/deps.sh fetches the package index only when the source packages it
+# needs are not offered yet (stand-ins for the package tools; nothing is built).
+if bash tests/shell/deps_sources.sh >"$log_dir/deps-sources.txt" 2>&1; then
+  passed=$((passed + 1))
+  echo "deps-sources: the index is fetched only when needed"
+else
+  failed=$((failed + 1))
+  echo "deps-sources: FAILED"
+  grep FAILED "$log_dir/deps-sources.txt" | head -5
+fi
+
 # --- The tests whose texts depend on the ANSI code page, once more in a
 # double-byte one: a program without the UTF-8 manifest takes its code page
 # from the locale, and Japanese gives 932.
