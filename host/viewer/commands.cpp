@@ -95,19 +95,6 @@ INT_PTR CALLBACK SortDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
     return FALSE;
 }
 
-// Splits the engine's clipboard text into its lines.
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find("\r\n", start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
-
 std::vector<std::string> Fields(const std::string& line) {
     std::vector<std::string> fields;
     size_t start = 0;
@@ -132,19 +119,6 @@ std::string PlainDirectory(std::string dir) {
     return dir;
 }
 
-// Whether a line of the clipboard text is the entry asked for: by its name, and,
-// when the name asked for has directories, by the directory field as well (the
-// text shows directories with '\').
-int MatchLine(const std::vector<std::string>& fields, const std::string& wantName, const std::string& wantDir) {
-    if (fields.empty()) return 0;
-    if (fields[0] != wantName && !SameText(fields[0], wantName)) return 0;
-    int score = fields[0] == wantName ? 2 : 1;
-    if (wantDir.empty()) return score;
-    for (size_t i = 1; i < fields.size(); i++)
-        if (SameText(PlainDirectory(fields[i]), wantDir)) return score + 4;
-    return 0;
-}
-
 }  // namespace
 
 std::string EngineString(const ViewerApp* app, UINT id, const char* fallback) {
@@ -164,17 +138,6 @@ bool RenderSelection(ViewerApp* app, std::string* text) {
     *text = BlockText(block);
     GlobalFree(block);
     return true;
-}
-
-std::string EntryNameAt(ViewerApp* app, int position) {
-    HWND list = EngineListBox(app);
-    if (position < 0 || position >= (int)SendMessageA(list, LB_GETCOUNT, 0, 0)) return std::string();
-    SendMessageA(list, LB_SETSEL, FALSE, -1);
-    SendMessageA(list, LB_SETSEL, TRUE, position);
-    RefreshSelection(app);
-    std::string line;
-    if (!RenderSelection(app, &line)) return std::string();
-    return line.substr(0, line.find('\t'));
 }
 
 namespace {
@@ -483,29 +446,43 @@ void OpenCaretEntry(ViewerApp* app) {
     SendEngine(&app->view, DEM_OPENENTRY);
 }
 
-bool SelectEntryNamed(ViewerApp* app, const std::string& name, std::string* error) {
-    std::string wantName = name, wantDir;
-    size_t slash = name.find_last_of("/\\");
-    if (slash != std::string::npos) {
-        wantName = name.substr(slash + 1);
-        wantDir = PlainDirectory(name.substr(0, slash));
+namespace {
+
+// How well an entry answers a name asked for (0: not at all): its directory
+// and name (6), or its name alone in any directory (2), each less by one when
+// only letter case differs. The entry is taken as its record holds it, so a
+// name holding any byte (a tab, CR or LF) is found: by its own bytes, or as
+// the scripted list writes it, its control characters escaped.
+int MatchEntry(const ShownEntry& e, const std::string& asked, bool utf8) {
+    const std::string dir = PlainDirectory(e.path);
+    const std::string listedName = EscapeControls(e.name, utf8), listedDir = EscapeControls(dir, utf8, false);
+    const std::string forms[][2] = {{e.name, dir}, {listedName, listedDir}};
+    int best = 0;
+    for (const auto& form : forms) {
+        const std::string full = form[1].empty() ? form[0] : form[1] + "\\" + form[0];
+        const int scores[][2] = {{asked == full, 6}, {SameText(asked, full), 5}, {asked == form[0], 2},
+                                 {SameText(asked, form[0]), 1}};
+        for (const auto& score : scores)
+            if (score[0] && score[1] > best) best = score[1];
     }
+    return best;
+}
+
+}  // namespace
+
+bool SelectEntryNamed(ViewerApp* app, const std::string& name, std::string* error) {
+    const std::string asked = PlainDirectory(name);
+    const bool utf8 = GetACP() == CP_UTF8;
     HWND list = EngineListBox(app);
     int count = (int)SendMessageA(list, LB_GETCOUNT, 0, 0);
-    SelectAll(app);
-    std::string text;
-    if (!RenderSelection(app, &text)) {
-        *error = "the engine gave no text of its entries";
-        return false;
-    }
-    std::vector<std::string> lines = Lines(text);
-    if ((int)lines.size() != count) {
-        *error = "the engine's text does not have one line per entry";
-        return false;
-    }
     int best = -1, bestScore = 0;
-    for (int i = 0; i < count; i++) {
-        int score = MatchLine(Fields(lines[(size_t)i]), wantName, wantDir);
+    for (int i = 0; i < count && bestScore < 6; i++) {
+        ShownEntry e;
+        if (!ReadShownEntry(app, (int16_t)SendMessageA(list, LB_GETITEMDATA, i, 0), &e)) {
+            *error = "the entry at line " + std::to_string(i + 1) + " has no record";
+            return false;
+        }
+        int score = MatchEntry(e, asked, utf8);
         if (score > bestScore) {
             best = i;
             bestScore = score;

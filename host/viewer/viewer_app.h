@@ -251,9 +251,6 @@ std::string ScriptListText(ViewerApp* app, const std::string& text);
 // The directory and name of the entry at a list position ("dir\name"), as
 // its record gives them; empty when there is none.
 std::string EntryPathAt(ViewerApp* app, int position);
-// The name of the entry at a list position, as the engine's text gives it;
-// empty when there is none. The selection is left holding that line only.
-std::string EntryNameAt(ViewerApp* app, int position);
 void CopySelection(ViewerApp* app);
 // Asks the engine to save: action 1 the selection, 2 every entry. The status
 // line then says how many were saved, and whether the save was cancelled or

@@ -87,22 +87,11 @@ void TrimDirectory(std::string* dir) {
     while (!dir->empty() && dir->back() == '"') dir->pop_back();
 }
 
-// A name as the report shows it: control characters in caret notation, so a
-// hostile name cannot act on the terminal.
-std::string Printable(const std::string& name) {
-    std::string out;
-    for (char c : name) {
-        uint8_t b = (uint8_t)c;
-        if (b < 0x20 || b == 0x7F) {
-            out += '^';
-            out += b == 0x7F ? '?' : (char)('@' + b);
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
+// Text of the archive (names, paths, the reasons that hold them) as stderr
+// shows it: control characters as the same backslash escapes as on stdout, so
+// a hostile name cannot act on the terminal or forge a line. Backslashes are
+// the paths' separators and stay as they are.
+std::string Shown(const std::string& text) { return EscapeControls(text, GetACP() == CP_UTF8, false); }
 
 }  // namespace
 
@@ -339,14 +328,14 @@ bool EnterEntry(ViewerApp* app, const ViewerOptions& o) {
         WriteStderr("enter: " + error + "\n");
         return false;
     }
-    WriteStderr("enter: " + app->lastViewedName + " is shown from " + path + "\n");
+    WriteStderr("enter: " + Shown(app->lastViewedName) + " is shown from " + Shown(path) + "\n");
     if (o.back) {
         ProduceAll(&app->view);
         if (!BackToOuterArchive(app, &error)) {
             WriteStderr("back: " + error + "\n");
             return false;
         }
-        WriteStderr("back: " + ShownArchiveName(app) + " is shown again\n");
+        WriteStderr("back: " + Shown(ShownArchiveName(app)) + " is shown again\n");
     }
     return true;
 }
@@ -408,13 +397,13 @@ int RunScript(ViewerApp* app, const ViewerOptions& o) {
     CHKitGetStatus(app->view.filter, &read);
     read.message[sizeof read.message - 1] = 0;
     if (read.damaged) {
-        WriteStderr(std::string("archive: ") + (read.message[0] ? read.message : "not every entry could be read") +
+        WriteStderr(std::string("archive: ") + (read.message[0] ? Shown(read.message) : "not every entry could be read") +
                     "\n");
         failures++;
     } else if (read.message[0]) {
         // What the status line tells besides: an archive without files,
         // entries refused, names shown otherwise.
-        WriteStderr(std::string("archive: ") + read.message + "\n");
+        WriteStderr("archive: " + Shown(read.message) + "\n");
     }
 
     if (o.tree) WriteFolderTree(app, WriteStdout);
@@ -472,7 +461,7 @@ int RunScript(ViewerApp* app, const ViewerOptions& o) {
             size_t tab = line.find('\t');
             std::string name = tab == std::string::npos ? line : line.substr(0, tab);
             std::string reason = tab == std::string::npos ? std::string() : line.substr(tab + 1);
-            WriteStderr("save all: not saved: " + Printable(name) + ": " + Printable(reason) + "\n");
+            WriteStderr("save all: not saved: " + Shown(name) + ": " + Shown(reason) + "\n");
             start = end + 2;
         }
         const uint32_t listed = (uint32_t)SendMessageA(EngineListBox(app), LB_GETCOUNT, 0, 0);

@@ -550,7 +550,7 @@ TEST(Viewer, ASaveThatCannotSaveAnEntrySaysWhichAndFails) {
     std::string target = scratch.path() + "saved\\";
     ViewerRun save = RunViewer(Quoted(scratch.path() + "locked.zip") + " --save-all " + Quoted(target), scratch);
     EXPECT_EQ(1u, save.exitCode) << save.err;
-    EXPECT_NE(std::string::npos, save.err.find("not saved: secret^J.txt: This entry is encrypted")) << save.err;
+    EXPECT_NE(std::string::npos, save.err.find("not saved: secret\\n.txt: This entry is encrypted")) << save.err;
     EXPECT_NE(std::string::npos, save.err.find("2 of 3 entries saved")) << save.err;
     EXPECT_EQ("a.txt", ReadFileText(target + "a.txt"));
     EXPECT_EQ("c.txt", ReadFileText(target + "c.txt"));
@@ -897,6 +897,40 @@ TEST(Viewer, OpensANamedEntryIntoAFileOfItsData) {
     ViewerRun missing = RunViewer("--demo-entries 60 --open no-such-entry.txt", scratch);
     EXPECT_EQ(1u, missing.exitCode);
     EXPECT_EQ("", missing.out);
+}
+
+// --open finds an entry whatever bytes the names of the archive hold (a CR
+// LF, a tab, a LF): by the name as the scripted list writes it, with its
+// directory or without, in any letter case.
+TEST(Viewer, OpensAnEntryWhateverBytesTheNamesHold) {
+    ScratchDir scratch;
+    ASSERT_TRUE(RunUnixScript(scratch.path(),
+                              "python3 - <<'EOF'\n"
+                              "import io, tarfile\n"
+                              "with tarfile.open('names.tar', 'w', format=tarfile.PAX_FORMAT) as t:\n"
+                              "    for n, data in [('a\\r\\nb.txt', b'crlf'), ('tab\\there.txt', b'tab'),\n"
+                              "                    ('d/line\\nfeed.txt', b'lf'), ('plain.txt', b'plain')]:\n"
+                              "        i = tarfile.TarInfo(n)\n"
+                              "        i.size = len(data)\n"
+                              "        t.addfile(i, io.BytesIO(data))\n"
+                              "EOF\n"))
+        << ReadFileText(scratch.path() + "script.log");
+    struct {
+        const char* asked;
+        const char* data;
+    } table[] = {
+        {"plain.txt", "plain"},           {"a\\r\\nb.txt", "crlf"},         {"tab\\there.txt", "tab"},
+        {"d/line\\nfeed.txt", "lf"},      {"line\\nfeed.txt", "lf"},        {"D\\LINE\\nFEED.TXT", "lf"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.asked);
+        ViewerRun run = RunViewer(Quoted(scratch.path() + "names.tar") + " --open " + Quoted(row.asked), scratch);
+        EXPECT_EQ(0u, run.exitCode) << run.err;
+        std::vector<std::string> fields = Split(run.out.substr(0, run.out.find("\r\n")), "\t");
+        ASSERT_EQ(3u, fields.size()) << run.out;
+        EXPECT_EQ(row.data, ReadFileText(fields[1]));
+        DeleteFileA(fields[1].c_str());
+    }
 }
 
 // Printing every entry makes the engine read ahead until the section is
@@ -1455,6 +1489,9 @@ TEST(Viewer, ScriptedTextEscapesControlCharacters) {
                               "        i = tarfile.TarInfo(n)\n"
                               "        i.size = len(data)\n"
                               "        t.addfile(i, io.BytesIO(data))\n"
+                              "with tarfile.open('clash.tar', 'w') as t:\n"
+                              "    for n in ['d\\ty/c\\x01ase\\x1b[2J.txt', 'd\\ty/C\\x01ASE\\x1b[2J.txt']:\n"
+                              "        t.addfile(tarfile.TarInfo(n), io.BytesIO(b''))\n"
                               "EOF\n"))
         << ReadFileText(scratch.path() + "script.log");
     const std::string archive = Quoted(scratch.path() + "controls.tar");
@@ -1476,6 +1513,13 @@ TEST(Viewer, ScriptedTextEscapesControlCharacters) {
     ViewerRun tree = RunViewer(archive + " --tree", scratch);
     EXPECT_EQ(0u, tree.exitCode) << tree.err;
     EXPECT_EQ((std::vector<std::string>{"/\t5", "dir\\tx/\t1"}), TreeLines(tree.out));
+
+    // Stderr names an entry not saved with the same escapes as stdout.
+    ViewerRun save = RunViewer(Quoted(scratch.path() + "clash.tar") + " --save-all " + Quoted(scratch.path() + "saved"),
+                               scratch);
+    EXPECT_EQ(1u, save.exitCode) << save.err;
+    for (char c : save.err) EXPECT_TRUE(c == '\n' || (unsigned char)c >= 0x20) << save.err;
+    EXPECT_NE(std::string::npos, save.err.find("save all: not saved: d\\ty\\C\\001ASE\\033[2J.txt: ")) << save.err;
 }
 
 // A file entry where a directory of the same name is (another entry's), or
