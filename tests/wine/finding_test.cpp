@@ -12,16 +12,6 @@
 
 namespace {
 
-std::vector<TestEntry> NamedEntries(std::initializer_list<const char*> names) {
-    std::vector<TestEntry> out;
-    for (const char* n : names) {
-        TestEntry e;
-        e.name = n;
-        out.push_back(e);
-    }
-    return out;
-}
-
 int Caret(HostBed& bed) { return (int)SendMessageA(bed.listBox(), LB_GETCARETINDEX, 0, 0); }
 
 // The name of the entry on the caret line.

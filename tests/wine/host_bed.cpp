@@ -16,6 +16,16 @@ DEProcFn EngineProc() {
     return proc;
 }
 
+std::vector<TestEntry> NamedEntries(std::initializer_list<const char*> names) {
+    std::vector<TestEntry> out;
+    for (const char* n : names) {
+        TestEntry e;
+        e.name = n;
+        out.push_back(e);
+    }
+    return out;
+}
+
 std::vector<uint8_t> BuildChunk(const std::vector<TestEntry>& entries, int16_t firstEntry) {
     ChunkBuilder chunk;
     ChunkReset(&chunk, firstEntry);

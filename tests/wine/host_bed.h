@@ -9,6 +9,7 @@
 #include <stdint.h>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ struct TestEntry {
     std::string flags;     // written when non-empty
     std::vector<uint8_t> raw;  // extra bytes appended to the record as they are
 };
+
+// Entries that have only a name, one for each of names.
+std::vector<TestEntry> NamedEntries(std::initializer_list<const char*> names);
 
 // A chunk's record layout from entries, numbered from firstEntry.
 std::vector<uint8_t> BuildChunk(const std::vector<TestEntry>& entries, int16_t firstEntry);

@@ -6,16 +6,6 @@
 
 namespace {
 
-std::vector<TestEntry> Named(std::initializer_list<const char*> names) {
-    std::vector<TestEntry> out;
-    for (const char* n : names) {
-        TestEntry e;
-        e.name = n;
-        out.push_back(e);
-    }
-    return out;
-}
-
 TestEntry Sized(const char* name, int64_t size, int date = -1, int time = -1) {
     TestEntry e;
     e.name = name;
@@ -36,7 +26,7 @@ TEST(Lifecycle, OpenWithNoChunkThenNewData) {
     ASSERT_FALSE(bed.NotesOf(DEN_SELECTION).empty());
     EXPECT_EQ(0u, bed.NotesOf(DEN_SELECTION).back().wParam);
 
-    bed.AddChunk(Named({"one", "two"}), 0);
+    bed.AddChunk(NamedEntries({"one", "two"}), 0);
     bed.ClearNotes();
     EXPECT_EQ(0, bed.Send(DEM_NEWDATA));
     EXPECT_EQ((std::vector<int32_t>{0, 1}), bed.ListedEntries());
@@ -72,7 +62,7 @@ TEST(Lifecycle, CompletionBits) {
 
 TEST(Lifecycle, RowBecomingListableLater) {
     HostBed bed;
-    bed.AddChunk(Named({"a", "b"}), 0, 0);
+    bed.AddChunk(NamedEntries({"a", "b"}), 0, 0);
     bed.Open();
     EXPECT_TRUE(bed.ListedEntries().empty());
     EXPECT_EQ(-1, bed.rec()->lastChunk);
@@ -96,7 +86,7 @@ void* __cdecl ShortChunk(uint32_t section, uint32_t chunk, uint32_t filter) {
 
 TEST(Lifecycle, ShortChunkBlockIsNotListed) {
     HostBed bed;
-    bed.AddChunk(Named({"a", "b"}), 0);
+    bed.AddChunk(NamedEntries({"a", "b"}), 0);
     ImportPatch patch(EngineModule(), "QTVCH.dll", "CHGetChunk", (void*)ShortChunk);
     ASSERT_TRUE(patch.ok());
     g_realGetChunk = (decltype(g_realGetChunk))patch.original();
@@ -113,9 +103,9 @@ TEST(Lifecycle, ShortChunkBlockIsNotListed) {
 
 TEST(Lifecycle, FirstAboveLastAddsNoLineButIsListed) {
     HostBed bed;
-    std::vector<uint8_t> chunk = BuildChunk(Named({"x"}), 0);
+    std::vector<uint8_t> chunk = BuildChunk(NamedEntries({"x"}), 0);
     bed.AddRawChunk(chunk, 5, 4);
-    bed.AddChunk(Named({"y"}), 6);
+    bed.AddChunk(NamedEntries({"y"}), 6);
     bed.Open();
     EXPECT_EQ((std::vector<int32_t>{6}), bed.ListedEntries());
     EXPECT_EQ(1, bed.rec()->lastChunk);
@@ -123,7 +113,7 @@ TEST(Lifecycle, FirstAboveLastAddsNoLineButIsListed) {
 
 TEST(Lifecycle, WrongSectionTypeStopsQuietly) {
     HostBed bed;
-    bed.AddChunk(Named({"a"}), 0);
+    bed.AddChunk(NamedEntries({"a"}), 0);
     bed.SetSectionType(4);
     bed.SetOption(OPT_ARCACTION, 1);
     bed.Open();
@@ -191,7 +181,7 @@ HGLOBAL WINAPI CountingGlobalAlloc(UINT flags, SIZE_T bytes) {
 TEST(Lifecycle, FailedListWindowEndsTheOpenSafely) {
     {
         HostBed bed;
-        bed.AddChunk(Named({"a"}), 0);
+        bed.AddChunk(NamedEntries({"a"}), 0);
         ImportPatch patch(EngineModule(), "user32.dll", "CreateWindowExA", (void*)FailingCreateWindowExA);
         ASSERT_TRUE(patch.ok());
         bed.Open();
@@ -223,7 +213,7 @@ TEST(Listing, InternalOrderWhateverTheArrival) {
     // Chunks arrive one message at a time, holding ever smaller entry numbers.
     int16_t firsts[] = {20, 10, 0};
     for (int16_t first : firsts) {
-        std::vector<TestEntry> entries = Named({"x", "y"});
+        std::vector<TestEntry> entries = NamedEntries({"x", "y"});
         bed.AddChunk(entries, first);
         bed.Send(DEM_NEWDATA);
     }
@@ -234,8 +224,8 @@ TEST(Listing, InternalOrderWhateverTheArrival) {
 TEST(Listing, ListingResumesAfterTheLastListedChunk) {
     HostBed bed;
     bed.Open(SORT_INTERNAL);
-    bed.AddChunk(Named({"c0", "c1"}), 0);
-    bed.AddChunk(Named({"c2", "c3"}), 2, 0);
+    bed.AddChunk(NamedEntries({"c0", "c1"}), 0);
+    bed.AddChunk(NamedEntries({"c2", "c3"}), 2, 0);
     bed.Send(DEM_NEWDATA);
     EXPECT_EQ((std::vector<int32_t>{0, 1}), bed.ListedEntries());
     EXPECT_EQ(0, bed.rec()->lastChunk);
@@ -247,15 +237,15 @@ TEST(Listing, ListingResumesAfterTheLastListedChunk) {
 
 TEST(Listing, ReverseNumberedChunksStillShowInEntryOrder) {
     HostBed bed;
-    bed.AddChunk(Named({"late"}), 10);
-    bed.AddChunk(Named({"early"}), -5);
+    bed.AddChunk(NamedEntries({"late"}), 10);
+    bed.AddChunk(NamedEntries({"early"}), -5);
     bed.Open(SORT_INTERNAL);
     EXPECT_EQ((std::vector<int32_t>{-5, 10}), bed.ListedEntries());
 }
 
 TEST(Listing, RedrawIsOffWhileAChunksLinesGoIn) {
     HostBed bed;
-    bed.AddChunk(Named({"a", "b", "c"}), 0);
+    bed.AddChunk(NamedEntries({"a", "b", "c"}), 0);
     static std::vector<std::pair<UINT, WPARAM>> sent;
     sent.clear();
     struct Spy {
@@ -313,9 +303,9 @@ TEST(SortOrder, FourOrdersAndNoOrder) {
     // Chunks that arrive later go in at their place of the descending order.
     {
         HostBed bed;
-        bed.AddChunk(Named({"a", "b"}), 0);
+        bed.AddChunk(NamedEntries({"a", "b"}), 0);
         bed.Open(SORT_INTERNAL | SORT_DESCENDING);
-        bed.AddChunk(Named({"c", "d"}), 2);
+        bed.AddChunk(NamedEntries({"c", "d"}), 2);
         bed.Send(DEM_NEWDATA);
         EXPECT_EQ((std::vector<int32_t>{3, 2, 1, 0}), bed.ListedEntries());
     }
@@ -349,7 +339,7 @@ TEST(SortOrder, MissingFieldsCompareAsEmptyAndZero) {
 
 TEST(SortOrder, ResortRebuildsAndDropsSelection) {
     HostBed bed;
-    bed.AddChunk(Named({"b", "c", "a"}), 0);
+    bed.AddChunk(NamedEntries({"b", "c", "a"}), 0);
     bed.Open(SORT_INTERNAL);
     bed.Send(DEM_SELECTALL);
     EXPECT_EQ(3, SendMessageA(bed.listBox(), LB_GETSELCOUNT, 0, 0));
