@@ -51,8 +51,9 @@ static uint16_t EntryCode(const LibraryReader* r) {
     }
 }
 
-// Formats whose headers hold names as bytes, with no character set.
-static bool NamesAreBytes(const LibraryReader* r) {
+// The tar family: tar, cpio and ar, plain headers one after another, each
+// followed by its entry's data.
+static bool TarFamily(const LibraryReader* r) {
     switch (LibraryFormat(r) & ARCHIVE_FORMAT_BASE_MASK) {
     case ARCHIVE_FORMAT_TAR:
     case ARCHIVE_FORMAT_CPIO:
@@ -62,6 +63,9 @@ static bool NamesAreBytes(const LibraryReader* r) {
         return false;
     }
 }
+
+// Formats whose headers hold names as bytes, with no character set.
+static bool NamesAreBytes(const LibraryReader* r) { return TarFamily(r); }
 
 // A wide name (UTF-16 on Windows, UTF-32 elsewhere) as UTF-8.
 static bool WideToUtf8(const wchar_t* w, std::string* out) {
@@ -553,16 +557,7 @@ static uint16_t Put(const ExtractSink& sink, ProgressMeter* meter, uint64_t* wri
 
 // Formats whose entries carry no checksum and are followed only by padding:
 // an error met after an entry's last byte concerns what follows it.
-static bool PaddingFollowsData(const LibraryReader* r) {
-    switch (LibraryFormat(r) & ARCHIVE_FORMAT_BASE_MASK) {
-    case ARCHIVE_FORMAT_TAR:
-    case ARCHIVE_FORMAT_CPIO:
-    case ARCHIVE_FORMAT_AR:
-        return true;
-    default:
-        return false;
-    }
-}
+static bool PaddingFollowsData(const LibraryReader* r) { return TarFamily(r); }
 
 // The archive library's own words for what went wrong.
 static uint16_t LibraryFails(const ExtractSink& sink, LibraryReader* r, uint16_t result, const char* otherwise) {
