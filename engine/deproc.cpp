@@ -5,6 +5,7 @@
 #include "base/command_guard.h"
 #include "base/display_record.h"
 #include "base/engine_module.h"
+#include "base/focus.h"
 #include "engine/lifecycle.h"
 #include "extract/commands.h"
 #include "model/listing.h"
@@ -16,6 +17,7 @@
 #include "view/layout.h"
 #include "view/list_keys.h"
 #include "view/scrolling.h"
+#include "view/top_line.h"
 #include "view/type_ahead.h"
 #include "vovav/protocol.h"
 
@@ -110,6 +112,41 @@ static LRESULT OnParentNotify(ArchiveDisplay* rec, WPARAM wParam) {
     return 0;
 }
 
+// New chunks are listed as one piece of list work: new lines can move the
+// list box's top line, and the one report after them says where it ended up.
+static void OnNewData(ArchiveDisplay* rec) {
+    BeginListWork(rec);
+    AddNewChunks(rec);
+    SetVertRange(rec);
+    TakeListTop(rec);
+    ReportVertPos(rec);
+    EndListWork(rec);
+}
+
+// Refilling the list in the new order puts the list box's top line back to the
+// first line; the reports after the refill say so.
+static void OnSortChanged(ArchiveDisplay* rec) {
+    SetCursor(rec->waitCursor);
+    BeginListWork(rec);
+    ResortList(rec);
+    TakeListTop(rec);
+    ReportVertPos(rec);
+    ReportHorzPos(rec);
+    EndListWork(rec);
+    SetCursor(rec->arrowCursor);
+    // The order usually comes from a dialog that has just closed.
+    ReturnFocusToView(rec);
+}
+
+// The list box's key questions: the view answers them; Enter opens the caret
+// entry before the list box does its own action.
+static LRESULT OnListKey(ArchiveDisplay* rec, WPARAM wParam, LPARAM lParam) {
+    bool openCaretEntry = false;
+    int16_t answer = ListKeyToItem(wParam, lParam, rec, &openCaretEntry);
+    if (openCaretEntry) OpenEntry(rec);
+    return (LRESULT)(int32_t)answer;
+}
+
 static void OnOptionChanged(ArchiveDisplay* rec, LPARAM option) {
     if ((uint32_t)option == OPT_ARCACTION) {
         uint32_t value = 0;
@@ -127,7 +164,7 @@ static void OnOptionChanged(ArchiveDisplay* rec, LPARAM option) {
         uint32_t none = ARCACTION_NONE;
         rec->host.setOption(&rec->host, OPT_ARCACTION, 0, &none);
     } else if ((uint32_t)option == OPT_ARCSORT) {
-        ResortList(rec);
+        OnSortChanged(rec);
     }
 }
 
@@ -179,7 +216,7 @@ extern "C" __declspec(dllexport) LRESULT __stdcall DEProc(UINT msg, WPARAM wPara
     case WM_KILLFOCUS: return OnKillFocus(rec, wParam, lParam);
     case WM_DRAWITEM: DrawListItem(rec, (const DRAWITEMSTRUCT*)lParam); return 0;
     case WM_MEASUREITEM: MeasureListItem(rec, (MEASUREITEMSTRUCT*)lParam); return 0;
-    case WM_VKEYTOITEM: return (LRESULT)(int32_t)ListKeyToItem(wParam, lParam, rec);
+    case WM_VKEYTOITEM: return OnListKey(rec, wParam, lParam);
     case WM_CHARTOITEM: return ViewIsOpen(rec) ? (LRESULT)(int32_t)ListCharToItem(rec, wParam) : -1;
     case WM_COMPAREITEM: return (LRESULT)(int32_t)CompareEntries(rec, (const COMPAREITEMSTRUCT*)lParam);
     case WM_COMMAND: return OnCommand(rec, wParam, lParam);
@@ -193,7 +230,7 @@ extern "C" __declspec(dllexport) LRESULT __stdcall DEProc(UINT msg, WPARAM wPara
     case DEM_OPENDISPLAY: OpenDisplay(rec); return 0;
     case DEM_CLOSEDISPLAY:
     case DEM_CLOSEDISPLAY_ALT: CloseDisplay(rec); return 0;
-    case DEM_NEWDATA: AddNewChunks(rec); return 0;
+    case DEM_NEWDATA: OnNewData(rec); return 0;
     case DEM_SIZE: {
         // Without a rectangle there is no new size to lay out.
         const int32_t* r = (const int32_t*)lParam;

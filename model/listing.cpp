@@ -4,8 +4,6 @@
 #include "base/display_record.h"
 #include "model/entry_access.h"
 #include "model/listing.h"
-#include "view/scrolling.h"
-#include "view/top_line.h"
 #include "vovav/host_libs.h"
 #include "vovav/protocol.h"
 
@@ -89,15 +87,8 @@ uint32_t AddNewChunks(ArchiveDisplay* rec) {
     uint8_t info[SECTION_INFO_SIZE];
     ReadSectionInfo(rec, info);
 
-    // New lines can move the list box's top line; the one report below says
-    // where it ended up.
-    BeginListWork(rec);
     int16_t n = (int16_t)CHTotalChunks(rec->host.sectionNumber, rec->host.filterHandle);
     for (int16_t c = (int16_t)(rec->lastChunk + 1); c < n; c++) ListChunk(rec, c);
-    SetVertRange(rec);
-    TakeListTop(rec);
-    ReportVertPos(rec);
-    EndListWork(rec);
     rec->chunkCount = n;
     if (ReadU16(info + SECTION_INFO_FLAGS) & (SECTION_FLAG_COMPLETE | SECTION_FLAG_END)) {
         rec->flags |= FLAG_SECTION_COMPLETE;

@@ -4,14 +4,11 @@
 #include <string.h>
 
 #include "base/display_record.h"
-#include "base/focus.h"
 #include "model/entry_access.h"
 #include "model/entry_fields.h"
 #include "model/listing.h"
 #include "model/sort_flags.h"
 #include "model/sort_order.h"
-#include "view/scrolling.h"
-#include "view/top_line.h"
 #include "vovav/protocol.h"
 
 static int16_t Sign(int32_t d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
@@ -106,10 +103,6 @@ int16_t CompareEntries(ArchiveDisplay* rec, const COMPAREITEMSTRUCT* compare) {
 
 uint32_t ResortList(ArchiveDisplay* rec) {
     rec->host.getOption(&rec->host, OPT_ARCSORT, 0, &rec->sortOrder);
-    SetCursor(rec->waitCursor);
-    // Refilling puts the list box's top line back to the first line; the report
-    // after the refill says so.
-    BeginListWork(rec);
     SendMessageA(rec->listBox, WM_SETREDRAW, FALSE, 0);
     SendMessageA(rec->listBox, LB_RESETCONTENT, 0, 0);
     rec->entryCount = 0;
@@ -117,12 +110,5 @@ uint32_t ResortList(ArchiveDisplay* rec) {
     SendMessageA(rec->listBox, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(rec->listBox, nullptr, TRUE);
     UpdateWindow(rec->listBox);
-    TakeListTop(rec);
-    ReportVertPos(rec);
-    ReportHorzPos(rec);
-    EndListWork(rec);
-    SetCursor(rec->arrowCursor);
-    // The order usually comes from a dialog that has just closed.
-    ReturnFocusToView(rec);
     return 0;
 }

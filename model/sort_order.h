@@ -7,4 +7,6 @@
 struct ArchiveDisplay;
 
 int16_t CompareEntries(ArchiveDisplay* rec, const COMPAREITEMSTRUCT* compare);
+// Refills the list in the host's sort order (OPT_ARCSORT); the view's
+// scrolling and the focus follow after it (the engine's DEM_OPTIONCHANGED).
 uint32_t ResortList(ArchiveDisplay* rec);

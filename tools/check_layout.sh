@@ -3,7 +3,7 @@
 # viewer include nothing of the engine but the public headers (include/), the
 # base folder includes only itself and include/, and engine/ (the entry point,
 # the dispatch, open and close) stands above every subsystem: no folder below it
-# includes it. Prints "ok" or "FAIL" lines and exits non-zero on a failure.
+# includes it, and each subsystem includes only those below it. Prints "ok" or "FAIL" lines and exits non-zero on a failure.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -25,4 +25,15 @@ check "host/ includes only host/ and include/" "$(includes_outside host host/ vo
 check "base/ includes only base/ and include/" "$(includes_outside base base/ vovav/)"
 below=$(for d in base model view extract output resources; do includes_outside "$d" base/ model/ view/ extract/ output/ resources/ vovav/; done)
 check "nothing below engine/ includes it" "$below"
+# The subsystems stand one above the other: entries (model/), the list view
+# (view/), saving and opening (extract/), text and printing (output/); each
+# includes only itself and the floors below it (with base/, resources/ and
+# include/), never one above.
+floors=(base model view extract output)
+upward=$(for i in 1 2 3 4; do
+  allowed=(resources/ vovav/)
+  for j in $(seq 0 "$i"); do allowed+=("${floors[$j]}/"); done
+  includes_outside "${floors[$i]}" "${allowed[@]}"
+done)
+check "model/, view/, extract/ and output/ include no floor above them" "$upward"
 exit $status

@@ -1,12 +1,11 @@
-// The list box's key questions (WM_VKEYTOITEM): Tab leaves the view, Enter opens
-// the caret entry, Left and Right scroll sideways, and Up, Down and Page Down
+// The list box's key questions (WM_VKEYTOITEM): Tab leaves the view, Enter asks
+// for the caret entry to be opened, Left and Right scroll sideways, and Up, Down and Page Down
 // report the recorded top line to the host before the list box acts on them.
 // Where the list box's own action then moves the list, the new top line is
 // reported after it (view/top_line.h).
 #include <windows.h>
 
 #include "base/display_record.h"
-#include "extract/commands.h"
 #include "view/list_keys.h"
 #include "view/scrolling.h"
 
@@ -19,8 +18,9 @@ static void SendHorzLine(ArchiveDisplay* rec, WPARAM direction) {
     SendMessageA(rec->host.displayWindow, WM_HSCROLL, direction, scrollWindow);
 }
 
-int16_t ListKeyToItem(WPARAM wParam, LPARAM lParam, ArchiveDisplay* rec) {
+int16_t ListKeyToItem(WPARAM wParam, LPARAM lParam, ArchiveDisplay* rec, bool* openCaretEntry) {
     (void)lParam;
+    *openCaretEntry = false;
     switch (LOWORD(wParam)) {
     case VK_TAB:
         // Arriving from the list box by Tab, the display window hands the focus
@@ -30,7 +30,7 @@ int16_t ListKeyToItem(WPARAM wParam, LPARAM lParam, ArchiveDisplay* rec) {
         rec->extra.tabbingOut = 0;
         return KEY_HANDLED;
     case VK_RETURN:
-        OpenEntry(rec);
+        *openCaretEntry = true;
         return KEY_DEFAULT;
     case VK_NEXT:
     case VK_UP:

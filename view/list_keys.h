@@ -6,4 +6,6 @@
 
 struct ArchiveDisplay;
 
-int16_t ListKeyToItem(WPARAM wParam, LPARAM lParam, ArchiveDisplay* rec);
+// The answer to the list box for a key; *openCaretEntry tells whether the
+// caret entry is to be opened (Enter), which the caller does before answering.
+int16_t ListKeyToItem(WPARAM wParam, LPARAM lParam, ArchiveDisplay* rec, bool* openCaretEntry);
