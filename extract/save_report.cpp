@@ -173,9 +173,15 @@ static void EntryText(ArchiveDisplay* rec, char out[ENTRY_TEXT_SIZE]) {
     strcat(out, name);
 }
 
-static void NoteFailedEntry(ArchiveDisplay* rec, const char* reason) {
+static void NoteFailedEntry(ArchiveDisplay* rec, const char* said) {
     char entry[ENTRY_TEXT_SIZE];
     EntryText(rec, entry);
+    // The reason is one line without a tab, so that the entry's record ends at
+    // its last tab whatever the name holds.
+    char reason[REASON_SIZE];
+    CopyBoundedText(reason, sizeof reason, said, ProcessCodePage());
+    for (char* c = reason; *c; c++)
+        if ((uint8_t)*c < 0x20) *c = ' ';
     Append(entry, strlen(entry)) && Append("\t", 1) && Append(reason, strlen(reason)) && Append("\r\n", 2);
     if (g_run.failed < REPORT_BOX_LINES) {
         // Names as the list shows them: a line break in a name cannot pass for

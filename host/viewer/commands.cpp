@@ -289,18 +289,29 @@ LRESULT OnSaveReport(ViewerApp* app, const SaveReport* report) {
     return t->collecting ? 1 : 0;
 }
 
-std::string SaveTallyText(const SaveTally& tally, size_t maxNamed) {
-    std::string text = Grouped(tally.failed) + " of " + Grouped(tally.entries) + " entries were not saved:";
-    size_t named = 0, start = 0;
-    while (start < tally.failures.size() && named < maxNamed) {
+std::vector<SaveFailure> SaveFailures(const SaveTally& tally) {
+    std::vector<SaveFailure> out;
+    size_t start = 0;
+    while (start < tally.failures.size()) {
         size_t end = tally.failures.find("\r\n", start);
         if (end == std::string::npos) end = tally.failures.size();
         std::string line = tally.failures.substr(start, end - start);
-        size_t tab = line.find('\t');
-        if (tab != std::string::npos) line = line.substr(0, tab) + ": " + line.substr(tab + 1);
-        text += "\n" + line;
-        named++;
+        // The reason holds no tab; the name may.
+        size_t tab = line.rfind('\t');
+        if (tab == std::string::npos) out.push_back({line, std::string()});
+        else out.push_back({line.substr(0, tab), line.substr(tab + 1)});
         start = end + 2;
+    }
+    return out;
+}
+
+std::string SaveTallyText(const SaveTally& tally, size_t maxNamed) {
+    std::string text = Grouped(tally.failed) + " of " + Grouped(tally.entries) + " entries were not saved:";
+    size_t named = 0;
+    for (const SaveFailure& f : SaveFailures(tally)) {
+        if (named == maxNamed) break;
+        text += "\n" + f.entry + (f.reason.empty() ? "" : ": " + f.reason);
+        named++;
     }
     if (tally.failed > named) text += "\n... and " + Grouped(tally.failed - named) + " more.";
     return text;

@@ -357,6 +357,13 @@ void OnViewFile(ViewerApp* app, const uint8_t* request);
 // DEN_SAVEREPORT: kept in the save's tally while the viewer runs one; answers
 // 1 when the viewer tells the user itself.
 LRESULT OnSaveReport(ViewerApp* app, const SaveReport* report);
+// The entries a save did not save, each with its reason, as the engine's
+// reports list them.
+struct SaveFailure {
+    std::string entry;   // "directory\name"
+    std::string reason;
+};
+std::vector<SaveFailure> SaveFailures(const SaveTally& tally);
 // The entries not saved, for a person: how many, and the first of them.
 std::string SaveTallyText(const SaveTally& tally, size_t maxNamed);
 // Shows an extracted archive in place of the current one, which Back brings

@@ -453,17 +453,8 @@ int RunScript(ViewerApp* app, const ViewerOptions& o) {
         std::string dir = o.saveAll;
         if (dir.back() != '\\') dir += '\\';
         SaveEntries(app, ARCACTION_SAVE_ALL, dir, true, &tally);
-        size_t start = 0;
-        while (start < tally.failures.size()) {
-            size_t end = tally.failures.find("\r\n", start);
-            if (end == std::string::npos) end = tally.failures.size();
-            std::string line = tally.failures.substr(start, end - start);
-            size_t tab = line.find('\t');
-            std::string name = tab == std::string::npos ? line : line.substr(0, tab);
-            std::string reason = tab == std::string::npos ? std::string() : line.substr(tab + 1);
-            WriteStderr("save all: not saved: " + Shown(name) + ": " + Shown(reason) + "\n");
-            start = end + 2;
-        }
+        for (const SaveFailure& f : SaveFailures(tally))
+            WriteStderr("save all: not saved: " + Shown(f.entry) + ": " + Shown(f.reason) + "\n");
         const uint32_t listed = (uint32_t)SendMessageA(EngineListBox(app), LB_GETCOUNT, 0, 0);
         const uint32_t wanted = FlatListParts(app) > 1 && !o.folderGiven ? tally.entries : listed;
         if (tally.reports == 0) {

@@ -115,7 +115,8 @@ struct SaveReport {
     uint32_t failed;        // 0x10: not saved, each with a line in failures
     uint32_t stopped;       // 0x14: 1 when the user cancelled before the last entry
     uint32_t overwrite;     // 0x18: the answer for all files given (OVERWRITE_)
-    const char* failures;   // 0x1C: "directory\name<TAB>reason<CR><LF>" for each entry not saved
+    const char* failures;   // 0x1C: "directory\name<TAB>reason<CR><LF>" for each entry not saved;
+                            //       the reason holds no tab or line break (the name may)
     char targetDir[260];    // 0x20: the directory saved into, ending in a backslash
     uint32_t unused124;     // 0x124
 };
