@@ -215,6 +215,74 @@ LRESULT SendEngine(HostView* view, UINT msg, WPARAM wParam, LPARAM lParam) {
     return result;
 }
 
+bool ScrollBarLook::operator==(const ScrollBarLook& o) const {
+    return min == o.min && max == o.max && page == o.page && pos == o.pos && enabled == o.enabled &&
+           bars == o.bars && memcmp(arrows, o.arrows, sizeof arrows) == 0;
+}
+
+namespace {
+
+// Index 0 is the horizontal scroll window, 1 the vertical one.
+HWND ScrollWindow(const HostView* view, int k) { return k == 0 ? view->horzScroll : view->vertScroll; }
+
+ScrollBarLook LookOf(HWND window, int k) {
+    ScrollBarLook look = {};
+    SCROLLINFO si = {};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_ALL;
+    if (GetScrollInfo(window, k == 0 ? SB_HORZ : SB_VERT, &si)) {
+        look.min = si.nMin;
+        look.max = si.nMax;
+        look.page = (int)si.nPage;
+        look.pos = si.nPos;
+    }
+    look.enabled = IsWindowEnabled(window) != 0;
+    look.bars = GetWindowLongA(window, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL);
+    SCROLLBARINFO sbi = {};
+    sbi.cbSize = sizeof sbi;
+    if (GetScrollBarInfo(window, k == 0 ? OBJID_HSCROLL : OBJID_VSCROLL, &sbi))
+        memcpy(look.arrows, sbi.rgstate, sizeof look.arrows);
+    return look;
+}
+
+}  // namespace
+
+LRESULT SendEngineBarsHeld(HostView* view, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (view->barsHeld++ == 0) {
+        // A window that is not shown is left as it is: turning its drawing
+        // back on would show it.
+        for (int k = 0; k < 2; k++) {
+            HWND window = ScrollWindow(view, k);
+            view->heldWindows[k] = window && IsWindowVisible(window);
+            if (!view->heldWindows[k]) continue;
+            view->heldLooks[k] = LookOf(window, k);
+            SendMessageA(window, WM_SETREDRAW, FALSE, 0);
+        }
+    }
+    LRESULT result = SendEngine(view, msg, wParam, lParam);
+    if (--view->barsHeld == 0) {
+        for (int k = 0; k < 2; k++) {
+            HWND window = ScrollWindow(view, k);
+            if (!view->heldWindows[k]) continue;
+            view->heldWindows[k] = false;
+            if (!IsWindow(window)) continue;
+            SendMessageA(window, WM_SETREDRAW, TRUE, 0);
+            if (!(LookOf(window, k) == view->heldLooks[k])) view->barsBehind[k] = true;
+        }
+    }
+    return result;
+}
+
+void DrawScrollBars(HostView* view, bool whole) {
+    if (view->barsHeld > 0) return;
+    for (int k = 0; k < 2; k++) {
+        if (!view->barsBehind[k] && !whole) continue;
+        view->barsBehind[k] = false;
+        HWND window = ScrollWindow(view, k);
+        if (window && IsWindowVisible(window)) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
+    }
+}
+
 void SetOptionValue(HostView* view, uint32_t id, uint32_t value) {
     std::vector<uint8_t> bytes(4);
     memcpy(bytes.data(), &value, 4);
@@ -252,6 +320,9 @@ std::vector<uint8_t> LocaleIntlBlock() {
 uint32_t ProduceChunks(HostView* view, uint32_t maxChunks) {
     uint32_t made = ProduceQuietly(view, maxChunks);
     TellEngine(view, made);
+    // Called inside the engine's own work too, when a paint of the bars may
+    // be due: the held message took it.
+    DrawScrollBars(view, true);
     return made;
 }
 
@@ -279,7 +350,7 @@ void TellEngine(HostView* view, uint32_t made) {
     uint32_t pending = CHKitPendingChunks(view->filter, 0);
     bool tell = made > 0 || pending > 0 || (complete && !view->reportedComplete);
     if (tell && view->open) {
-        SendEngine(view, DEM_NEWDATA);
+        SendEngineBarsHeld(view, DEM_NEWDATA);
         if (view->timing && !view->timedFirstData && made > 0) {
             view->timedFirstData = true;
             TimingNote("first entries sent to the engine after %.1f ms\n", view->started);

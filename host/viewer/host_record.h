@@ -23,6 +23,16 @@ struct PrintFontValue {
 };
 static_assert(sizeof(PrintFontValue) == PRINT_FONT_VALUE_SIZE, "the engine reads the print font into 48 bytes");
 
+// What a scroll window's bar shows: its scale and position, and whether the
+// window and the bar's arrows are enabled.
+struct ScrollBarLook {
+    int min, max, page, pos;
+    bool enabled;
+    LONG bars;        // the window's WS_HSCROLL and WS_VSCROLL
+    DWORD arrows[6];  // the states GetScrollBarInfo gives
+    bool operator==(const ScrollBarLook& o) const;
+};
+
 struct HostView {
     // The engine, loaded as a host loads it.
     HMODULE engine = nullptr;
@@ -46,6 +56,14 @@ struct HostView {
     OutputRecord* printing = nullptr;
 
     HWND frame = nullptr, display = nullptr, horzScroll = nullptr, vertScroll = nullptr;
+    // Engine messages sent with the scroll windows' drawing held (see
+    // SendEngineBarsHeld): how deep; per window (horizontal, vertical) whether
+    // it is held, what it showed before, and whether what is on the screen is
+    // behind what it holds.
+    int barsHeld = 0;
+    bool heldWindows[2] = {};
+    ScrollBarLook heldLooks[2] = {};
+    bool barsBehind[2] = {};
 
     // With timing on, the time from the program's start to the first new data
     // that brought entries goes to stderr.
@@ -65,6 +83,17 @@ bool CreateRecord(HostView* view, std::string* error);
 void FreeRecord(HostView* view);
 
 LRESULT SendEngine(HostView* view, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+// The same with the two scroll windows' drawing held while the engine works:
+// in one message the engine sets a bar's range, page and position one after
+// the other and tells the host each time, which sets it again, and every one
+// of those calls draws the bar (a themed bar takes milliseconds to draw). The
+// bars are drawn once, by DrawScrollBars. Holding a window's drawing also
+// drops a paint it had due.
+LRESULT SendEngineBarsHeld(HostView* view, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+// Has the bars that an engine message changed drawn with the next paint; with
+// whole, every bar shown (as after the windows were moved, or when a paint was
+// due before the message).
+void DrawScrollBars(HostView* view, bool whole = false);
 
 // Options as the engine reads and writes them.
 void SetOptionValue(HostView* view, uint32_t id, uint32_t value);
@@ -80,7 +109,8 @@ std::vector<uint8_t> LocaleIntlBlock();
 uint32_t ProduceChunks(HostView* view, uint32_t maxChunks);
 // The two halves of it: the filter's production alone, and the message to the
 // engine of what arrived (made: the chunks made since the last one), so that a
-// host may let the filter make many chunks for each message.
+// host may let the filter make many chunks for each message. TellEngine leaves
+// the scroll bars to DrawScrollBars.
 uint32_t ProduceQuietly(HostView* view, uint32_t maxChunks);
 void TellEngine(HostView* view, uint32_t made);
 // Whether the filter or the engine still waits for production.

@@ -57,7 +57,11 @@ bool PreTranslate(ViewerApp* app, MSG* m) {
 
 // A slice ends after this long, or once this many chunks are there for the
 // engine to list.
-enum : DWORD { READ_SLICE_MS = 50, SLICE_STEP_CHUNKS = 2, SLICE_CHUNKS = 128 };
+enum : DWORD { READ_SLICE_MS = 25, SLICE_STEP_CHUNKS = 2, SLICE_CHUNKS = 32 };
+// While the archive is read, the status line is written and the scroll bars
+// are drawn again at most this often, and once more when the read ends: each
+// costs milliseconds to draw, as much as a slice of reading.
+enum : DWORD { SHOW_INTERVAL_MS = 200 };
 
 double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
     LARGE_INTEGER frequency;
@@ -70,6 +74,7 @@ int RunInteractive(ViewerApp* app) {
     LARGE_INTEGER lastLook = {};
     double longestWait = 0;
     bool wasReading = false;
+    DWORD lastShown = 0;
     for (;;) {
         if (app->view.timing) {
             LARGE_INTEGER now;
@@ -102,7 +107,12 @@ int RunInteractive(ViewerApp* app) {
             TellEngine(&v, made);
             SyncFolderPane(app);
             RestoreFolder(app);
-            UpdateStatus(app);
+            DWORD now = GetTickCount();
+            if (empty || !ProductionPending(&v) || now - lastShown >= SHOW_INTERVAL_MS) {
+                lastShown = now;
+                UpdateStatus(app);
+                DrawScrollBars(&v);
+            }
             // While the queue never runs dry, the tree's paint would wait for
             // the end of the read.
             if (app->pane.shown) UpdateWindow(app->pane.tree);

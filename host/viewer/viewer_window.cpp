@@ -58,6 +58,8 @@ LRESULT CALLBACK ScrollProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 enum : int { SPLITTER_WIDTH = 5, PANE_MIN_WIDTH = 60 };
+// The status line: the count of entries, of the selected, and the reading's.
+enum : int { STATUS_PARTS = 3 };
 
 // The frame's client area below the menu and above the status bar.
 RECT PaneArea(ViewerApp* app) {
@@ -332,8 +334,8 @@ void LayoutFrame(ViewerApp* app) {
         // The counts take what they need; the rest is the reading's and the folder's.
         int width = client.right;
         int counts = width / 6 < 150 ? width / 6 : 150;
-        int parts[3] = {counts, 2 * counts, -1};
-        SendMessageA(app->status, SB_SETPARTS, 3, (LPARAM)parts);
+        int parts[STATUS_PARTS] = {counts, 2 * counts, -1};
+        SendMessageA(app->status, SB_SETPARTS, STATUS_PARTS, (LPARAM)parts);
     }
     PlaceFindBox(app, client.right);
     // Only an archive's files can be searched.
@@ -369,7 +371,8 @@ void LayoutFrame(ViewerApp* app) {
     }
     if (v.open) {
         int32_t rect[4] = {0, 0, w, h};
-        SendEngine(&v, DEM_SIZE, 0, (LPARAM)rect);
+        SendEngineBarsHeld(&v, DEM_SIZE, 0, (LPARAM)rect);
+        DrawScrollBars(&v, true);
     }
     InvalidateRect(v.frame, nullptr, TRUE);
 }
@@ -467,10 +470,11 @@ bool ShowDocument(ViewerApp* app, uint32_t document, std::string* error) {
     }
     LayoutFrame(app);
     QueryPerformanceCounter(&v.opened);
-    SendEngine(&v, DEM_OPENDISPLAY);
+    SendEngineBarsHeld(&v, DEM_OPENDISPLAY);
     v.open = true;
     // A folder's document holds what the archive's index had at once.
-    if (CHTotalChunks(0, document) > 0) SendEngine(&v, DEM_NEWDATA);
+    if (CHTotalChunks(0, document) > 0) SendEngineBarsHeld(&v, DEM_NEWDATA);
+    DrawScrollBars(&v, true);
     app->header.offset = 0;
     LayoutFrame(app);
     SyncColumnHeader(app);
@@ -483,10 +487,21 @@ namespace {
 // A text as wide as a status bar's part, or cut between characters with "..."
 // at its end; drawn through the Unicode call, whatever the characters.
 void SetStatusPart(HWND status, int part, const std::string& text) {
-    std::wstring w = WideText(text);
     RECT r = {};
     SendMessageA(status, SB_GETRECT, (WPARAM)part, (LPARAM)&r);
     int room = r.right - r.left - 2 * GetSystemMetrics(SM_CXEDGE) - 6;
+    // A part is drawn again whenever its text is set: only when it changes.
+    struct Shown {
+        HWND status;
+        int room;
+        std::string text;
+    };
+    static Shown shown[STATUS_PARTS];
+    if (part < 0 || part >= STATUS_PARTS) return;
+    Shown& last = shown[part];
+    if (last.status == status && last.room == room && last.text == text) return;
+    last = Shown{status, room, text};
+    std::wstring w = WideText(text);
     HDC dc = GetDC(status);
     HGDIOBJ old = SelectObject(dc, (HGDIOBJ)SendMessageA(status, WM_GETFONT, 0, 0));
     SIZE size = {};
