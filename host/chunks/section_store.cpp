@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <string.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -25,6 +26,12 @@ struct PendingChunk {
     uint8_t flags;
 };
 
+// The entries of one published chunk, for finding an entry's chunk.
+struct RowSpan {
+    int16_t first, last;
+    uint32_t row;
+};
+
 struct Section {
     uint32_t number = 0;
     uint8_t info[SECTION_INFO_SIZE] = {};
@@ -32,6 +39,11 @@ struct Section {
     uint32_t tableRows = 0;  // capacity of the table block in rows
     std::vector<HGLOBAL> chunks;
     std::vector<PendingChunk> pending;
+    // The chunks that hold entries, in table order. While each one's entries
+    // follow all of the previous one's (as every filter numbers them), an
+    // entry's chunk is found by a binary search; else every row is searched.
+    std::vector<RowSpan> spans;
+    bool spansInOrder = true;
 };
 
 struct Document {
@@ -102,8 +114,27 @@ bool PublishChunk(Section* s, const PendingChunk& p) {
     WriteU16(row + 0x0C, (uint16_t)p.first);
     WriteU16(row + 0x0E, (uint16_t)p.last);
     GlobalUnlock(s->table);
+    if (p.first <= p.last) {
+        if (!s->spans.empty() && p.first <= s->spans.back().last) s->spansInOrder = false;
+        s->spans.push_back({p.first, p.last, (uint32_t)s->chunks.size()});
+    }
     s->chunks.push_back(p.chunk);
     return true;
+}
+
+// The record of an entry in the chunk of a row; 0 when the row does not hold it.
+uint32_t RecordInRow(const Section* s, const uint8_t* table, size_t row, int16_t entry, uint8_t* out, uint32_t size) {
+    const uint8_t* r = table + row * ROW_SIZE;
+    int16_t first = (int16_t)(r[0x0C] | (r[0x0D] << 8)), last = (int16_t)(r[0x0E] | (r[0x0F] << 8));
+    if (entry < first || entry > last) return 0;
+    const uint8_t* chunk = (const uint8_t*)GlobalLock(s->chunks[row]);
+    if (!chunk) return 0;
+    const uint8_t* record;
+    uint32_t n = 0;
+    if (!ChunkRecordBytes(chunk, first, last, entry, &record, &n)) n = 0;
+    if (n > 0) memcpy(out, record, n < size ? n : size);
+    GlobalUnlock(s->chunks[row]);
+    return n;
 }
 
 void PublishPending(Section* s) {
@@ -243,18 +274,15 @@ uint32_t __cdecl CHKitEntryRecord(uint32_t filter, uint32_t section, int32_t ent
     const uint8_t* table = (const uint8_t*)GlobalLock(s->table);
     if (!table) return 0;
     uint32_t length = 0;
-    for (size_t row = 0; row < s->chunks.size() && length == 0; row++) {
-        const uint8_t* r = table + row * ROW_SIZE;
-        int16_t first = (int16_t)(r[0x0C] | (r[0x0D] << 8)), last = (int16_t)(r[0x0E] | (r[0x0F] << 8));
-        if (entry < first || entry > last) continue;
-        const uint8_t* chunk = (const uint8_t*)GlobalLock(s->chunks[row]);
-        const uint8_t* record;
-        uint32_t n;
-        if (chunk && ChunkRecordBytes(chunk, first, last, (int16_t)entry, &record, &n) && n > 0) {
-            memcpy(out, record, n < size ? n : size);
-            length = n;
-        }
-        if (chunk) GlobalUnlock(s->chunks[row]);
+    if (s->spansInOrder) {
+        // The one chunk whose entries can include it.
+        auto after = std::upper_bound(s->spans.begin(), s->spans.end(), (int16_t)entry,
+                                      [](int16_t e, const RowSpan& span) { return e < span.first; });
+        if (after != s->spans.begin() && entry <= (after - 1)->last)
+            length = RecordInRow(s, table, (after - 1)->row, (int16_t)entry, out, size);
+    } else {
+        for (size_t row = 0; row < s->chunks.size() && length == 0; row++)
+            length = RecordInRow(s, table, row, (int16_t)entry, out, size);
     }
     GlobalUnlock(s->table);
     return length;
