@@ -25,28 +25,32 @@ char ShortEscape(unsigned char b) {
 
 }  // namespace
 
-std::string EscapeControls(const std::string& text, bool utf8, bool backslashes) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); i++) {
+void AppendEscaped(std::string* out, const char* text, size_t length, bool utf8, bool backslashes) {
+    for (size_t i = 0; i < length; i++) {
         unsigned char b = (unsigned char)text[i];
         if (b < 0x20 || b == 0x7F) {
             if (char s = ShortEscape(b)) {
-                out.push_back('\\');
-                out.push_back(s);
+                out->push_back('\\');
+                out->push_back(s);
             } else {
-                Octal(&out, b);
+                Octal(out, b);
             }
         } else if (b == '\\' && backslashes) {
-            out += "\\\\";
-        } else if (utf8 && b == 0xC2 && i + 1 < text.size() && (unsigned char)text[i + 1] >= 0x80 &&
+            *out += "\\\\";
+        } else if (utf8 && b == 0xC2 && i + 1 < length && (unsigned char)text[i + 1] >= 0x80 &&
                    (unsigned char)text[i + 1] <= 0x9F) {
             // A C1 control: CSI (U+009B) alone starts a terminal command.
-            Octal(&out, b);
-            Octal(&out, (unsigned char)text[++i]);
+            Octal(out, b);
+            Octal(out, (unsigned char)text[++i]);
         } else {
-            out.push_back((char)b);
+            out->push_back((char)b);
         }
     }
+}
+
+std::string EscapeControls(const std::string& text, bool utf8, bool backslashes) {
+    std::string out;
+    out.reserve(text.size());
+    AppendEscaped(&out, text.data(), text.size(), utf8, backslashes);
     return out;
 }

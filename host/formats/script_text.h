@@ -11,3 +11,5 @@
 // that the escapes read back unambiguously; a field whose backslashes are
 // separators keeps them.
 std::string EscapeControls(const std::string& text, bool utf8, bool backslashes = true);
+// The same escaped text appended to *out, for building long texts in one string.
+void AppendEscaped(std::string* out, const char* text, size_t length, bool utf8, bool backslashes = true);

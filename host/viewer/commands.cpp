@@ -151,14 +151,23 @@ struct ShownEntry {
     size_t values = 1;  // the code field is always written, empty when missing
 };
 
-std::string FieldText(const uint8_t* record, uint32_t length, uint8_t tag, bool* present = nullptr) {
+// The field's text up to its first 0 byte in *out (empty when the record has
+// no such field); true when the field is there with at least one byte. The
+// string keeps its room from entry to entry.
+bool FieldText(const uint8_t* record, uint32_t length, uint8_t tag, std::string* out) {
     const uint8_t* data;
     uint32_t n;
-    bool found = RecordFieldBytes(record, length, tag, &data, &n);
-    if (present) *present = found && n > 0;
-    if (!found) return std::string();
-    std::string text((const char*)data, n);
-    return text.substr(0, text.find('\0'));
+    out->clear();
+    if (!RecordFieldBytes(record, length, tag, &data, &n)) return false;
+    const uint8_t* end = (const uint8_t*)memchr(data, 0, n);
+    out->assign((const char*)data, end ? (size_t)(end - data) : n);
+    return n > 0;
+}
+
+bool FieldPresent(const uint8_t* record, uint32_t length, uint8_t tag) {
+    const uint8_t* data;
+    uint32_t n;
+    return RecordFieldBytes(record, length, tag, &data, &n) && n > 0;
 }
 
 bool ReadShownEntry(ViewerApp* app, int16_t entry, ShownEntry* e) {
@@ -166,22 +175,33 @@ bool ReadShownEntry(ViewerApp* app, int16_t entry, ShownEntry* e) {
     uint32_t length = CHKitEntryRecord(app->view.header()->filterHandle, app->view.header()->sectionNumber, entry,
                                        record, sizeof record);
     if (length == 0 || length > sizeof record) return false;
-    e->name = FieldText(record, length, ARCF_NAME);
-    e->path = FieldText(record, length, ARCF_PATH);
+    FieldText(record, length, ARCF_NAME, &e->name);
+    FieldText(record, length, ARCF_PATH, &e->path);
     for (char& c : e->path)
         if (c == '/') c = '\\';
-    e->text = FieldText(record, length, ARCF_TEXT, &e->hasText);
+    e->hasText = FieldText(record, length, ARCF_TEXT, &e->text);
     e->values = 1;
-    for (uint8_t tag : {ARCF_DATE, ARCF_TIME, ARCF_SIZE}) {
-        bool present;
-        FieldText(record, length, tag, &present);
-        if (present) e->values++;
-    }
+    for (uint8_t tag : {ARCF_DATE, ARCF_TIME, ARCF_SIZE})
+        if (FieldPresent(record, length, tag)) e->values++;
     return true;
 }
 
 bool StartsWithAt(const std::string& text, size_t at, const std::string& part) {
     return text.size() >= at && text.compare(at, part.size(), part) == 0;
+}
+
+// Where the entry's line ends in the text, from p, the end of its value
+// fields: behind its tab-led directory and free text and the CR LF; npos when
+// the text there is not the entry's.
+size_t LineTailEnd(const std::string& text, size_t p, const ShownEntry& f) {
+    auto tabbed = [&](const std::string& part) {
+        if (p >= text.size() || text[p] != '\t' || !StartsWithAt(text, p + 1, part)) return false;
+        p += 1 + part.size();
+        return true;
+    };
+    if (!f.path.empty() && !tabbed(f.path)) return std::string::npos;
+    if (f.hasText && !tabbed(f.text)) return std::string::npos;
+    return p <= text.size() && text.compare(p, 2, "\r\n") == 0 ? p + 2 : std::string::npos;
 }
 
 }  // namespace
@@ -199,40 +219,46 @@ std::string ScriptListText(ViewerApp* app, const std::string& text) {
     HWND list = EngineListBox(app);
     const int count = (int)SendMessageA(list, LB_GETCOUNT, 0, 0);
     std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    ShownEntry f;
     size_t at = 0;
     for (int i = 0; i < count && at < text.size(); i++) {
         // The line is the name, the value fields (which hold no tab, CR or
         // LF), then the directory and the free text: the entry's own fields
         // tell where its texts begin and end, whatever bytes they hold.
-        ShownEntry f;
         bool known = ReadShownEntry(app, (int16_t)SendMessageA(list, LB_GETITEMDATA, i, 0), &f);
-        const std::string& name = f.name;
-        std::string tail;
-        if (!f.path.empty()) tail += "\t" + f.path;
-        if (f.hasText) tail += "\t" + f.text;
-        tail += "\r\n";
-        size_t values = known ? f.values : 0;
-        size_t p = at + name.size();
-        bool fits = known && StartsWithAt(text, at, name);
-        for (size_t v = 0; fits && v < values; v++) {
+        size_t p = at + f.name.size();
+        bool fits = known && StartsWithAt(text, at, f.name);
+        for (size_t v = 0; fits && v < f.values; v++) {
             fits = p < text.size() && text[p] == '\t';
             if (fits) p = text.find_first_of("\t\r\n", p + 1);
             if (p == std::string::npos) fits = false;
         }
-        if (fits && StartsWithAt(text, p, tail)) {
-            out += EscapeControls(name, utf8) + text.substr(at + name.size(), p - at - name.size());
-            if (!f.path.empty()) out += "\t" + EscapeControls(f.path, utf8, false);
-            if (f.hasText) out += "\t" + EscapeControls(f.text, utf8);
+        size_t end = fits ? LineTailEnd(text, p, f) : std::string::npos;
+        if (end != std::string::npos) {
+            AppendEscaped(&out, f.name.data(), f.name.size(), utf8);
+            out.append(text, at + f.name.size(), p - at - f.name.size());
+            if (!f.path.empty()) {
+                out += '\t';
+                AppendEscaped(&out, f.path.data(), f.path.size(), utf8, false);
+            }
+            if (f.hasText) {
+                out += '\t';
+                AppendEscaped(&out, f.text.data(), f.text.size(), utf8);
+            }
             out += "\r\n";
-            at = p + tail.size();
+            at = end;
             continue;
         }
         // Not the line expected: the rest of the text up to its next line
         // end, escaped but for its tabs.
-        size_t end = text.find("\r\n", at);
+        end = text.find("\r\n", at);
         if (end == std::string::npos) end = text.size();
         std::vector<std::string> fields = Fields(text.substr(at, end - at));
-        for (size_t k = 0; k < fields.size(); k++) out += (k ? "\t" : "") + EscapeControls(fields[k], utf8);
+        for (size_t k = 0; k < fields.size(); k++) {
+            if (k) out += '\t';
+            AppendEscaped(&out, fields[k].data(), fields[k].size(), utf8);
+        }
         out += "\r\n";
         at = end + 2;
     }
