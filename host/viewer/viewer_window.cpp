@@ -16,13 +16,28 @@ const char kFrameClass[] = "ArchiveViewerFrame";
 const char kDisplayClass[] = "ArchiveViewerDisplay";
 const char kScrollClass[] = "ArchiveViewerScroll";
 
+// The display window that had the last message, with its view: while the list
+// box fills, it asks its owner to compare two lines many times for each line,
+// and reading the window's own data is one more system call each time.
+struct DisplayView {
+    HWND window;
+    HostView* view;
+};
+DisplayView g_lastDisplay;
+
+HostView* ViewOfDisplay(HWND hwnd) {
+    if (hwnd != g_lastDisplay.window) g_lastDisplay = {hwnd, (HostView*)GetWindowLongPtrA(hwnd, GWLP_USERDATA)};
+    return g_lastDisplay.view;
+}
+
 // The display window belongs to the engine: from its creation on, every message
 // is handed to DEProc with the view's record.
 LRESULT CALLBACK DisplayProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    HostView* view = (HostView*)GetWindowLongPtrA(hwnd, GWLP_USERDATA);
+    HostView* view = ViewOfDisplay(hwnd);
     if (msg == WM_NCCREATE) {
         view = (HostView*)((CREATESTRUCTA*)lParam)->lpCreateParams;
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, (LONG_PTR)view);
+        g_lastDisplay = {hwnd, view};
         // The engine's default processing goes to the display window, so the
         // record names it before the first message reaches the engine.
         if (view && view->record) view->header()->displayWindow = hwnd;
@@ -33,7 +48,10 @@ LRESULT CALLBACK DisplayProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     view->engineDepth++;
     LRESULT result = view->proc(msg, wParam, lParam, view->record);
     view->engineDepth--;
-    if (msg == WM_NCDESTROY) SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+    if (msg == WM_NCDESTROY) {
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+        g_lastDisplay = {};
+    }
     return result;
 }
 
