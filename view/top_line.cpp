@@ -27,9 +27,24 @@ void EndListWork(ArchiveDisplay* rec) {
     if (rec->extra.listWork > 0) rec->extra.listWork--;
 }
 
+// Questions that only read the list box's state: they cannot move its top
+// line, and they come once per line when the host or the engine walks the
+// list, so they go straight to the list box.
+static bool OnlyReads(UINT msg) {
+    switch (msg) {
+    case LB_GETITEMDATA: case LB_GETCOUNT: case LB_GETSEL: case LB_GETSELCOUNT: case LB_GETSELITEMS:
+    case LB_GETITEMRECT: case LB_GETTOPINDEX: case LB_GETCARETINDEX: case LB_GETANCHORINDEX:
+    case LB_GETITEMHEIGHT: case LB_GETCURSEL:
+        return true;
+    default:
+        return false;
+    }
+}
+
 static LRESULT CALLBACK WatchedListBoxProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     ArchiveDisplay* rec = (ArchiveDisplay*)GetWindowLongPtrA(window, GWLP_USERDATA);
     WNDPROC listBoxProc = rec->extra.listBoxProc;
+    if (OnlyReads(msg)) return CallWindowProcA(listBoxProc, window, msg, wParam, lParam);
     switch (msg) {
     case WM_NCDESTROY:
         // The last message of the window: it leaves with its own procedure.
