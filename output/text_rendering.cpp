@@ -24,26 +24,34 @@ uint32_t RenderEntryLine(ArchiveDisplay* rec, char* line) {
 
 // Appends every selected entry's line; false when the block could not grow
 // (it has then been freed). *block follows the block when it moves.
+// The text needs whole steps of TEXT_BLOCK_STEP with the reserve behind its
+// last line; the block itself grows ahead by doubling, so that a long text is
+// not copied again for every step, and is cut back to the steps at the end.
 static bool AppendSelectedLines(ArchiveDisplay* rec, HGLOBAL* block, const uint32_t* positions, uint16_t count) {
-    uint32_t size = TEXT_BLOCK_STEP;
+    uint32_t size = TEXT_BLOCK_STEP;  // what the text needs
+    uint32_t room = TEXT_BLOCK_STEP;  // what the block holds
     uint32_t used = 0;
     char line[ENTRY_LINE_MAX];
+    char* text = nullptr;
     for (uint16_t i = 0; i < count; i++) {
         rec->curEntry = (uint16_t)SendMessageA(rec->listBox, LB_GETITEMDATA, positions[i], 0);
         uint32_t length = RenderEntryLine(rec, line);
-        uint32_t wanted = GrownTextBlockSize(size, used, length);
-        if (wanted != size) {
-            HGLOBAL grown = GlobalReAlloc(*block, wanted, TEXT_BLOCK_FLAGS);
+        size = GrownTextBlockSize(size, used, length);
+        if (size > room) {
+            // Unlocked while it grows: a locked block cannot move.
+            if (text) GlobalUnlock(*block);
+            text = nullptr;
+            uint32_t ahead = room * 2 > size ? room * 2 : size;
+            HGLOBAL grown = GlobalReAlloc(*block, ahead, TEXT_BLOCK_FLAGS);
             if (!grown) {
                 GlobalFree(*block);
                 *block = nullptr;
                 return false;
             }
             *block = grown;
-            size = wanted;
+            room = ahead;
         }
-        // Locked only while a line is copied in: the block may move as it grows.
-        char* text = (char*)GlobalLock(*block);
+        if (!text) text = (char*)GlobalLock(*block);
         if (!text) {
             GlobalFree(*block);
             *block = nullptr;
@@ -53,7 +61,13 @@ static bool AppendSelectedLines(ArchiveDisplay* rec, HGLOBAL* block, const uint3
         used += length;
         text[used] = 0;
         text[used + 1] = 0;
-        GlobalUnlock(*block);
+    }
+    if (text) GlobalUnlock(*block);
+    if (room > size) {
+        // Cutting back never moves the text; should it fail, the text is whole
+        // in the larger block all the same.
+        HGLOBAL fitted = GlobalReAlloc(*block, size, TEXT_BLOCK_FLAGS);
+        if (fitted) *block = fitted;
     }
     return true;
 }

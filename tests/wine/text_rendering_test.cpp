@@ -171,7 +171,10 @@ TEST(TextRendering, LongSelectionGrowsTheBlockAndTheSelectionBuffer) {
     EXPECT_EQ("a-long-entry-name-000\t", lines.front());
     EXPECT_EQ("a-long-entry-name-339\t", lines.back());
     EXPECT_GT(r.text.size(), 1024u * 4);
-    EXPECT_EQ(0u, r.blockSize % 1024);
+    // 340 lines of 24 bytes and the 128 bytes kept free behind the last: nine
+    // steps of 1,024, whatever room the block took while it grew.
+    EXPECT_EQ(8160u, r.text.size());
+    EXPECT_EQ(9u * 1024, r.blockSize);
     EXPECT_TRUE(r.twoNulsAfterText);
 }
 
