@@ -398,6 +398,15 @@ static std::string LiteralPathOf(const char* path) {
     return LiteralFilePath(full);
 }
 
+// A file that begins with a ZIP entry's local header goes to the kit's own
+// ZIP reader at once: libarchive, asked first, would read the whole central
+// directory only to name the format.
+static bool BeginsWithZipEntry(const ByteSource& source) {
+    uint8_t magic[4];
+    return source.readAt(source.context, 0, magic, sizeof magic) == sizeof magic &&
+           memcmp(magic, "PK\x03\x04", sizeof magic) == 0;
+}
+
 extern "C" uint32_t __cdecl CHKitOpenArchive(const char* path) {
     if (!path) return 0;
     const std::string literal = LiteralPathOf(path);
@@ -419,6 +428,8 @@ extern "C" uint32_t __cdecl CHKitOpenArchive(const char* path) {
     // reader, and so does what libarchive cannot read a header of, in case it
     // is a ZIP archive damaged beyond libarchive's reading.
     ArchiveFile probe = file;
+    if (BeginsWithZipEntry(ArchiveFileSource(&probe)))
+        if (uint32_t zip = ZipFilterOpen(file)) return zip;
     int format, compression;
     LibraryShape shape = LibraryIdentify(ArchiveFileSource(&probe), &format, &compression);
     bool zip = (format & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP && compression == ARCHIVE_FILTER_NONE;
