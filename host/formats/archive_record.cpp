@@ -50,6 +50,15 @@ uint32_t ClampEntrySize(uint64_t size) { return size >= 0xFFFFFFFFull ? 0xFFFFFF
 static std::string EncodeTextUpTo(const std::string& text, TextKind kind, const TextCodec& codec, size_t limit,
                                   uint32_t* changes) {
     if (text.empty()) return text;
+    // ASCII is the same in every code page and every byte is a character:
+    // most names are, and they need no conversion.
+    bool ascii = true;
+    for (char c : text) ascii = ascii && (uint8_t)c < 0x80;
+    if (ascii) {
+        if (limit == 0 || text.size() <= limit) return text;
+        if (changes) *changes |= TEXT_CUT;
+        return text.substr(0, limit);
+    }
     std::string utf8 = kind == TEXT_CP437    ? Cp437ToUtf8(text.data(), text.size())
                        : kind == TEXT_LATIN1 ? Latin1ToUtf8(text.data(), text.size())
                                              : text;

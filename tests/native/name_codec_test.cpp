@@ -143,17 +143,24 @@ TEST(NameCodec, ListingCountsReplacedAndCutNames) {
     cut.path = longName + longName;
     CharEncoder utf8 = kUtf8;
     ASSERT_TRUE(ListingAddEntry(&w, &s, cut, utf8));
+    // A name of ASCII letters only, longer than a field: cut at the field's end.
+    ArchiveEntry asciiCut;
+    ResetEntry(&asciiCut);
+    asciiCut.path = "dir/" + std::string(300, 'a');
+    ASSERT_TRUE(ListingAddEntry(&w, &s, asciiCut, env.codec));
     ListingComplete(&w, &s);
 
     EXPECT_EQ(2u, s.namesReplaced);
-    EXPECT_EQ(1u, s.namesCut);
+    EXPECT_EQ(2u, s.namesCut);
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; i++)
         EXPECT_EQ(rows[i].name, fixture::ReadBack(emitted, (int16_t)i).name) << i;
     EXPECT_EQ("\xE9t\xE9.txt", fixture::ReadBack(emitted, 4).name);
     std::string cutName = fixture::ReadBack(emitted, 5).name;
     EXPECT_EQ(254u, cutName.size());  // 127 whole letters: the 128th would split at byte 255
+    EXPECT_EQ(std::string(255, 'a'), fixture::ReadBack(emitted, 6).name);
+    EXPECT_EQ("dir", fixture::ReadBack(emitted, 6).path);
     EXPECT_EQ(
         "2 names hold characters this system's code page lacks; they are shown replaced. "
-        "1 name is too long to be shown whole and is shown cut.",
+        "2 names are too long to be shown whole and are shown cut.",
         ListingMessage(s));
 }
