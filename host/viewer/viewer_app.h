@@ -253,8 +253,7 @@ std::string ScriptListText(ViewerApp* app, const std::string& text);
 std::string EntryPathAt(ViewerApp* app, int position);
 void CopySelection(ViewerApp* app);
 // Asks the engine to save: action 1 the selection, 2 every entry. The status
-// line then says how many were saved, and whether the save was cancelled or
-// stopped before the last.
+// line then says how many were saved, and whether the save was cancelled.
 void RequestSave(ViewerApp* app, uint32_t action);
 // The parts of the flat list of every entry: more than 1 when the archive holds
 // more entries than one list.
