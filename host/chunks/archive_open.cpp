@@ -19,20 +19,26 @@
 
 // --- The archive file.
 
-// Each read names its offset, so that reads from more than one thread (the ZIP
-// filter decompresses ahead on a thread of its own) never depend on where the
-// file pointer stands.
+// Each read places the file pointer at its offset and reads from there, the
+// two under one lock for every archive file of the process, so that reads
+// from more than one thread (the ZIP filter decompresses ahead on a thread of
+// its own) never see each other's position. A read that names its offset in
+// an OVERLAPPED instead costs a round trip to the Wine server per read (to
+// note a completion for a port the handle might have), more than the read of
+// a small entry itself; the pointer and the read stay within the process.
+static SRWLOCK g_fileReads = SRWLOCK_INIT;
+
 static uint32_t ReadArchiveFile(void* context, uint64_t offset, void* dest, uint32_t n) {
     ArchiveFile* f = (ArchiveFile*)context;
     if (offset >= f->size) return 0;
     if (n > f->size - offset) n = (uint32_t)(f->size - offset);
-    OVERLAPPED at;
-    memset(&at, 0, sizeof at);
-    at.Offset = (DWORD)offset;
-    at.OffsetHigh = (DWORD)(offset >> 32);
+    LARGE_INTEGER at;
+    at.QuadPart = (LONGLONG)offset;
     DWORD got = 0;
-    if (!ReadFile(f->handle, dest, n, &got, &at)) return 0;
-    return got;
+    AcquireSRWLockExclusive(&g_fileReads);
+    bool read = SetFilePointerEx(f->handle, at, nullptr, FILE_BEGIN) && ReadFile(f->handle, dest, n, &got, nullptr);
+    ReleaseSRWLockExclusive(&g_fileReads);
+    return read ? got : 0;
 }
 
 ByteSource ArchiveFileSource(ArchiveFile* file) {
