@@ -15,15 +15,31 @@
 
 // What the dialog made by CreateProgressDialog is to show, brought up to date
 // at the pace of progress_pace.h. A name or a percentage that comes sooner
-// waits here; the dialog's timer shows it when nothing newer comes in time, so
-// that the dialog always ends up showing the latest state.
+// waits here; the dialog's timer shows it when no refresh came in time, so
+// that the dialog always ends up showing the latest state. Its controls are
+// looked up once: each lookup asks the window server for the dialog's
+// children, which costs more than drawing the bar.
 static struct {
     HWND dialog;
-    ProgressPace namePace, queuePace, barPace;
-    bool namePending, percentPending, timerArmed;
+    HWND nameLine, countLine, bar, wholeBar;
+    ProgressPace refreshPace, namePace;
+    bool namePending, percentPending;
     uint16_t percent;
     char name[sizeof ArchiveDisplay::extractName + 1];
 } g_paced;
+
+// A control of the dialog: of the paced one as it was looked up.
+static HWND DialogControl(HWND dialog, int control) {
+    if (dialog && dialog == g_paced.dialog) {
+        switch (control) {
+        case IDC_PROGRESS_NAME: return g_paced.nameLine;
+        case IDC_PROGRESS_COUNT: return g_paced.countLine;
+        case IDC_PROGRESS_BAR: return g_paced.bar;
+        case IDC_PROGRESS_WHOLE: return g_paced.wholeBar;
+        }
+    }
+    return GetDlgItem(dialog, control);
+}
 
 enum : UINT_PTR { PACE_TIMER_ID = 1 };
 
@@ -52,7 +68,7 @@ static void DrawBarPart(HDC dc, const BarRect& r, COLORREF background, COLORREF 
 // Paints a bar at once into its frame control; the dialog has no paint
 // handler of its own for it.
 static void DrawBar(HWND dialog, int control, uint16_t percent) {
-    HWND frame = GetDlgItem(dialog, control);
+    HWND frame = DialogControl(dialog, control);
     if (!frame) return;
     HDC dc = GetDC(frame);
     if (!dc) return;
@@ -89,35 +105,35 @@ static void SetCountLine(HWND dialog) {
     char format[32], text[64];
     if (LoadStringA(g_engineInstance, IDS_PROGRESS_COUNT, format, sizeof format) <= 0) return;
     wsprintfA(text, format, (unsigned long)current, (unsigned long)whole);
-    SendDlgItemMessageA(dialog, IDC_PROGRESS_COUNT, WM_SETTEXT, 0, (LPARAM)text);
+    HWND line = DialogControl(dialog, IDC_PROGRESS_COUNT);
+    if (line) SendMessageA(line, WM_SETTEXT, 0, (LPARAM)text);
 }
 
 static void SetNameLine(HWND dialog, const char* name) {
-    SendDlgItemMessageA(dialog, IDC_PROGRESS_NAME, WM_SETTEXT, 0, (LPARAM)name);
+    HWND line = DialogControl(dialog, IDC_PROGRESS_NAME);
+    if (line) SendMessageA(line, WM_SETTEXT, 0, (LPARAM)name);
     SetCountLine(dialog);
 }
 
-static void ShowPendingName(HWND dialog) {
-    if (dialog != g_paced.dialog || !g_paced.namePending) return;
-    g_paced.namePending = false;
-    SetNameLine(dialog, g_paced.name);
-}
-
-static void ArmPaceTimer(HWND dialog) {
-    if (g_paced.timerArmed) return;
-    g_paced.timerArmed = SetTimer(dialog, PACE_TIMER_ID, PROGRESS_REFRESH_MS, nullptr) != 0;
-}
-
-// The dialog's timer: what waited is shown now.
-static INT_PTR OnPaceTimer(HWND dialog, WPARAM id) {
-    if (id != PACE_TIMER_ID) return FALSE;
-    KillTimer(dialog, PACE_TIMER_ID);
-    g_paced.timerArmed = false;
-    ShowPendingName(dialog);
-    if (dialog == g_paced.dialog && g_paced.percentPending) {
+// Shows what waits for the paced dialog: the name and count lines of a new
+// entry, the bars.
+static void ShowPending(HWND dialog) {
+    if (dialog != g_paced.dialog) return;
+    if (g_paced.namePending) {
+        g_paced.namePending = false;
+        SetNameLine(dialog, g_paced.name);
+    }
+    if (g_paced.percentPending) {
         g_paced.percentPending = false;
         DrawPercentBar(dialog, g_paced.percent);
     }
+}
+
+// The dialog's timer, running while the command does: what waited is shown
+// now (a command that waits for the user at a question makes no refresh).
+static INT_PTR OnPaceTimer(HWND dialog, WPARAM id) {
+    if (id != PACE_TIMER_ID) return FALSE;
+    ShowPending(dialog);
     return TRUE;
 }
 
@@ -142,6 +158,12 @@ static INT_PTR OnDialogCommand(HWND dialog, WPARAM wParam) {
 }
 
 static INT_PTR OnSetPercent(HWND dialog, WPARAM wParam) {
+    // What the bar shows now is the latest: an older percentage that waited
+    // is not drawn over it later.
+    if (dialog == g_paced.dialog) {
+        g_paced.percent = (uint16_t)wParam;
+        g_paced.percentPending = false;
+    }
     DrawPercentBar(dialog, (uint16_t)wParam);
     SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
     return TRUE;
@@ -191,9 +213,15 @@ uint16_t CreateProgressDialog(ArchiveDisplay* rec) {
     rec->progressDlg = dialog;
     g_paced = {};
     g_paced.dialog = dialog;
+    if (dialog) {
+        g_paced.nameLine = GetDlgItem(dialog, IDC_PROGRESS_NAME);
+        g_paced.countLine = GetDlgItem(dialog, IDC_PROGRESS_COUNT);
+        g_paced.bar = GetDlgItem(dialog, IDC_PROGRESS_BAR);
+        g_paced.wholeBar = GetDlgItem(dialog, IDC_PROGRESS_WHOLE);
+        SetTimer(dialog, PACE_TIMER_ID, PROGRESS_TIMER_MS, nullptr);
+    }
+    PaceReset(&g_paced.refreshPace);
     PaceReset(&g_paced.namePace);
-    PaceReset(&g_paced.queuePace);
-    PaceReset(&g_paced.barPace);
     return 0;
 }
 
@@ -210,16 +238,18 @@ void DestroyProgressDialog(ArchiveDisplay* rec) {
 int16_t ShowExtractName(ArchiveDisplay* rec) {
     HWND dialog = rec->progressDlg;
     if (!dialog || !IsWindow(dialog)) return -1;
-    if (dialog == g_paced.dialog && !PaceDue(&g_paced.namePace, GetTickCount())) {
-        // The name waits, and the bar restarts with it at 0 %.
+    if (dialog == g_paced.dialog) {
+        // When a refresh is due the name is shown at once with the bar
+        // restarted at 0 % (at most once a refresh, also for entries that
+        // make no report), else both wait for the next refresh.
         lstrcpynA(g_paced.name, rec->extractName, sizeof g_paced.name);
         g_paced.namePending = true;
         g_paced.percent = 0;
         g_paced.percentPending = true;
-        ArmPaceTimer(dialog);
+        uint32_t now = GetTickCount();
+        if (PaceReady(&g_paced.refreshPace, now) && PaceDue(&g_paced.namePace, now)) ShowPending(dialog);
         return 1;
     }
-    if (dialog == g_paced.dialog) g_paced.namePending = g_paced.percentPending = false;
     char name[sizeof rec->extractName + 1];
     lstrcpynA(name, rec->extractName, sizeof name);
     SetNameLine(dialog, name);
@@ -252,34 +282,28 @@ static bool TakeExtractionMessage(HWND dialog, MSG* msg) {
     return PeekMessageA(msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE) != 0;
 }
 
-// Keeps a percentage for the dialog's timer to show.
-static uint32_t KeepPercent(ArchiveDisplay* rec, HWND dialog, uint32_t percent) {
-    g_paced.percent = (uint16_t)percent;
-    g_paced.percentPending = true;
-    ArmPaceTimer(dialog);
-    return rec->cancelRequested == 1 ? 1 : 0;
-}
-
 uint32_t __stdcall ExtractProgress(ArchiveDisplay* rec, uint32_t percent) {
-    // For the dialog made for the command: the reports that an entry starts
-    // (0 %) or is done (100 % and more) come thousands of times a second when
-    // the entries are small; between two refreshes they are only kept, as
-    // nothing in the queue needs handling sooner and Cancel is seen at the next
-    // refresh. The reports in between come at the pace of the data: they serve
-    // the queue whenever something is waiting in it (asking whether anything
-    // is there costs far less than looking), and redraw the bar at most once a
-    // refresh.
+    // For the dialog made for the command, reports come thousands of times a
+    // second when the entries are small, and every look at the queue is a
+    // round trip to the window server: between two refreshes a report is only
+    // kept, and Cancel is seen at the next refresh. A refresh handles the
+    // queue, then shows what waits, once. The reports for another dialog look
+    // at the queue each time.
     HWND paced = rec->progressDlg && rec->progressDlg == g_paced.dialog ? rec->progressDlg : nullptr;
-    uint32_t now = GetTickCount();
-    bool boundary = (uint16_t)percent == 0 || (uint16_t)percent >= 100;
-    if (paced && boundary && !PaceDue(&g_paced.queuePace, now)) return KeepPercent(rec, paced, percent);
-    bool lookAtQueue = !paced || boundary || LOWORD(GetQueueStatus(QS_ALLINPUT)) != 0;
+    if (paced) {
+        // The same percentage as the one shown last is nothing new to show.
+        if (g_paced.percentPending || (uint16_t)percent != g_paced.percent) {
+            g_paced.percent = (uint16_t)percent;
+            g_paced.percentPending = true;
+        }
+        if (!PaceDue(&g_paced.refreshPace, GetTickCount())) return rec->cancelRequested == 1 ? 1 : 0;
+    }
     MSG msg;
     // The system hands out a quit whatever the filter; it goes back afterwards.
     bool quit = false;
     WPARAM quitCode = 0;
     bool abandoned = false;
-    while (lookAtQueue && TakeExtractionMessage(rec->progressDlg, &msg)) {
+    while (TakeExtractionMessage(rec->progressDlg, &msg)) {
         if (msg.message == WM_QUIT) {
             quit = true;
             quitCode = msg.wParam;
@@ -297,12 +321,8 @@ uint32_t __stdcall ExtractProgress(ArchiveDisplay* rec, uint32_t percent) {
     }
     if (quit) PostQuitMessage((int)quitCode);
     if (abandoned) return 1;
-    if (paced) {
-        if (!PaceDue(&g_paced.barPace, now)) return KeepPercent(rec, paced, percent);
-        ShowPendingName(paced);
-        g_paced.percentPending = false;
-    }
-    if (rec->progressDlg) SendMessageA(rec->progressDlg, PDM_SETPERCENT, (uint16_t)percent, 0);
+    if (paced && paced == g_paced.dialog) ShowPending(paced);
+    else if (rec->progressDlg) SendMessageA(rec->progressDlg, PDM_SETPERCENT, (uint16_t)percent, 0);
     return rec->cancelRequested == 1 ? 1 : 0;
 }
 

@@ -1,13 +1,16 @@
 // How often the progress dialog is brought up to date while a command writes
 // its entries. A command of many small files changes the name line and the bar
-// thousands of times a second; the dialog shows the latest state at most every
-// PROGRESS_REFRESH_MS, which is still smoother than the eye can follow, and
-// nothing of what it finally shows is lost. Nothing here calls the system.
+// thousands of times a second; the dialog shows the latest state and looks at
+// its queue (for Cancel) at most every PROGRESS_REFRESH_MS, which is still
+// smoother than the eye can follow and answers Cancel well before a person
+// notices a wait, and nothing of what it finally shows is lost: its timer,
+// every PROGRESS_TIMER_MS, shows what waited when no refresh came meanwhile.
+// Nothing here calls the system.
 #pragma once
 
 #include <stdint.h>
 
-enum : uint32_t { PROGRESS_REFRESH_MS = 40 };
+enum : uint32_t { PROGRESS_REFRESH_MS = 50, PROGRESS_TIMER_MS = 2 * PROGRESS_REFRESH_MS };
 
 // One kind of refresh (the name line, or handling the queue and the bar): the
 // first one after the dialog was made is always due.
@@ -17,6 +20,7 @@ struct ProgressPace {
 };
 
 void PaceReset(ProgressPace* pace);
-// True when a refresh is due at the millisecond clock `now` (which may wrap);
-// the refresh then counts as done.
+// True when a refresh is due at the millisecond clock `now` (which may wrap).
+bool PaceReady(const ProgressPace* pace, uint32_t now);
+// PaceReady, and the refresh then counts as done.
 bool PaceDue(ProgressPace* pace, uint32_t now);

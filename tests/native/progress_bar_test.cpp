@@ -85,9 +85,13 @@ TEST(ProgressPace, RefreshesAtMostEveryInterval) {
         ProgressPace pace;
         PaceReset(&pace);
         uint32_t t = row.start;
+        // Asking whether it is due leaves it due.
+        EXPECT_TRUE(PaceReady(&pace, t));
         EXPECT_TRUE(PaceDue(&pace, t));
+        EXPECT_FALSE(PaceReady(&pace, t));
         EXPECT_FALSE(PaceDue(&pace, t));
         EXPECT_FALSE(PaceDue(&pace, t + PROGRESS_REFRESH_MS - 1));
+        EXPECT_TRUE(PaceReady(&pace, t + PROGRESS_REFRESH_MS));
         EXPECT_TRUE(PaceDue(&pace, t + PROGRESS_REFRESH_MS));
         EXPECT_FALSE(PaceDue(&pace, t + PROGRESS_REFRESH_MS + 1));
         EXPECT_TRUE(PaceDue(&pace, t + 5 * PROGRESS_REFRESH_MS));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/chunks/qtvch.h"
+#include "extract/progress_pace.h"
 #include "host/strings/qtvlo.h"
 #include "tests/support/library_numbers.h"
 
@@ -249,6 +250,8 @@ void RequestSave(HostBed& bed, uint32_t action) {
     bed.SetOption(OPT_ARCACTION, action);
     bed.Send(DEM_OPTIONCHANGED, 0, OPT_ARCACTION);
 }
+
+void LetTheDialogRefresh() { Sleep(PROGRESS_REFRESH_MS + 2); }
 
 // The Unix path of a Windows path, by Wine's own conversion; empty when there is none.
 std::string UnixPath(const std::string& windowsPath) {

@@ -178,6 +178,10 @@ void RemoveTree(const std::string& dir);
 void SelectPositions(HostBed& bed, const std::vector<int>& positions);
 // Asks for a save command as the host does (OPT_ARCACTION 1 selection, 2 all).
 void RequestSave(HostBed& bed, uint32_t action);
+// Called from inside a running command: lets the time of the progress
+// dialog's next refresh come, so that the next progress report handles what
+// is queued (a click on Cancel, a paint, a key for another window).
+void LetTheDialogRefresh();
 
 // An entry with a name and a directory inside the archive.
 TestEntry Named(const std::string& name, const std::string& path = "");

@@ -482,6 +482,7 @@ TEST_F(Extraction, CloseDuringACommandLeavesNothingBehind) {
                 if (step != 2) return;
                 g_closeOnPaint = &bed;
                 InvalidateRect(painter, nullptr, FALSE);
+                LetTheDialogRefresh();
             };
             break;
         case IN_QUESTION: boxes.onShow = [&] { CloseAndPoison(bed); }; break;

@@ -147,7 +147,9 @@ TEST_F(SeveralViews, OtherViewsCommandIsRefusedAndCancelStillStopsTheFirst) {
                     StartCommand(b_, trigger);
                 };
                 extractA_.onStep = [&](int16_t, int step) {
-                    if (step == 1) ClickCancel(a_);
+                    if (step != 1) return;
+                    ClickCancel(a_);
+                    LetTheDialogRefresh();
                 };
             } else {
                 boxes_.answers.clear();
@@ -156,6 +158,7 @@ TEST_F(SeveralViews, OtherViewsCommandIsRefusedAndCancelStillStopsTheFirst) {
                     if (step != 1) return;
                     StartCommand(b_, trigger);
                     ClickCancel(a_);
+                    LetTheDialogRefresh();
                 };
             }
             RequestSave(a_, 2);
@@ -194,7 +197,9 @@ TEST_F(SeveralViews, OtherViewClosedInsideTheCommandThenCancel) {
     ASSERT_TRUE(boxes_.ok() && volume_.ok() && dialog_.ok());
     extractA_.onStep = [&](int16_t, int step) {
         if (step == 1) b_.Close();
-        if (step == 2) ClickCancel(a_);
+        if (step != 2) return;
+        ClickCancel(a_);
+        LetTheDialogRefresh();
     };
     RequestSave(a_, 2);
     ExpectAStoppedAtItsFirstEntry();
@@ -212,6 +217,7 @@ TEST_F(SeveralViews, MessagesForOtherViewsOutliveTheCommand) {
         PostMessageA(b_.display(), DEM_NEWDATA, 0, 0);
         PostMessageA(b_.listBox(), WM_KEYDOWN, VK_END, 1);
         PostQuitMessage(5);
+        LetTheDialogRefresh();
     };
     const int caret = (int)SendMessageA(b_.listBox(), LB_GETCARETINDEX, 0, 0);
     RequestSave(a_, 2);
@@ -253,9 +259,8 @@ TEST_F(SeveralViews, RandomInterleavingsWithAFixedSeed) {
     for (int trial = 0; trial < 60; trial++) {
         const bool saveAll = random() % 2 == 0;
         const int16_t atEntry = saveAll ? (int16_t)(random() % 3) : 0;
-        // Steps 1 to 3 of 4: progress between an entry's start and end, which
-        // the callback serves at once (the reports at 0 and 100 % may wait for
-        // the dialog's next refresh).
+        // Steps 1 to 3 of 4: progress between an entry's start and end, made
+        // a refresh of the dialog by the wait after the events.
         const int atStep = 1 + (int)(random() % 3);
         std::vector<Event> events;
         for (Event e : {COMMAND_IN_B, DATA_FOR_B, CLOSE_B, CANCEL_A})
@@ -301,6 +306,7 @@ TEST_F(SeveralViews, RandomInterleavingsWithAFixedSeed) {
                 }
             }
             if (threadCommand && bOpen) refusals++;
+            if (!events.empty()) LetTheDialogRefresh();
         };
         if (saveAll) RequestSave(a_, 2);
         else a_.Send(DEM_OPENENTRY);
