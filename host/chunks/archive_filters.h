@@ -64,6 +64,13 @@ struct ArchiveDocument {
     uint32_t savedAt;         // when it was saved (milliseconds of the system's tick count)
     HANDLE savedDirectoryHandle;
     FILETIME savedDirectoryTime;
+    // The DOS time converted last and the time it stands for. The entries of
+    // an archive mostly share a few times, and each conversion from local
+    // time asks the system for the time zone anew.
+    bool dosTimeKnown;
+    uint16_t dosDate, dosTime;
+    FILETIME dosFileTime;
+    uint32_t dosTimeAt;  // when it was converted or used last (tick count)
 };
 
 // Creates the document for a file a filter recognises.

@@ -135,6 +135,7 @@ ArchiveDocument* CreateArchiveDocument(const ArchiveFile& file) {
     d->savedDirectoryHandle = INVALID_HANDLE_VALUE;
     d->savedFolder = FOLDER_NONE;
     d->savedAt = 0;
+    d->dosTimeKnown = false;
     return d;
 }
 
@@ -196,6 +197,7 @@ static void Destroy(void* state) {
 struct FileOutput {
     HANDLE file;
     bool sparse;  // the file has been marked sparse
+    ArchiveDocument* document;
 };
 
 static bool WriteToFile(void* context, const void* data, uint32_t length) {
@@ -244,9 +246,32 @@ static bool EntryFileTime(const EntryTime& t, FILETIME* out) {
            TzSpecificLocalTimeToSystemTime(nullptr, &civil, &utc) && SystemTimeToFileTime(&utc, out);
 }
 
+// The longest pause between two files of one save command.
+enum : uint32_t { SAME_SAVE_MS = 1000 };
+
+// EntryFileTime, with the document's last DOS time taken as it was converted
+// while files follow each other within one save (the time zone is asked
+// again after a pause).
+static bool DocumentFileTime(ArchiveDocument* d, const EntryTime& t, FILETIME* out) {
+    if (t.kind != ENTRY_TIME_DOS) return EntryFileTime(t, out);
+    uint32_t now = GetTickCount();
+    bool known = d->dosTimeKnown && d->dosDate == t.dosDate && d->dosTime == t.dosTime &&
+                 now - d->dosTimeAt < SAME_SAVE_MS;
+    if (!known) {
+        d->dosTimeKnown = EntryFileTime(t, &d->dosFileTime);
+        if (!d->dosTimeKnown) return false;
+        d->dosDate = t.dosDate;
+        d->dosTime = t.dosTime;
+    }
+    d->dosTimeAt = now;
+    *out = d->dosFileTime;
+    return true;
+}
+
 static void SetTimeOfFile(void* context, const EntryTime& time) {
+    FileOutput* output = (FileOutput*)context;
     FILETIME written;
-    if (EntryFileTime(time, &written)) SetFileTime(((FileOutput*)context)->file, nullptr, nullptr, &written);
+    if (DocumentFileTime(output->document, time, &written)) SetFileTime(output->file, nullptr, nullptr, &written);
 }
 
 static void ExplainToKit(void*, const char* reason) { KitSetExtractionReason(reason); }
@@ -263,9 +288,6 @@ static bool ReportToKit(void* context, uint32_t percent) {
 }
 
 // --- The times of the directories saved files go into.
-
-// The longest pause between two files of one save command.
-enum : uint32_t { SAME_SAVE_MS = 1000 };
 
 static HANDLE OpenDirectoryForTime(const std::wstring& path) {
     return CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -343,7 +365,7 @@ static void NoteSavedFile(ArchiveDocument* d, int32_t entry, HANDLE file) {
         if (LastComponent(dir) != Wide(FolderIndexName(&d->folders, folder))) break;
         EntryTime time;
         FILETIME written;
-        if (d->format.folderTime(d->format.state, folder, &time) && EntryFileTime(time, &written)) {
+        if (d->format.folderTime(d->format.state, folder, &time) && DocumentFileTime(d, time, &written)) {
             HANDLE h = OpenDirectoryForTime(dir);
             if (h != INVALID_HANDLE_VALUE) {
                 SetFileTime(h, nullptr, nullptr, &written);
@@ -360,7 +382,7 @@ static void NoteSavedFile(ArchiveDocument* d, int32_t entry, HANDLE file) {
 }
 
 uint16_t ExtractArchiveEntry(ArchiveDocument* d, int32_t entry, void* file, CHKitProgressFn progress, void* record) {
-    FileOutput output = {(HANDLE)file, false};
+    FileOutput output = {(HANDLE)file, false, d};
     ExtractSink sink = {&output, WriteToFile, SkipInFile, SetTimeOfFile, ExplainToKit};
     KitProgressState progressState = {progress, record};
     ExtractProgress report = {&progressState, ReportToKit};

@@ -312,7 +312,9 @@ TEST(Viewer, SaveAllWritesEveryEntryAndKeepsWhatExists) {
 
 // Real archives made by the everyday tools: the viewer's Save All writes the
 // same files as unzip and tar -x, byte for byte, with the dates the tools give
-// the files and the directories.
+// the files and the directories (two files of times of their own among files
+// that share one, in winter and in summer; in a ZIP also with DOS times only,
+// which are local times).
 // An entry longer than what one production step of the filter reads makes the
 // listing pause inside the entry, several times over; compressed as tightly as
 // zeros are, a step reads on without taking in a new block of the file.
@@ -332,15 +334,21 @@ TEST(Viewer, SaveAllOfRealArchivesMatchesTheTools) {
                               "seq 1 30000 > tree/docs/numbers.txt\n"
                               "head -c 50000 /dev/urandom > 'tree/sub dir/random.bin'\n"
                               "printf deep > 'tree/sub dir/nested/deep file.txt'\n"
+                              "touch -d '2003-01-02 03:04:06' tree/top.txt\n"
+                              "touch -d '2011-07-08 09:10:12' 'tree/sub dir/random.bin'\n"
                               "zip -q -r made.zip tree\n"
+                              "zip -q -r -X made-dos.zip tree\n"
                               "tar czf made.tgz tree\n"
-                              "mkdir by-unzip by-tar by-tar-long\n"
+                              "mkdir by-unzip by-unzip-dos by-tar by-tar-long\n"
                               "unzip -q made.zip -d by-unzip\n"
+                              "unzip -q made-dos.zip -d by-unzip-dos\n"
                               "tar xzf made.tgz -C by-tar\n"
                               "tar xzf long.tgz -C by-tar-long\n"
                               // What the tools list of the files: path, a tab, size.
                               "zipinfo -l made.zip | grep '^-' | awk '{s=$4; for(i=1;i<=9;i++)$i=\"\"; "
                               "sub(/^ +/,\"\"); print $0 \"\\t\" s}' | sort > made.zip.listed\n"
+                              "zipinfo -l made-dos.zip | grep '^-' | awk '{s=$4; for(i=1;i<=9;i++)$i=\"\"; "
+                              "sub(/^ +/,\"\"); print $0 \"\\t\" s}' | sort > made-dos.zip.listed\n"
                               "tar tvzf made.tgz | grep '^-' | awk '{s=$3; for(i=1;i<=5;i++)$i=\"\"; "
                               "sub(/^ +/,\"\"); print $0 \"\\t\" s}' | sort > made.tgz.listed\n"
                               "tar tvzf long.tgz | grep '^-' | awk '{s=$3; for(i=1;i<=5;i++)$i=\"\"; "
@@ -351,6 +359,7 @@ TEST(Viewer, SaveAllOfRealArchivesMatchesTheTools) {
         const char* reference;
         SameDates dates;
     } cases[] = {{"made.zip", "by-unzip\\", DATES_DIRECTORIES},
+                 {"made-dos.zip", "by-unzip-dos\\", DATES_DIRECTORIES},
                  {"made.tgz", "by-tar\\", DATES_DIRECTORIES},
                  {"long.tgz", "by-tar-long\\", DATES_FILES}};
     for (const Case& c : cases) {
