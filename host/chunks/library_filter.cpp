@@ -113,6 +113,7 @@ DWORD WINAPI AheadThread(void* param) {
         InterlockedExchange(&a->abandon, 0);
         LeaveCriticalSection(&a->lock);
         RecordingClear(&job->recording);
+        job->recording.data.reserve((size_t)job->record.size);
         AheadProgress progress = {&job->recording, &a->abandon};
         job->recording.result = LibraryExtract(t->forward, t->source, t->shape, job->record,
                                                RecordingSink(&job->recording), ExtractProgress{&progress, ReportAhead});
@@ -210,8 +211,7 @@ void QueueAhead(LibraryFormatState* t, int32_t entry) {
     }
     if (a->failed) return;
     if (a->looked < entry) a->looked = entry;
-    while ((int32_t)a->jobs.size() < AHEAD_JOBS && a->queuedBytes < AHEAD_BUDGET && a->looked < entry + AHEAD_REACH &&
-           a->looked < INT16_MAX) {
+    while ((int32_t)a->jobs.size() < AHEAD_JOBS && a->queuedBytes < AHEAD_BUDGET && a->looked < entry + AHEAD_REACH) {
         LibraryRecord next;
         if (!LibraryListedRecord(&t->listing, a->looked + 1, &next)) break;
         if (next.dataHeader > a->promised && next.size > AHEAD_MAX_SIZE) break;
