@@ -21,14 +21,15 @@ namespace {
 // into memory, so that saving entries in the archive's order decompresses
 // the stream once, alongside the system's work of creating and writing the
 // files. The thread runs ahead by at most AHEAD_BUDGET bytes of data and
-// AHEAD_JOBS entries, looks at most AHEAD_REACH entries beyond the one asked
-// for, and stops before an entry larger than AHEAD_MAX_SIZE (the one asked
-// for then reads it on from there). What its extraction wrote and reported is
+// AHEAD_JOBS entries and looks at most AHEAD_REACH entries beyond the one
+// asked for. What its extraction wrote and reported is
 // handed to the real file and progress callback once the entry is asked for,
 // in the same order, so the file, the progress and the result are those of
-// extracting it then.
+// extracting it then. An entry larger than AHEAD_MAX_SIZE is handed over while
+// the thread decompresses it, at most STREAM_WINDOW bytes ahead of its file.
 enum : uint64_t {
     AHEAD_MAX_SIZE = 4 * 1024 * 1024,
+    STREAM_WINDOW = 4 * 1024 * 1024,
     AHEAD_BUDGET = 16 * 1024 * 1024,
     // A recording's memory kept for the next job; a larger one is given back.
     AHEAD_KEPT_CAPACITY = 256 * 1024,
@@ -38,7 +39,11 @@ enum : int32_t { AHEAD_JOBS = 64, AHEAD_REACH = 512 };
 struct AheadJob {
     int32_t entry;
     LibraryRecord record;
+    // What the extraction gave and the caller has not taken yet; the thread
+    // adds to it under the lock.
     ExtractRecording recording;
+    uint64_t charged;  // bytes of the budget it holds
+    bool streamed;     // handed over while it is decompressed
     bool done;
     bool recorded;  // false: the thread left it, the reader having failed before it
 };
@@ -74,16 +79,56 @@ struct LibraryFormatState {
     int32_t lastAsked;
 };
 
-struct AheadProgress {
-    ExtractRecording* recording;
-    volatile LONG* abandon;
+// The sink and progress callback of the thread's extraction: each records
+// into the job under the lock. A streamed job's writes wait while the caller
+// has STREAM_WINDOW bytes still to take; an abandoned job's stop the
+// extraction.
+struct AheadTarget {
+    Ahead* ahead;
+    AheadJob* job;
 };
 
-bool ReportAhead(void* context, uint32_t percent) {
-    AheadProgress* p = (AheadProgress*)context;
-    ExtractProgress recorded = RecordingProgress(p->recording);
-    recorded.report(recorded.context, percent);
-    return InterlockedCompareExchange(p->abandon, 0, 0) != 0;
+bool Abandoned(Ahead* a) { return InterlockedCompareExchange(&a->abandon, 0, 0) != 0; }
+
+bool AheadWrite(void* context, const void* data, uint32_t length) {
+    AheadTarget* t = (AheadTarget*)context;
+    Ahead* a = t->ahead;
+    EnterCriticalSection(&a->lock);
+    ExtractSink recording = RecordingSink(&t->job->recording);
+    recording.write(recording.context, data, length);
+    WakeAllConditionVariable(&a->changed);
+    while (t->job->streamed && t->job->recording.data.size() >= STREAM_WINDOW && !Abandoned(a))
+        SleepConditionVariableCS(&a->changed, &a->lock, INFINITE);
+    LeaveCriticalSection(&a->lock);
+    return !Abandoned(a);
+}
+
+// Records into the job under the lock and tells the caller.
+template <typename Record>
+void RecordLocked(void* context, Record record) {
+    AheadTarget* t = (AheadTarget*)context;
+    EnterCriticalSection(&t->ahead->lock);
+    record(&t->job->recording);
+    WakeAllConditionVariable(&t->ahead->changed);
+    LeaveCriticalSection(&t->ahead->lock);
+}
+
+bool AheadSkip(void* context, uint64_t length) {
+    RecordLocked(context, [&](ExtractRecording* r) { RecordingSink(r).skip(r, length); });
+    return !Abandoned(((AheadTarget*)context)->ahead);
+}
+
+void AheadTime(void* context, const EntryTime& time) {
+    RecordLocked(context, [&](ExtractRecording* r) { RecordingSink(r).setTime(r, time); });
+}
+
+void AheadReason(void* context, const char* reason) {
+    RecordLocked(context, [&](ExtractRecording* r) { RecordingSink(r).explain(r, reason); });
+}
+
+bool AheadReport(void* context, uint32_t percent) {
+    RecordLocked(context, [&](ExtractRecording* r) { RecordingProgress(r).report(r, percent); });
+    return Abandoned(((AheadTarget*)context)->ahead);
 }
 
 DWORD WINAPI AheadThread(void* param) {
@@ -111,14 +156,16 @@ DWORD WINAPI AheadThread(void* param) {
         }
         a->running = job;
         InterlockedExchange(&a->abandon, 0);
-        LeaveCriticalSection(&a->lock);
         RecordingClear(&job->recording);
-        job->recording.data.reserve((size_t)job->record.size);
-        AheadProgress progress = {&job->recording, &a->abandon};
-        job->recording.result = LibraryExtract(t->forward, t->source, t->shape, job->record,
-                                               RecordingSink(&job->recording), ExtractProgress{&progress, ReportAhead});
-        bool failed = !t->forward->open || t->forward->reader.failed;
+        job->recording.data.reserve((size_t)job->charged);
+        LibraryExtractor* x = t->forward;
+        LeaveCriticalSection(&a->lock);
+        AheadTarget target = {a, job};
+        ExtractSink sink = {&target, AheadWrite, AheadSkip, AheadTime, AheadReason};
+        uint16_t result = LibraryExtract(x, t->source, t->shape, job->record, sink, ExtractProgress{&target, AheadReport});
+        bool failed = !x->open || x->reader.failed;
         EnterCriticalSection(&a->lock);
+        job->recording.result = result;
         job->recorded = true;
         job->done = true;
         if (failed) a->failed = true;
@@ -163,10 +210,13 @@ void AheadEnd(Ahead* a) {
 // job dropped while the thread works on it is stopped first.
 AheadJob* PopJob(Ahead* a, bool wanted) {
     AheadJob* job = a->jobs.front();
-    if (a->running == job && !wanted) InterlockedExchange(&a->abandon, 1);
+    if (a->running == job && !wanted) {
+        InterlockedExchange(&a->abandon, 1);
+        WakeAllConditionVariable(&a->changed);
+    }
     while (a->running == job) SleepConditionVariableCS(&a->changed, &a->lock, INFINITE);
     a->jobs.pop_front();
-    a->queuedBytes -= job->record.size;
+    a->queuedBytes -= job->charged;
     return job;
 }
 
@@ -181,19 +231,84 @@ void DropJobs(Ahead* a) {
     while (!a->jobs.empty()) GiveBack(a, PopJob(a, false));
 }
 
-// The job decompressed ahead for entry, waited for when the thread still works
-// on it; null when entry was not queued, or the thread left it, and then the
-// queue is empty. Jobs queued for entries before it are dropped.
+// The job decompressed ahead for entry, left at the front of the queue: done,
+// or a streamed one the thread has begun. Null when entry was not queued, or
+// the thread left it, and then the queue is empty. Jobs queued for entries
+// before it are dropped.
 AheadJob* TakeJob(Ahead* a, int32_t entry) {
     while (!a->jobs.empty() && a->jobs.front()->entry < entry) GiveBack(a, PopJob(a, false));
     if (!a->jobs.empty() && a->jobs.front()->entry == entry) {
-        while (!a->jobs.front()->done) SleepConditionVariableCS(&a->changed, &a->lock, INFINITE);
-        AheadJob* job = PopJob(a, true);
-        if (job->recorded) return job;
-        GiveBack(a, job);
+        AheadJob* job = a->jobs.front();
+        while (!job->done && !(job->streamed && a->running == job))
+            SleepConditionVariableCS(&a->changed, &a->lock, INFINITE);
+        if (!job->done || job->recorded) return job;
     }
     DropJobs(a);
     return nullptr;
+}
+
+// The caller's sink, noting a write that fails: the extraction then says so,
+// as it does when it writes the file itself.
+struct CheckedSink {
+    const ExtractSink* sink;
+    bool failed;
+};
+
+bool CheckedWrite(void* context, const void* data, uint32_t length) {
+    CheckedSink* c = (CheckedSink*)context;
+    c->failed = !c->sink->write(c->sink->context, data, length);
+    return !c->failed;
+}
+
+bool CheckedSkip(void* context, uint64_t length) {
+    CheckedSink* c = (CheckedSink*)context;
+    c->failed = !c->sink->skip(c->sink->context, length);
+    return !c->failed;
+}
+
+void CheckedTime(void* context, const EntryTime& time) {
+    const ExtractSink* sink = ((CheckedSink*)context)->sink;
+    sink->setTime(sink->context, time);
+}
+
+void CheckedReason(void* context, const char* reason) {
+    const ExtractSink* sink = ((CheckedSink*)context)->sink;
+    sink->explain(sink->context, reason);
+}
+
+// Hands what the thread recorded of job to sink and progress, as it comes,
+// and answers the result: the extraction's once it is done, EXTRACT_FAILED
+// when a write fails or the caller asks to stop. The job is then off the
+// queue and given back.
+uint16_t HandOver(Ahead* a, AheadJob* job, const ExtractSink& sink, const ExtractProgress& progress) {
+    CheckedSink checked = {&sink, false};
+    ExtractSink replayed = sink;
+    replayed.context = &checked;
+    replayed.write = CheckedWrite;
+    replayed.skip = sink.skip ? CheckedSkip : nullptr;
+    replayed.setTime = sink.setTime ? CheckedTime : nullptr;
+    replayed.explain = sink.explain ? CheckedReason : nullptr;
+    ExtractRecording piece;
+    uint16_t result = EXTRACT_FAILED;
+    for (;;) {
+        while (!job->done && job->recording.events.empty()) SleepConditionVariableCS(&a->changed, &a->lock, INFINITE);
+        bool last = job->done;
+        RecordingClear(&piece);
+        piece.data.swap(job->recording.data);
+        piece.events.swap(job->recording.events);
+        piece.times.swap(job->recording.times);
+        piece.reasons.swap(job->recording.reasons);
+        piece.result = last ? job->recording.result : (uint16_t)EXTRACT_OK;
+        WakeAllConditionVariable(&a->changed);
+        LeaveCriticalSection(&a->lock);
+        result = ReplayRecording(piece, replayed, progress);
+        EnterCriticalSection(&a->lock);
+        if (last || result != EXTRACT_OK) break;
+    }
+    // The recording's memory goes back with the job.
+    piece.data.swap(job->recording.data);
+    GiveBack(a, PopJob(a, job->done));
+    return checked.failed ? LibraryWriteFails(sink) : result;
 }
 
 // Queues the entries after the one asked for whose data lies further on in
@@ -214,7 +329,6 @@ void QueueAhead(LibraryFormatState* t, int32_t entry) {
     while ((int32_t)a->jobs.size() < AHEAD_JOBS && a->queuedBytes < AHEAD_BUDGET && a->looked < entry + AHEAD_REACH) {
         LibraryRecord next;
         if (!LibraryListedRecord(&t->listing, a->looked + 1, &next)) break;
-        if (next.dataHeader > a->promised && next.size > AHEAD_MAX_SIZE) break;
         a->looked++;
         if (next.dataHeader <= a->promised) continue;
         if (!a->thread) {
@@ -230,11 +344,13 @@ void QueueAhead(LibraryFormatState* t, int32_t entry) {
         }
         job->entry = a->looked;
         job->record = next;
+        job->streamed = next.size > AHEAD_MAX_SIZE;
+        job->charged = job->streamed ? STREAM_WINDOW : next.size;
         job->done = false;
         job->recorded = false;
         a->jobs.push_back(job);
         a->promised = next.dataHeader;
-        a->queuedBytes += next.size;
+        a->queuedBytes += job->charged;
         WakeAllConditionVariable(&a->changed);
     }
 }
@@ -256,10 +372,7 @@ uint16_t Extract(void* state, int32_t entry, const ExtractSink& sink, const Extr
     AheadJob* job = TakeJob(a, entry);
     if (job) {
         QueueAhead(t, entry);
-        LeaveCriticalSection(&a->lock);
-        uint16_t result = ReplayRecording(job->recording, sink, progress);
-        EnterCriticalSection(&a->lock);
-        GiveBack(a, job);
+        uint16_t result = HandOver(a, job, sink, progress);
         LeaveCriticalSection(&a->lock);
         return result;
     }

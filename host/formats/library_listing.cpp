@@ -533,12 +533,16 @@ static void PassOverData(LibraryExtractor* x) {
     }
 }
 
+uint16_t LibraryWriteFails(const ExtractSink& sink) {
+    return ExtractFails(sink, EXTRACT_FAILED, "the file could not be written");
+}
+
 // Writes n bytes of data, or passes over n bytes of a hole (written as zeros
 // when the sink cannot leave them out) when data is null, reporting progress.
 static uint16_t Put(const ExtractSink& sink, ProgressMeter* meter, uint64_t* written, const void* data, uint64_t n) {
     static const uint8_t zeros[ZERO_BLOCK] = {0};
     if (!data && n > 0 && sink.skip) {
-        if (!sink.skip(sink.context, n)) return ExtractFails(sink, EXTRACT_FAILED, "the file could not be written");
+        if (!sink.skip(sink.context, n)) return LibraryWriteFails(sink);
         *written += n;
         return MeterUpdate(meter, *written) ? EXTRACT_FAILED : EXTRACT_OK;
     }
@@ -546,7 +550,7 @@ static uint16_t Put(const ExtractSink& sink, ProgressMeter* meter, uint64_t* wri
     while (n > 0) {
         uint32_t part = n < ZERO_BLOCK ? (uint32_t)n : ZERO_BLOCK;
         if (!sink.write(sink.context, p ? p : zeros, part))
-            return ExtractFails(sink, EXTRACT_FAILED, "the file could not be written");
+            return LibraryWriteFails(sink);
         if (p) p += part;
         n -= part;
         *written += part;

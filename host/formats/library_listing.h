@@ -85,6 +85,8 @@ struct LibraryExtractor {
 
 void LibraryExtractorInit(LibraryExtractor* x);
 void LibraryExtractorClose(LibraryExtractor* x);
+// Tells the sink that its file could not be written and answers EXTRACT_FAILED.
+uint16_t LibraryWriteFails(const ExtractSink& sink);
 // Whether extracting record reads on from where x stands, with no new pass
 // over the archive.
 bool LibraryExtractReadsOn(const LibraryExtractor* x, const LibraryRecord& record);

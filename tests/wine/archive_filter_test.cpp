@@ -367,10 +367,11 @@ struct KitExtraction {
     uint64_t written;
 };
 
-static KitExtraction ExtractWhole(uint32_t filter, int16_t entry, const std::string& path) {
+static KitExtraction ExtractWhole(uint32_t filter, int16_t entry, const std::string& path,
+                                  DWORD access = GENERIC_WRITE) {
     KitExtraction x;
     g_percents.clear();
-    x.result = ::ExtractThroughKit(filter, entry, path, RecordProgress, &x.reason);
+    x.result = ::ExtractThroughKit(filter, entry, path, RecordProgress, &x.reason, access);
     x.percents = g_percents;
     x.data = ReadFileText(path);
     x.written = 0;
@@ -386,9 +387,10 @@ static KitExtraction ExtractWhole(uint32_t filter, int16_t entry, const std::str
 // Entries of a compressed tar that the filter decompresses ahead while others
 // are written come out as each does alone, from a document of its own: the
 // same bytes, results, reasons, progress and times, asked for in the
-// archive's order, backwards, with gaps, stopped halfway, and from a stream
-// cut short. The archive holds more entries than are read ahead at once, one
-// larger than those read ahead, a directory, a hard link to a file further on
+// archive's order, backwards, with gaps, stopped, into a file that cannot be
+// written, and from a stream cut short. The archive holds more entries than
+// are read ahead at once, one larger than those held ahead whole (handed over
+// while it is decompressed), a directory, a hard link to a file further on
 // (listed last) and one to a file before it.
 TEST(ArchiveFilter, TarGzipEntriesDecompressedAheadComeOutTheSame) {
     ScratchDir scratch;
@@ -400,7 +402,7 @@ TEST(ArchiveFilter, TarGzipEntriesDecompressedAheadComeOutTheSame) {
         it.mtime = 1614859567 + i * 3600;
         items.push_back(it);
     }
-    items[30].data = std::string(4 << 20, 'b') + "the end";
+    items[30].data = std::string(6 << 20, 'b') + "the end";
     items[20].type = '5';
     items[20].name = "folder/";
     items[20].data.clear();
@@ -436,10 +438,7 @@ TEST(ArchiveFilter, TarGzipEntriesDecompressedAheadComeOutTheSame) {
         for (const KitExtraction& x : alone) failed += x.result != 0;
         if (bytes == &whole) EXPECT_EQ(0u, failed);
         else EXPECT_GT(failed, 1u);
-        auto expectEntry = [&](int16_t entry) {
-            SCOPED_TRACE(entry);
-            KitExtraction x = ExtractWhole(doc.filter, entry, out);
-            const KitExtraction& a = alone[(size_t)entry];
+        auto expectSame = [&](const KitExtraction& a, const KitExtraction& x) {
             EXPECT_EQ(a.result, x.result);
             EXPECT_EQ(a.data.size(), x.data.size());
             EXPECT_TRUE(a.data == x.data);
@@ -447,6 +446,29 @@ TEST(ArchiveFilter, TarGzipEntriesDecompressedAheadComeOutTheSame) {
             EXPECT_EQ(a.percents, x.percents);
             // A file whose entry failed has no time of the archive's.
             if (a.result == 0) EXPECT_EQ(a.written, x.written);
+        };
+        auto expectEntry = [&](int16_t entry) {
+            SCOPED_TRACE(entry);
+            expectSame(alone[(size_t)entry], ExtractWhole(doc.filter, entry, out));
+        };
+        // As the entry alone gives when stopped at a report, or written into
+        // a file opened only for reading.
+        auto expectStopped = [&](int16_t entry, uint32_t stopAt, DWORD access) {
+            SCOPED_TRACE(testing::Message() << entry << " stopped at " << stopAt);
+            ArchiveDocument own;
+            own.filter = CHKitOpenArchive(path.c_str());
+            own.ProduceAll();
+            g_stopAt = stopAt;
+            KitExtraction a = ExtractWhole(own.filter, entry, out, access);
+            g_stopAt = 1000;
+            // Asked for after the two before it, the entry is read ahead.
+            expectEntry(entry - 2);
+            expectEntry(entry - 1);
+            g_stopAt = stopAt;
+            KitExtraction x = ExtractWhole(doc.filter, entry, out, access);
+            g_stopAt = 1000;
+            EXPECT_NE(0, x.result);
+            expectSame(a, x);
         };
         for (int16_t e = 0; e < listed; e++) expectEntry(e);
         for (int16_t e = listed - 1; e >= 0; e--) expectEntry(e);
@@ -463,6 +485,16 @@ TEST(ArchiveFilter, TarGzipEntriesDecompressedAheadComeOutTheSame) {
         EXPECT_EQ(1u, stopped.percents.size());
         EXPECT_TRUE(stopped.data.empty());
         for (int16_t e = 2; e < listed; e++) expectEntry(e);
+        int16_t big = 0;
+        for (int16_t e = 0; e < listed; e++)
+            if (alone[(size_t)e].data.size() > (4u << 20)) big = e;
+        if (bytes == &whole) ASSERT_GT(big, 0);
+        if (big > 0) {
+            expectStopped(big, 50, GENERIC_WRITE);
+            expectStopped(big, 1000, GENERIC_READ);
+            expectEntry(big + 1);
+            expectStopped(big + 1, 1000, GENERIC_READ);
+        }
     }
 }
 

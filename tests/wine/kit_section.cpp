@@ -92,8 +92,8 @@ uint16_t EntryFieldU16(uint32_t filter, int16_t entry, uint8_t tag) {
 }
 
 uint16_t ExtractThroughKit(uint32_t filter, int16_t entry, const std::string& path, ExtractProgressFn progress,
-                           std::string* reason) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                           std::string* reason, DWORD access) {
+    HANDLE file = CreateFileA(path.c_str(), access, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     HGLOBAL request = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(ExtractRequest));
     ExtractRequest* r = (ExtractRequest*)GlobalLock(request);
     r->fileHandle = (uint32_t)(uintptr_t)file;

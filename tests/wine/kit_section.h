@@ -32,6 +32,6 @@ uint16_t EntryFieldU16(uint32_t filter, int16_t entry, uint8_t tag);
 // Extracts entry into a new file at path through CHDoFilterSpecial, with the
 // progress callback and the record value 0x1234; answers the result code
 // (0xBEEF when the chunk library wrote none), and the reason the chunk library
-// gave in reason when there is one.
+// gave in reason when there is one. The file is opened with the access given.
 uint16_t ExtractThroughKit(uint32_t filter, int16_t entry, const std::string& path, ExtractProgressFn progress,
-                           std::string* reason = nullptr);
+                           std::string* reason = nullptr, DWORD access = GENERIC_WRITE);
