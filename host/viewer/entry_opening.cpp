@@ -204,6 +204,11 @@ void RestoreFolder(ViewerApp* app) {
     CHKitFilterStatus status;
     CHKitGetStatus(app->archive, &status);
     if (!known && !status.complete) return;
+    // The tree takes in the folders read a few thousand at a time: the
+    // folder is marked in it once it is there.
+    if (known && (size_t)app->restoreNode.folder >= app->pane.folders.size() &&
+        (!status.complete || FolderPaneBehind(app)))
+        return;
     app->restorePending = false;
     if (!known || app->restoreNode.part >= f.parts) return;
     std::string error;

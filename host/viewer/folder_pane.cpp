@@ -5,9 +5,10 @@
 //
 // The tree holds items only for the folders whose parent has been opened, and
 // a refresh while the archive is read costs the folders met since: new items
-// go in as one batch with the tree's drawing off (the tree control would
-// otherwise lay out all its items again for each), and only the labels on the
-// screen are brought up to date; every item's label is once the read ends.
+// go in batches of a few thousand with the tree's drawing off (the tree
+// control would otherwise lay out all its items again for each), and only the
+// labels on the screen are brought up to date; every item's label is once the
+// read ends.
 #include <windows.h>
 #include <commctrl.h>
 #include <stdio.h>
@@ -26,7 +27,14 @@ namespace {
 
 enum : int { TREE_ID = 40 };
 enum : DWORD { REFRESH_INTERVAL_MS = 300 };
-enum : size_t { WRITE_CHUNK = 65536, NAME_ROOM = 260, LABEL_MAX = 1023 };
+// While the archive is read, one refresh puts at most this many of the folders
+// met since into the tree: the tree control measures every new label when its
+// drawing is turned on again, and a larger batch would keep the input waiting.
+enum : uint32_t { FOLDERS_PER_REFRESH = 4096 };
+// While the archive is read, the tree is drawn again at most this often: with
+// its themed scroll bars, a drawing takes a few tens of milliseconds.
+enum : DWORD { TREE_DRAW_INTERVAL_MS = 500 };
+enum : size_t { WRITE_CHUNK = 65536, NAME_ROOM = 260, LABEL_MAX = 1023, KEY_ROOM = 512 };
 
 bool GetFolder(const ViewerApp* app, uint32_t folder, CHKitFolder* out) {
     return CHKitGetFolder(app->archive, folder, out) == 0;
@@ -179,6 +187,33 @@ HTREEITEM NextItem(HWND tree, UINT how, HTREEITEM item) {
     return (HTREEITEM)SendMessageA(tree, TVM_GETNEXTITEM, how, (LPARAM)item);
 }
 
+// The tree control lays itself out again and draws its scroll bars (a themed
+// bar takes milliseconds) at every change of a shown item, and once more when
+// its drawing is turned back on. While a refresh changes it, the tree's window
+// is also kept from drawing (the window's own WM_SETREDRAW, which the control
+// does not pass on), and it is drawn again a few times a second, and when the
+// read is done.
+bool HoldTree(ViewerApp* app) {
+    HWND tree = app->pane.tree;
+    if (!IsWindowVisible(tree)) return false;
+    DefWindowProcA(tree, WM_SETREDRAW, FALSE, 0);
+    app->pane.drawBehind = true;
+    return true;
+}
+
+void ReleaseTree(ViewerApp* app, bool held) {
+    if (held) DefWindowProcA(app->pane.tree, WM_SETREDRAW, TRUE, 0);
+}
+
+void DrawTreeIfDue(ViewerApp* app, bool now) {
+    FolderPane& p = app->pane;
+    DWORD tick = GetTickCount();
+    if (!p.drawBehind || (!now && tick - p.lastDrawn < TREE_DRAW_INTERVAL_MS)) return;
+    p.drawBehind = false;
+    p.lastDrawn = tick;
+    RedrawWindow(p.tree, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+}
+
 // The labels on the screen, or of every item.
 void RefreshLabels(ViewerApp* app, bool all) {
     HWND tree = app->pane.tree;
@@ -217,7 +252,14 @@ std::vector<std::string> SortKeys(const ViewerApp* app, const std::vector<uint32
     for (size_t i = 0; i < folders.size(); i++) {
         CHKitFolder f;
         if (!GetFolder(app, folders[i], &f)) continue;
-        int n = LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, f.name, -1, nullptr, 0);
+        // Most keys fit the buffer at once; a longer one is measured first.
+        char key[KEY_ROOM];
+        int n = LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, f.name, -1, key, sizeof key);
+        if (n > 0) {
+            keys[i].assign(key, (size_t)n);
+            continue;
+        }
+        n = LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, f.name, -1, nullptr, 0);
         if (n <= 0) {
             keys[i] = f.name;
             continue;
@@ -297,6 +339,9 @@ void SortOpenFolders(ViewerApp* app) {
         std::vector<uint32_t> children = p.folders[folder].children;
         if (children.size() < 2) continue;
         SortByName(app, &children);
+        // The items went in as the folders were met, after the parts: when
+        // that was name order already, there is nothing to move.
+        if (children == p.folders[folder].children) continue;
         std::unordered_map<uint32_t, size_t> rank;
         for (size_t i = 0; i < children.size(); i++) rank[children[i]] = i;
         SortContext context = {&p, &rank};
@@ -326,7 +371,7 @@ void RevealNode(ViewerApp* app, const TreeNode& node) {
     for (size_t k = chain.size(); k-- > 0;) {
         uint32_t folder = chain[k];
         bool above = k > 0 || node.part > 0;
-        if (!above) break;
+        if (!above || folder >= app->pane.folders.size()) break;
         OpenFolder(app, folder);
         SendMessageA(app->pane.tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)app->pane.folders[folder].item);
     }
@@ -413,6 +458,7 @@ void ResetFolderPane(ViewerApp* app) {
     p.opened.clear();
     p.allEntries = nullptr;
     p.sorted = false;
+    p.behind = false;
     p.lastRefresh = 0;
     p.current = TreeNode{NODE_ALL_ENTRIES, 0};
     p.shown = CHKitFolderCount(app->archive) > 0;
@@ -426,17 +472,30 @@ void ResetFolderPane(ViewerApp* app) {
     InvalidateRect(p.tree, nullptr, TRUE);
 }
 
+bool FolderPaneBehind(const ViewerApp* app) {
+    const FolderPane& p = app->pane;
+    return p.shown && p.tree && (p.behind || (ReadDone(app) && !p.sorted));
+}
+
 void SyncFolderPane(ViewerApp* app, bool force) {
     FolderPane& p = app->pane;
     if (!p.shown || !p.tree) return;
     bool done = ReadDone(app);
     DWORD now = GetTickCount();
-    if (!force && !(done && !p.sorted) && now - p.lastRefresh < REFRESH_INTERVAL_MS) return;
+    if (!force && !p.behind && !(done && !p.sorted) && now - p.lastRefresh < REFRESH_INTERVAL_MS) {
+        DrawTreeIfDue(app, false);
+        return;
+    }
     p.lastRefresh = now;
+    bool held = HoldTree(app);
 
     // The folders met since: each goes into its parent's list, and gets an
     // item at once when its parent is open.
-    uint32_t count = CHKitFolderCount(app->archive);
+    uint32_t known = CHKitFolderCount(app->archive);
+    uint32_t count = known;
+    if (!force && count - (uint32_t)p.folders.size() > FOLDERS_PER_REFRESH)
+        count = (uint32_t)p.folders.size() + FOLDERS_PER_REFRESH;
+    p.behind = count < known;
     bool batch = count > p.folders.size();
     if (batch) SendMessageA(p.tree, WM_SETREDRAW, FALSE, 0);
     for (uint32_t i = (uint32_t)p.folders.size(); i < count; i++) {
@@ -461,15 +520,18 @@ void SyncFolderPane(ViewerApp* app, bool force) {
         OpenFolder(app, 0);
         SendMessageA(p.tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)p.folders[0].item);
     }
-    if (done && !p.sorted) {
+    bool last = done && !p.sorted && !p.behind;
+    if (last) {
         SortOpenFolders(app);
         p.sorted = true;
         RefreshLabels(app, true);
     } else {
         RefreshLabels(app, false);
     }
-    UpdateNote(app);
     if (batch) InvalidateRect(p.tree, nullptr, FALSE);
+    ReleaseTree(app, held);
+    DrawTreeIfDue(app, last || force);
+    UpdateNote(app);
 }
 
 bool SelectNode(ViewerApp* app, const TreeNode& node, std::string* error, bool force) {

@@ -49,6 +49,9 @@ struct FolderPane {
     TreeNode current = {NODE_ALL_ENTRIES, 0};
     uint32_t viewDocument = 0;  // the folder document the view shows; 0 for the archive's own
     DWORD lastRefresh = 0;
+    DWORD lastDrawn = 0;        // when the tree was last drawn whole while the archive is read
+    bool behind = false;        // folders the kit has met are not all in the tree yet
+    bool drawBehind = false;    // the tree's drawing was held since it was last drawn
     bool sorted = false;        // the tree has been put in order after the read
     bool selecting = false;     // the viewer itself moves the tree's selection
 };
@@ -204,8 +207,10 @@ bool CreateFolderPane(ViewerApp* app);
 void ResetFolderPane(ViewerApp* app);
 // Adds the folders the filter has read since, and updates counts and parts
 // (at most a few times a second while the archive is read, and once when it
-// is done, when the tree is also put in order).
+// is done, when the tree is also put in order). Unless forced, one call adds
+// at most a few thousand folders: FolderPaneBehind says whether more wait.
 void SyncFolderPane(ViewerApp* app, bool force = false);
+bool FolderPaneBehind(const ViewerApp* app);
 // Shows a node's entries in the view (again when force is set, or when the
 // view shows the results of a find, which it ends); false with a reason when it
 // cannot.

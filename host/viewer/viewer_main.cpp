@@ -90,7 +90,8 @@ int RunInteractive(ViewerApp* app) {
             DispatchMessageA(&m);
         }
         HostView& v = app->view;
-        if (ProductionPending(&v)) {
+        // The folder tree may still be taking in the last folders read.
+        if (ProductionPending(&v) || FolderPaneBehind(app)) {
             // The filter reads in small steps for a slice of time, or until
             // input arrives, and the engine then takes what arrived in one
             // message: the input is answered at once, and the list and the
