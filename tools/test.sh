@@ -213,16 +213,19 @@ cp -f host/viewer/viewer.manifest "$bin/wine_tests_utf8.exe.manifest"
 run_wine wine-utf8 VOVAV_EXPECT_ACP=65001 wine_tests_utf8.exe --gtest_filter="$code_page_tests"
 
 # --- The viewer's real window under a window manager (openbox, started on this
-# display for the check and stopped again): after a message box the keyboard is
-# in the list without a click.
-window_check=$(bash tests/window/keyboard_after_box.sh "$bin" "$log_dir/keyboard-after-box" 2>&1)
-if grep -q '^ok ' <<<"$window_check"; then
-  passed=$((passed + 1))
-else
-  failed=$((failed + 1))
-fi
-echo "$window_check" | grep -E '^(ok|FAIL) ' | sed 's/^/window: /'
-grep -qE '^(ok|FAIL) ' <<<"$window_check" || echo "window: FAILED (no result)"
+# display for each check and stopped again): after a message box the keyboard
+# is in the list without a click; after a read the scroll bars of the list and
+# the tree are drawn and take clicks.
+for check in keyboard_after_box scroll_after_read; do
+  window_check=$(bash "tests/window/$check.sh" "$bin" "$log_dir/${check//_/-}" 2>&1)
+  if grep -q '^ok ' <<<"$window_check"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+  fi
+  echo "$window_check" | grep -E '^(ok|FAIL) ' | sed 's/^/window: /'
+  grep -qE '^(ok|FAIL) ' <<<"$window_check" || echo "window: FAILED (no result)"
+done
 
 echo
 echo "$passed passed, $failed failed"
