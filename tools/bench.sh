@@ -9,7 +9,7 @@
 #      real-sized files (as ZIP against unzip and against the floor of a bare
 #      program writing the same tree; as tar.gz against tar -x and against the
 #      ZIP row), of 30,000 small files (with the floor of a bare program
-#      creating them), of 10,000 files in one directory and of 16 entries of
+#      writing the same files), of 10,000 files in one directory and of 16 entries of
 #      16 MiB; the time from the viewer's start to the first entries reaching
 #      the engine on a 50,000-entry ZIP; opening a folder of 10,000 entries in a
 #      100,000-entry ZIP against opening a 10,000-entry ZIP, and the folder
@@ -129,8 +129,8 @@ peer="tar -xzf"
 save "the same as tar.gz" "$archives/real-files.tar.gz" tar -xzf "$archives/real-files.tar.gz" -C "$work/u"
 printf "tar.gz: the viewer %.2f x its ZIP row\n" "$(ratio "$pa" "$zip_row")"
 peer="unzip -o -q"
-floor="wine bench_create_files.exe $(win "$work/f") 30000 200"
-floor_title="a bare program creating 30,000 files in 200 directories under Wine"
+floor="wine bench_create_files.exe $(win "$work/f") --tree $(win "$archives/entries-30000.list")"
+floor_title="a bare program writing the same 30,000 files (names, sizes, dates) under Wine"
 save "a 30,000-entry ZIP of small files" "$zip30" unzip -o -q "$zip30" -d "$work/u"
 floor=""
 one=$archives/one-dir-10000.zip

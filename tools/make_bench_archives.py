@@ -148,4 +148,5 @@ if __name__ == "__main__":
     large_data(os.path.join(out, "large.zip"), int(sys.argv[2]) if len(sys.argv) > 2 else 256)
     real_files(os.path.join(out, "real-files.zip"), os.path.join(out, "real-files.tar.gz"))
     tree_list(os.path.join(out, "real-files.zip"), os.path.join(out, "real-files.list"))
+    tree_list(os.path.join(out, "entries-30000.zip"), os.path.join(out, "entries-30000.list"))
     one_directory(os.path.join(out, "one-dir-10000.zip"), 10000)
