@@ -16,11 +16,13 @@
 namespace {
 
 // Entries between these sizes are decompressed ahead: smaller ones take less
-// to decompress than to hand over, larger ones would be held in memory whole.
+// to decompress than to hand over (from a KiB on, setting up and running the
+// decompression costs the saving thread more than copying its result), larger
+// ones would be held in memory whole.
 // The thread runs ahead by at most AHEAD_BUDGET bytes of data and AHEAD_JOBS
 // entries, and looks at most AHEAD_REACH entries beyond the one asked for.
 enum : uint64_t {
-    AHEAD_MIN_SIZE = 8 * 1024,
+    AHEAD_MIN_SIZE = 1024,
     AHEAD_MAX_SIZE = 4 * 1024 * 1024,
     AHEAD_BUDGET = 16 * 1024 * 1024,
 };
