@@ -25,15 +25,29 @@ void ResetEntry(ArchiveEntry* e) {
 
 static bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-void SplitEntryPath(const std::string& path, std::string* directory, std::string* name) {
+namespace {
+
+// Where a path's last component and its directory lie in it.
+struct PathParts {
+    size_t nameStart, nameEnd, directoryEnd;
+};
+
+PathParts PartsOf(const std::string& path) {
     size_t end = path.size();
     while (end > 0 && IsSeparator(path[end - 1])) end--;
     size_t start = end;
     while (start > 0 && !IsSeparator(path[start - 1])) start--;
-    *name = path.substr(start, end - start);
     size_t dirEnd = start;
     while (dirEnd > 0 && IsSeparator(path[dirEnd - 1])) dirEnd--;
-    *directory = path.substr(0, dirEnd);
+    return {start, end, dirEnd};
+}
+
+}  // namespace
+
+void SplitEntryPath(const std::string& path, std::string* directory, std::string* name) {
+    PathParts parts = PartsOf(path);
+    *name = path.substr(parts.nameStart, parts.nameEnd - parts.nameStart);
+    *directory = path.substr(0, parts.directoryEnd);
 }
 
 std::string EntryFlags(const ArchiveEntry& e) {
@@ -46,40 +60,43 @@ std::string EntryFlags(const ArchiveEntry& e) {
 
 uint32_t ClampEntrySize(uint64_t size) { return size >= 0xFFFFFFFFull ? 0xFFFFFFFEu : (uint32_t)size; }
 
-// Text in the system's code page, cut on a character boundary to limit bytes.
-static std::string EncodeTextUpTo(const std::string& text, TextKind kind, const TextCodec& codec, size_t limit,
+// Text in the system's code page, cut on a character boundary to limit bytes
+// (0: not cut).
+static std::string EncodeTextUpTo(const char* text, size_t length, TextKind kind, const TextCodec& codec, size_t limit,
                                   uint32_t* changes) {
-    if (text.empty()) return text;
+    if (length == 0) return std::string();
     // ASCII is the same in every code page and every byte is a character:
     // most names are, and they need no conversion.
     bool ascii = true;
-    for (char c : text) ascii = ascii && (uint8_t)c < 0x80;
+    for (size_t i = 0; i < length; i++) ascii = ascii && (uint8_t)text[i] < 0x80;
     if (ascii) {
-        if (limit == 0 || text.size() <= limit) return text;
+        if (limit == 0 || length <= limit) return std::string(text, length);
         if (changes) *changes |= TEXT_CUT;
-        return text.substr(0, limit);
+        return std::string(text, limit);
     }
-    std::string utf8 = kind == TEXT_CP437    ? Cp437ToUtf8(text.data(), text.size())
-                       : kind == TEXT_LATIN1 ? Latin1ToUtf8(text.data(), text.size())
-                                             : text;
-    if (limit == 0) limit = utf8.size() * 3 + 4;  // room for every character replaced
+    std::string converted = kind == TEXT_CP437    ? Cp437ToUtf8(text, length)
+                            : kind == TEXT_LATIN1 ? Latin1ToUtf8(text, length)
+                                                  : std::string();
+    const char* utf8 = kind == TEXT_CP437 || kind == TEXT_LATIN1 ? converted.data() : text;
+    size_t utf8Length = kind == TEXT_CP437 || kind == TEXT_LATIN1 ? converted.size() : length;
+    if (limit == 0) limit = utf8Length * 3 + 4;  // room for every character replaced
     std::string out(limit, '\0');
-    size_t n = ConvertUtf8(codec, utf8.data(), utf8.size(), &out[0], limit, changes);
+    size_t n = ConvertUtf8(codec, utf8, utf8Length, &out[0], limit, changes);
     out.resize(n < limit ? n : limit);
     return out;
 }
 
 // Text in the system's code page, cut on a character boundary to what a field
 // holds.
-static std::string EncodeText(const std::string& text, TextKind kind, const TextCodec& codec, uint32_t* changes) {
-    return EncodeTextUpTo(text, kind, codec, FIELD_MAX, changes);
+static std::string EncodeText(const char* text, size_t length, TextKind kind, const TextCodec& codec,
+                              uint32_t* changes) {
+    return EncodeTextUpTo(text, length, kind, codec, FIELD_MAX, changes);
 }
 
 std::string EntryFolderText(const ArchiveEntry& e, const TextCodec& codec) {
-    std::string directory, name;
-    SplitEntryPath(e.path, &directory, &name);
+    size_t length = e.kind == ENTRY_DIRECTORY ? e.path.size() : PartsOf(e.path).directoryEnd;
     uint32_t changes = 0;
-    return EncodeTextUpTo(e.kind == ENTRY_DIRECTORY ? e.path : directory, e.pathKind, codec, 0, &changes);
+    return EncodeTextUpTo(e.path.data(), length, e.pathKind, codec, 0, &changes);
 }
 
 namespace {
@@ -111,12 +128,12 @@ void SetU16(PendingField* f, uint8_t tag, uint16_t v) {
 }  // namespace
 
 uint32_t ComposeEntryRecord(const ArchiveEntry& e, const TextCodec& codec, RecordBuilder* r) {
-    std::string directory, name;
-    SplitEntryPath(e.path, &directory, &name);
+    PathParts parts = PartsOf(e.path);
     uint32_t changes = 0;
-    std::string ansiName = EncodeText(name, e.pathKind, codec, &changes);
-    std::string ansiDirectory = EncodeText(directory, e.pathKind, codec, &changes);
-    std::string ansiText = EncodeText(e.text, e.textKind, codec, nullptr);
+    std::string ansiName =
+        EncodeText(e.path.data() + parts.nameStart, parts.nameEnd - parts.nameStart, e.pathKind, codec, &changes);
+    std::string ansiDirectory = EncodeText(e.path.data(), parts.directoryEnd, e.pathKind, codec, &changes);
+    std::string ansiText = EncodeText(e.text.data(), e.text.size(), e.textKind, codec, nullptr);
     std::string flags = EntryFlags(e);
 
     PendingField fields[9];
