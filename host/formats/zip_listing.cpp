@@ -155,7 +155,9 @@ bool DrainLinks(ZipListing* z, uint32_t emittedBefore, uint32_t maxChunks, const
 uint32_t ZipListingStep(ZipListing* z, uint32_t maxChunks, const ListingEnvironment& env) {
     uint32_t emittedBefore = z->writer.emitted;
     uint32_t passedOver = 0;
+    // Both keep the room of their texts from record to record.
     ZipHeader h;
+    ArchiveEntry e;
     while (!z->status.finished && ListingStepGoesOn(&z->writer, emittedBefore, maxChunks, passedOver)) {
         if (z->next >= z->end) {
             // A directory with fewer records than its end record counts was cut
@@ -187,7 +189,6 @@ uint32_t ZipListingStep(ZipListing* z, uint32_t maxChunks, const ListingEnvironm
         EntryKind kind = ZipEntryKind(h);
         if (kind == ENTRY_LINK && !z->linksKnown && !z->localScan) LearnLinks(z, offset);
         if (z->linksKnown) Remember(z, h, offset);
-        ArchiveEntry e;
         uint64_t record = offset;
         bool described = kind == ENTRY_LINK;
         if (kind == ENTRY_LINK) {
