@@ -28,20 +28,29 @@ static std::string Join(const std::vector<std::string>& parts) {
     return out;
 }
 
+// One pass over the path, each kept component appended once: a path of
+// thousands of components costs its length, not a string for each of them.
 bool NormalizeArchivePath(const std::string& path, std::string* out) {
-    std::deque<std::string> pending;
-    SplitComponents(path, &pending, false);
-    std::vector<std::string> kept;
-    for (const std::string& c : pending) {
-        if (c == ".") continue;
-        if (c == "..") {
+    std::string kept;
+    kept.reserve(path.size());
+    size_t start = 0;
+    while (start < path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        size_t length = end - start;
+        const char* c = path.data() + start;
+        start = end + 1;
+        if (length == 0 || (length == 1 && c[0] == '.')) continue;
+        if (length == 2 && c[0] == '.' && c[1] == '.') {
             if (kept.empty()) return false;
-            kept.pop_back();
+            size_t slash = kept.rfind('/');
+            kept.resize(slash == std::string::npos ? 0 : slash);
             continue;
         }
-        kept.push_back(c);
+        if (!kept.empty()) kept += '/';
+        kept.append(c, length);
     }
-    *out = Join(kept);
+    out->swap(kept);
     return true;
 }
 
