@@ -96,18 +96,11 @@ static bool WideToUtf8(const wchar_t* w, std::string* out) {
     return true;
 }
 
-// A name as UTF-8. Names stored as bytes come as libarchive read them when
-// they are UTF-8, as the tools of today write them (libarchive would take them
-// for the code page of the process); other names come in libarchive's wide
-// form, which holds any character whatever the process's locale; a name it
-// cannot give reads as Latin-1.
 // A RAR name stored as bytes comes one byte to one character (the reader is
 // told so): bytes that are UTF-8 are the name in UTF-8. Other names, and
 // those flagged Unicode, stay as libarchive gives them.
-static bool RarBytesName(const LibraryReader* r, const wchar_t* wide, std::string* out) {
-    if (!wide || (LibraryFormat(r) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_RAR ||
-        LibraryFormat(r) == ARCHIVE_FORMAT_RAR_V5)
-        return false;
+static bool RarBytesName(const wchar_t* wide, std::string* out) {
+    if (!wide) return false;
     std::string bytes;
     bool high = false;
     for (size_t i = 0; wide[i]; i++) {
@@ -120,15 +113,46 @@ static bool RarBytesName(const LibraryReader* r, const wchar_t* wide, std::strin
     return true;
 }
 
-static void NameOf(const LibraryReader* r, const wchar_t* wide, const char* utf8, const char* bytes, std::string* out,
+// One of an entry's names (its path, or what a link names) in the three forms
+// libarchive gives it. Each form is asked for only when needed: libarchive
+// converts a name to a form on demand, and a name of thousands of bytes costs
+// that conversion for every entry.
+struct EntryNameForms {
+    const wchar_t* (*wide)(struct archive_entry*);
+    const char* (*utf8)(struct archive_entry*);
+    const char* (*bytes)(struct archive_entry*);
+};
+
+static const EntryNameForms kPathForms = {archive_entry_pathname_w, archive_entry_pathname_utf8,
+                                          archive_entry_pathname};
+static const EntryNameForms kHardlinkForms = {archive_entry_hardlink_w, archive_entry_hardlink_utf8,
+                                              archive_entry_hardlink};
+static const EntryNameForms kSymlinkForms = {archive_entry_symlink_w, archive_entry_symlink_utf8,
+                                             archive_entry_symlink};
+
+static bool IsRarV4(const LibraryReader* r) {
+    return (LibraryFormat(r) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_RAR && LibraryFormat(r) != ARCHIVE_FORMAT_RAR_V5;
+}
+
+// A name as UTF-8. Names stored as bytes come as libarchive read them when
+// they are UTF-8, as the tools of today write them (libarchive would take them
+// for the code page of the process); other names come in libarchive's wide
+// form, which holds any character whatever the process's locale; a name it
+// cannot give reads as Latin-1.
+static void NameOf(const LibraryReader* r, struct archive_entry* ae, const EntryNameForms& forms, std::string* out,
                    TextKind* kind) {
     *kind = TEXT_UTF8;
-    if (RarBytesName(r, wide, out)) return;
-    if (bytes && NamesAreBytes(r) && IsValidUtf8(bytes, strlen(bytes))) {
-        *out = bytes;
-        return;
+    if (IsRarV4(r) && RarBytesName(forms.wide(ae), out)) return;
+    const char* bytes = forms.bytes(ae);
+    if (bytes && NamesAreBytes(r)) {
+        size_t length = strlen(bytes);
+        if (IsValidUtf8(bytes, length)) {
+            out->assign(bytes, length);
+            return;
+        }
     }
-    if (WideToUtf8(wide, out) && !out->empty()) return;
+    if (WideToUtf8(forms.wide(ae), out) && !out->empty()) return;
+    const char* utf8 = forms.utf8(ae);
     if (utf8 && *utf8) {
         *out = utf8;
         return;
@@ -147,7 +171,7 @@ static EntryTime DataTime(struct archive_entry* ae) {
 static void Describe(const LibraryReader* r, struct archive_entry* ae, const ListingEnvironment& env,
                      ArchiveEntry* e) {
     ResetEntry(e);
-    NameOf(r, archive_entry_pathname_w(ae), archive_entry_pathname_utf8(ae), archive_entry_pathname(ae), &e->path, &e->pathKind);
+    NameOf(r, ae, kPathForms, &e->path, &e->pathKind);
     e->time = DataTime(ae);
     if (archive_entry_mtime_is_set(ae)) {
         DosDateTime d = DosFromUnixTime((int64_t)archive_entry_mtime(ae), env.local);
@@ -253,7 +277,7 @@ static void TakeEntry(LibraryListing* l, struct archive_entry* ae, const Listing
 
     std::string hard;
     TextKind hardKind;
-    NameOf(&l->reader, archive_entry_hardlink_w(ae), archive_entry_hardlink_utf8(ae), archive_entry_hardlink(ae), &hard, &hardKind);
+    NameOf(&l->reader, ae, kHardlinkForms, &hard, &hardKind);
     if (!hard.empty() && e.kind != ENTRY_DIRECTORY) {
         e.text = "link to " + hard;
         e.textKind = hardKind;
@@ -294,7 +318,7 @@ static void TakeEntry(LibraryListing* l, struct archive_entry* ae, const Listing
     if (e.kind == ENTRY_LINK) {
         std::string target;
         TextKind targetKind;
-        NameOf(&l->reader, archive_entry_symlink_w(ae), archive_entry_symlink_utf8(ae), archive_entry_symlink(ae), &target, &targetKind);
+        NameOf(&l->reader, ae, kSymlinkForms, &target, &targetKind);
         e.text = "-> " + target;
         e.textKind = targetKind;
         ShowAsLink(&e);
