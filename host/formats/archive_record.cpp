@@ -61,28 +61,42 @@ std::string EntryFlags(const ArchiveEntry& e) {
 uint32_t ClampEntrySize(uint64_t size) { return size >= 0xFFFFFFFFull ? 0xFFFFFFFEu : (uint32_t)size; }
 
 // Text in the system's code page, cut on a character boundary to limit bytes
-// (0: not cut).
+// (0: not cut). Only as much of the text is read as can show, so a long path
+// costs no more than its field.
 static std::string EncodeTextUpTo(const char* text, size_t length, TextKind kind, const TextCodec& codec, size_t limit,
                                   uint32_t* changes) {
     if (length == 0) return std::string();
     // ASCII is the same in every code page and every byte is a character:
     // most names are, and they need no conversion.
+    size_t shown = limit != 0 && length > limit ? limit : length;
     bool ascii = true;
-    for (size_t i = 0; i < length; i++) ascii = ascii && (uint8_t)text[i] < 0x80;
+    for (size_t i = 0; ascii && i < shown; i++) ascii = (uint8_t)text[i] < 0x80;
     if (ascii) {
-        if (limit == 0 || length <= limit) return std::string(text, length);
-        if (changes) *changes |= TEXT_CUT;
-        return std::string(text, limit);
+        if (shown < length && changes) *changes |= TEXT_CUT;
+        return std::string(text, shown);
     }
-    std::string converted = kind == TEXT_CP437    ? Cp437ToUtf8(text, length)
-                            : kind == TEXT_LATIN1 ? Latin1ToUtf8(text, length)
-                                                  : std::string();
-    const char* utf8 = kind == TEXT_CP437 || kind == TEXT_LATIN1 ? converted.data() : text;
-    size_t utf8Length = kind == TEXT_CP437 || kind == TEXT_LATIN1 ? converted.size() : length;
-    if (limit == 0) limit = utf8Length * 3 + 4;  // room for every character replaced
-    std::string out(limit, '\0');
-    size_t n = ConvertUtf8(codec, utf8, utf8Length, &out[0], limit, changes);
-    out.resize(n < limit ? n : limit);
+    std::string widened;
+    if (kind != TEXT_UTF8) {
+        // Each byte is one character of at least one byte in the code page:
+        // one byte beyond the limit is enough to tell that the text was cut.
+        size_t take = limit != 0 && length > limit ? limit + 1 : length;
+        widened = kind == TEXT_CP437 ? Cp437ToUtf8(text, take) : Latin1ToUtf8(text, take);
+        text = widened.data();
+        length = widened.size();
+    }
+    // The whole text: room for what most texts take first, and for every
+    // character replaced when that was not enough.
+    bool whole = limit == 0;
+    std::string out(whole ? length + length / 4 + 8 : limit, '\0');
+    uint32_t made = 0;
+    size_t n = ConvertUtf8(codec, text, length, &out[0], out.size(), &made);
+    if (whole && (made & TEXT_CUT)) {
+        out.assign(length * 3 + 4, '\0');
+        made = 0;
+        n = ConvertUtf8(codec, text, length, &out[0], out.size(), &made);
+    }
+    if (changes) *changes |= made;
+    out.resize(n);
     return out;
 }
 

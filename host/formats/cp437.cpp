@@ -46,6 +46,10 @@ std::string Latin1ToUtf8(const char* text, size_t length) {
 bool IsValidUtf8(const char* text, size_t length) {
     size_t i = 0;
     while (i < length) {
+        if ((uint8_t)text[i] < 0x80) {
+            i++;
+            continue;
+        }
         uint32_t c;
         size_t step = DecodeUtf8Char(text + i, length - i, &c);
         if (step == 0) return false;

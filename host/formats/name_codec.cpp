@@ -37,6 +37,22 @@ size_t ConvertUtf8(const CharEncoder& encoder, const char* text, size_t length, 
     size_t written = 0;
     size_t i = 0;
     while (i < length) {
+        // A run of ASCII, the whole of most names, is copied as it is.
+        size_t ascii = 0;
+        while (i + ascii < length && (uint8_t)text[i + ascii] < 0x80) ascii++;
+        if (ascii > 0) {
+            size_t room = outSize - written;
+            if (ascii > room) {
+                memcpy(out + written, text + i, room);
+                written += room;
+                changed |= TEXT_CUT;
+                break;
+            }
+            memcpy(out + written, text + i, ascii);
+            written += ascii;
+            i += ascii;
+            continue;
+        }
         uint32_t c = 0;
         size_t step = DecodeUtf8Char(text + i, length - i, &c);
         char bytes[MAX_CHAR_BYTES];

@@ -64,6 +64,12 @@ TEST(NameCodec, CharactersReplacedOneForOneAndCutWhole) {
         {&kUtf8, han + han, 5, han, TEXT_CUT},
         // A replacement that does not fit is cut like any character.
         {&kUtf8, "ab\xFF", 2, "ab", TEXT_REPLACED | TEXT_CUT},
+        // A run of ASCII is cut where the room ends, and the text after it
+        // goes on being converted when it fits.
+        {&kLatin1, "abcdef", 4, "abcd", TEXT_CUT},
+        {&kLatin1, "abcd", 4, "abcd", 0},
+        {&kLatin1, std::string("a\0b", 3) + eAcute + "cd" + han, 255, std::string("a\0b\xE9" "cd?", 7), TEXT_REPLACED},
+        {&kDoubleByte, "ab" + han + "cd", 5, "ab" + Dbcs(0x4E2D) + "c", TEXT_CUT},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text + " in " + std::to_string(row.room));
@@ -148,10 +154,20 @@ TEST(NameCodec, ListingCountsReplacedAndCutNames) {
     ResetEntry(&asciiCut);
     asciiCut.path = "dir/" + std::string(300, 'a');
     ASSERT_TRUE(ListingAddEntry(&w, &s, asciiCut, env.codec));
+    // A Latin-1 tar path of 600 letters in a folder of 300: both fields are
+    // cut to what they hold, counted once.
+    ArchiveEntry latinLong;
+    ResetEntry(&latinLong);
+    latinLong.path = std::string(300, '\xE9') + "/" + std::string(600, '\xE8');
+    latinLong.pathKind = TEXT_LATIN1;
+    ASSERT_TRUE(ListingAddEntry(&w, &s, latinLong, env.codec));
     ListingComplete(&w, &s);
 
     EXPECT_EQ(2u, s.namesReplaced);
-    EXPECT_EQ(2u, s.namesCut);
+    EXPECT_EQ(3u, s.namesCut);
+    fixture::ReadEntry latinRead = fixture::ReadBack(emitted, 7);
+    EXPECT_EQ(std::string(255, '\xE8'), latinRead.name);
+    EXPECT_EQ(std::string(255, '\xE9'), latinRead.path);
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; i++)
         EXPECT_EQ(rows[i].name, fixture::ReadBack(emitted, (int16_t)i).name) << i;
     EXPECT_EQ("\xE9t\xE9.txt", fixture::ReadBack(emitted, 4).name);
@@ -161,6 +177,6 @@ TEST(NameCodec, ListingCountsReplacedAndCutNames) {
     EXPECT_EQ("dir", fixture::ReadBack(emitted, 6).path);
     EXPECT_EQ(
         "2 names hold characters this system's code page lacks; they are shown replaced. "
-        "2 names are too long to be shown whole and are shown cut.",
+        "3 names are too long to be shown whole and are shown cut.",
         ListingMessage(s));
 }
