@@ -67,8 +67,8 @@ int32_t AddFolder(FolderIndex* index, int32_t parent, const char* name, size_t l
 // Calls visit(start, length) for each component of a path, in order, and stops
 // when it answers false; answers whether every component was visited.
 template <typename Visit>
-bool ForEachComponent(const std::string& path, Visit visit) {
-    size_t i = 0;
+bool ForEachComponent(const std::string& path, Visit visit, size_t from = 0) {
+    size_t i = from;
     while (i < path.size()) {
         while (i < path.size() && IsSeparator(path[i])) i++;
         size_t start = i;
@@ -109,6 +109,7 @@ void FolderIndexClear(FolderIndex* index) {
     index->slots.clear();
     index->lastDirectory.clear();
     index->lastFolder = FOLDER_ROOT;
+    index->lookups = 0;
     index->entryFolder.clear();
     index->entryRecord.clear();
     index->blocks.clear();
@@ -116,13 +117,34 @@ void FolderIndexClear(FolderIndex* index) {
 }
 
 int32_t FolderIndexFolder(FolderIndex* index, const std::string& directory) {
-    if (directory == index->lastDirectory) return index->lastFolder;
-    int32_t folder = FOLDER_ROOT;
-    ForEachComponent(directory, [&](const char* name, size_t length) {
-        int32_t child = FindChild(index, folder, name, length);
-        folder = child != FOLDER_NONE ? child : AddFolder(index, folder, name, length);
-        return true;
-    });
+    const std::string& last = index->lastDirectory;
+    if (directory == last) return index->lastFolder;
+    // The walk starts after the whole components the directory shares with
+    // the last one, from the folder they name: a chain of folders each one
+    // deeper than the one before costs each folder once, not its whole path
+    // again for each.
+    size_t limit = last.size() < directory.size() ? last.size() : directory.size();
+    size_t from = 0;
+    while (from < limit && last[from] == directory[from]) from++;
+    bool ends = (from == last.size() || IsSeparator(last[from])) &&
+                (from == directory.size() || IsSeparator(directory[from]));
+    if (!ends)
+        while (from > 0 && !IsSeparator(last[from - 1])) from--;
+    // The last directory's components beyond that point lead from that folder
+    // down to the last folder.
+    size_t below = 0;
+    ForEachComponent(last, [&](const char*, size_t) { return ++below, true; }, from);
+    int32_t folder = index->lastFolder;
+    for (; below > 0; below--) folder = index->folders[(size_t)folder].parent;
+    ForEachComponent(
+        directory,
+        [&](const char* name, size_t length) {
+            int32_t child = FindChild(index, folder, name, length);
+            folder = child != FOLDER_NONE ? child : AddFolder(index, folder, name, length);
+            index->lookups++;
+            return true;
+        },
+        from);
     index->lastDirectory = directory;
     index->lastFolder = folder;
     return folder;

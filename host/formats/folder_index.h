@@ -37,9 +37,12 @@ struct FolderIndex {
     // FOLDER_NONE for a free slot, never more than half full.
     std::vector<int32_t> slots;
     // The directory text the last entry came with, and its folder: most entries
-    // share their directory with the one before.
+    // share their directory, or the start of it, with the one before.
     std::string lastDirectory;
     int32_t lastFolder;
+    // Components looked up by parent and name so far, for the measurement of
+    // the index's work per entry.
+    uint64_t lookups;
     // By archive entry number (files only, in the order the filter read them):
     // the entry's folder and where its record starts in the blocks.
     std::vector<int32_t> entryFolder;

@@ -286,3 +286,53 @@ TEST(FolderIndex, MemoryGrowsLinearly) {
     EXPECT_EQ(1, back[0]);
     EXPECT_FALSE(FolderIndexRecord(&index, 50000, &back, &length));
 }
+
+// Each directory is looked up from the components it shares with the one
+// before: whatever came before, it names the folder its own path names, as an
+// index that met only that directory finds it.
+TEST(FolderIndex, DirectoriesFoundFromTheOneBefore) {
+    const std::vector<std::string> directories = {
+        "a/b/c",  "a/b/c/d", "a/b",    "a/bc",   "a/b/cd", "a/b/c/d/e", "a//b/./c/d", "a\\b\\x", "",
+        "a/b/c/", "a/b/c",   "x/./y",  "x/y/z",  "x/yz",   "x/y",       "./a/b",      "a",       "ab/c",
+        "a/b/c",  "/a/b/c/", "a/b/c/../d", "a/b/c/..",   "a/b",   "z", "z/", "z//w", "z/w/."};
+    FolderIndex index;
+    FolderIndexInit(&index);
+    for (const std::string& directory : directories) {
+        SCOPED_TRACE(directory);
+        int32_t folder = FolderIndexFolder(&index, directory);
+        FolderIndex alone;
+        FolderIndexInit(&alone);
+        std::string expected = FolderIndexPath(&alone, FolderIndexFolder(&alone, directory));
+        EXPECT_EQ(expected, FolderIndexPath(&index, folder));
+        EXPECT_EQ(folder, FolderIndexFind(&index, expected));
+    }
+    // Every folder once: no folder was made twice by a walk from the wrong place.
+    std::set<std::string> paths;
+    for (size_t i = 0; i < index.folders.size(); i++) paths.insert(FolderIndexPath(&index, (int32_t)i));
+    EXPECT_EQ(index.folders.size(), paths.size());
+}
+
+// A chain of nested folders with a file in each, and many folders side by
+// side: the index looks up a bounded number of components per folder, not
+// every component of every path again (which took the square of the depth).
+TEST(FolderIndex, WorkFollowsTheFoldersNotThePathLengths) {
+    uint8_t record[8] = {1};
+    const struct {
+        const char* what;
+        bool nested;
+    } shapes[] = {{"20,000 nested folders", true}, {"20,000 folders side by side", false}};
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        FolderIndex index;
+        FolderIndexInit(&index);
+        std::string path;
+        for (int i = 0; i < 20000; i++) {
+            path = shape.nested ? path + "d/" : "top/d" + std::to_string(i) + "/";
+            FolderIndexFolder(&index, path);
+            FolderIndexAddFile(&index, path, record, sizeof record);
+        }
+        size_t folders = index.folders.size() - 1;
+        EXPECT_EQ(shape.nested ? 20000u : 20001u, folders);
+        EXPECT_LE(index.lookups, 2 * (uint64_t)folders);
+    }
+}
