@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "host/formats/archive_listing.h"
+#include "host/formats/path_prefix.h"
 #include "vovav/protocol.h"
 
 namespace {
@@ -123,13 +124,7 @@ int32_t FolderIndexFolder(FolderIndex* index, const std::string& directory) {
     // the last one, from the folder they name: a chain of folders each one
     // deeper than the one before costs each folder once, not its whole path
     // again for each.
-    size_t limit = last.size() < directory.size() ? last.size() : directory.size();
-    size_t from = 0;
-    while (from < limit && last[from] == directory[from]) from++;
-    bool ends = (from == last.size() || IsSeparator(last[from])) &&
-                (from == directory.size() || IsSeparator(directory[from]));
-    if (!ends)
-        while (from > 0 && !IsSeparator(last[from - 1])) from--;
+    size_t from = SharedComponentsEnd(last, directory, IsSeparator);
     // The last directory's components beyond that point lead from that folder
     // down to the last folder.
     size_t below = 0;

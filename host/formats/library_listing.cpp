@@ -237,8 +237,7 @@ void LibraryListingOpen(LibraryListing* l, const ByteSource& source, LibraryShap
     ResetEntry(&l->single);
     l->singleTime = EntryTimeNone();
     l->records.clear();
-    l->links.files.clear();
-    l->links.symlinks.clear();
+    LinkTableInit(&l->links);
     l->deferred.clear();
     l->drained = 0;
     l->draining = false;
@@ -253,8 +252,7 @@ void LibraryListingClose(LibraryListing* l) {
     LibraryReaderClose(&l->reader);
     l->records.clear();
     l->records.shrink_to_fit();
-    l->links.files.clear();
-    l->links.symlinks.clear();
+    LinkTableInit(&l->links);
     l->deferred.clear();
 }
 
@@ -285,8 +283,8 @@ static void TakeEntry(LibraryListing* l, struct archive_entry* ae, const Listing
         if (e.size == 0) {
             std::string target;
             bool inside = NormalizeArchivePath(hard, &target) && !target.empty();
-            auto found = inside ? l->links.files.find(target) : l->links.files.end();
-            if (found == l->links.files.end()) {
+            const LinkedFile* found = inside ? LinkTableFile(l->links, target) : nullptr;
+            if (!found) {
                 ShowAsLink(&e);
                 // Its target may come further on: it waits for the end, with
                 // every other entry that cannot be saved when it is met.
@@ -296,8 +294,8 @@ static void TakeEntry(LibraryListing* l, struct archive_entry* ae, const Listing
                 }
                 record.dataHeader = -1;
             } else {
-                ShowAsFile(&e, found->second);
-                record = RecordOf(found->second);
+                ShowAsFile(&e, *found);
+                record = RecordOf(*found);
             }
         } else {
             // cpio writes the data of a file of several links with the last
@@ -305,12 +303,11 @@ static void TakeEntry(LibraryListing* l, struct archive_entry* ae, const Listing
             e.kind = ENTRY_FILE;
             std::string target;
             if (NormalizeArchivePath(hard, &target)) {
-                auto found = l->links.files.find(target);
-                if (found != l->links.files.end() && found->second.size == 0)
-                    found->second = LinkedOf(record, e.code);
+                LinkedFile* found = LinkTableFile(&l->links, target);
+                if (found && found->size == 0) *found = LinkedOf(record, e.code);
             }
         }
-        if (named && e.kind == ENTRY_FILE) l->links.files[path] = LinkedOf(record, e.code);
+        if (named && e.kind == ENTRY_FILE) LinkTableSetFile(&l->links, path, LinkedOf(record, e.code));
         Add(l, e, record, env, passedOver);
         return;
     }
@@ -322,7 +319,7 @@ static void TakeEntry(LibraryListing* l, struct archive_entry* ae, const Listing
         e.text = "-> " + target;
         e.textKind = targetKind;
         ShowAsLink(&e);
-        if (named) l->links.symlinks[path] = target;
+        if (named) LinkTableSetSymlink(&l->links, path, target);
         LinkedFile f;
         if (named && ResolveSymlink(l->links, path, target, &f) == LINK_RESOLVED) {
             ShowAsFile(&e, f);
@@ -338,7 +335,7 @@ static void TakeEntry(LibraryListing* l, struct archive_entry* ae, const Listing
         return;
     }
 
-    if (e.kind == ENTRY_FILE && named) l->links.files[path] = LinkedOf(record, e.code);
+    if (e.kind == ENTRY_FILE && named) LinkTableSetFile(&l->links, path, LinkedOf(record, e.code));
     if (e.kind == ENTRY_SPECIAL) {
         l->deferred.push_back(DeferredLink{e, DEFER_FLAGGED, path, std::string()});
         return;
@@ -357,15 +354,15 @@ static void TakeEntry(LibraryListing* l, struct archive_entry* ae, const Listing
 static bool ResolveDeferred(const LinkTable& links, const DeferredLink& d, LinkedFile* f) {
     if (d.kind == DEFER_SYMLINK) return ResolveSymlink(links, d.path, d.target, f) == LINK_RESOLVED;
     if (d.kind == DEFER_HARDLINK) {
-        auto found = d.target.empty() ? links.files.end() : links.files.find(d.target);
-        if (found == links.files.end()) return false;
-        *f = found->second;
+        const LinkedFile* found = d.target.empty() ? nullptr : LinkTableFile(links, d.target);
+        if (!found) return false;
+        *f = *found;
         return true;
     }
     if (d.kind != DEFER_LINKED) return false;
-    auto found = links.files.find(d.path);
-    if (found == links.files.end()) return false;
-    *f = found->second;
+    const LinkedFile* found = LinkTableFile(links, d.path);
+    if (!found) return false;
+    *f = *found;
     return true;
 }
 
@@ -379,9 +376,9 @@ static void DrainDeferred(LibraryListing* l, uint32_t maxChunks, uint32_t emitte
             more = false;
             for (const DeferredLink& d : l->deferred) {
                 LinkedFile found;
-                if (d.kind != DEFER_HARDLINK || l->links.files.count(d.path) || !ResolveDeferred(l->links, d, &found))
+                if (d.kind != DEFER_HARDLINK || LinkTableFile(l->links, d.path) || !ResolveDeferred(l->links, d, &found))
                     continue;
-                l->links.files[d.path] = found;
+                LinkTableSetFile(&l->links, d.path, found);
                 more = true;
             }
         }

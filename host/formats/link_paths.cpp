@@ -3,6 +3,8 @@
 #include <deque>
 #include <vector>
 
+#include "host/formats/path_prefix.h"
+
 static void SplitComponents(const std::string& path, std::deque<std::string>* out, bool atFront) {
     std::vector<std::string> parts;
     size_t start = 0;
@@ -17,15 +19,6 @@ static void SplitComponents(const std::string& path, std::deque<std::string>* ou
     } else {
         for (const std::string& p : parts) out->push_back(p);
     }
-}
-
-static std::string Join(const std::vector<std::string>& parts) {
-    std::string out;
-    for (const std::string& p : parts) {
-        if (!out.empty()) out += '/';
-        out += p;
-    }
-    return out;
 }
 
 // One pass over the path, each kept component appended once: a path of
@@ -59,6 +52,114 @@ std::string ArchiveParentPath(const std::string& normalized) {
     return slash == std::string::npos ? std::string() : normalized.substr(0, slash);
 }
 
+namespace {
+
+enum : int32_t { LINK_ROOT = 0, LINK_NONE = -1 };
+
+bool IsSlash(char c) { return c == '/'; }
+
+std::string ChildKey(int32_t parent, const char* name, size_t length) {
+    std::string key((const char*)&parent, sizeof parent);
+    key.append(name, length);
+    return key;
+}
+
+int32_t Child(const LinkTable& t, int32_t parent, const char* name, size_t length) {
+    auto found = t.children.find(ChildKey(parent, name, length));
+    return found == t.children.end() ? LINK_NONE : found->second;
+}
+
+int32_t AddChild(LinkTable* t, int32_t parent, const char* name, size_t length) {
+    int32_t id = (int32_t)t->nodes.size();
+    t->nodes.push_back(LinkNode{parent, (uint32_t)t->names.size(), (uint32_t)length, -1, -1});
+    t->names.append(name, length);
+    t->children.emplace(ChildKey(parent, name, length), id);
+    return id;
+}
+
+// Calls visit(name, length) for each component of a normalized path from a
+// place on, while it answers true.
+template <typename Visit>
+void ForEachComponent(const std::string& path, size_t from, Visit visit) {
+    for (size_t i = from; i < path.size();) {
+        size_t end = path.find('/', i);
+        if (end == std::string::npos) end = path.size();
+        if (end > i && !visit(path.data() + i, end - i)) return;
+        i = end + 1;
+    }
+}
+
+// The node of a path, made with the nodes above it when new. The walk starts
+// after the components the path shares with the one named before: the paths
+// of an archive's entries mostly share their start with the entry before.
+int32_t MadeNode(LinkTable* t, const std::string& path) {
+    if (t->nodes.empty()) LinkTableInit(t);
+    if (path == t->lastPath) return t->lastNode;
+    size_t from = SharedComponentsEnd(t->lastPath, path, IsSlash);
+    int32_t node = t->lastNode;
+    ForEachComponent(t->lastPath, from, [&](const char*, size_t) {
+        node = t->nodes[(size_t)node].parent;
+        return true;
+    });
+    ForEachComponent(path, from, [&](const char* name, size_t length) {
+        int32_t child = Child(*t, node, name, length);
+        node = child != LINK_NONE ? child : AddChild(t, node, name, length);
+        return true;
+    });
+    t->lastPath = path;
+    t->lastNode = node;
+    return node;
+}
+
+int32_t FoundNode(const LinkTable& t, const std::string& path) {
+    if (t.nodes.empty()) return LINK_NONE;
+    int32_t node = LINK_ROOT;
+    ForEachComponent(path, 0, [&](const char* name, size_t length) {
+        node = Child(t, node, name, length);
+        return node != LINK_NONE;
+    });
+    return node;
+}
+
+}  // namespace
+
+void LinkTableInit(LinkTable* table) {
+    *table = LinkTable();
+    table->nodes.push_back(LinkNode{LINK_NONE, 0, 0, -1, -1});
+    table->lastNode = LINK_ROOT;
+}
+
+// A node's value in one of the table's lists, set anew.
+template <typename T>
+static void SetValue(std::vector<T>* values, int32_t* at, const T& value) {
+    if (*at < 0) {
+        *at = (int32_t)values->size();
+        values->push_back(value);
+    } else {
+        (*values)[(size_t)*at] = value;
+    }
+}
+
+void LinkTableSetFile(LinkTable* table, const std::string& path, const LinkedFile& file) {
+    SetValue(&table->files, &table->nodes[(size_t)MadeNode(table, path)].file, file);
+}
+
+const LinkedFile* LinkTableFile(const LinkTable& table, const std::string& path) {
+    int32_t node = FoundNode(table, path);
+    if (node == LINK_NONE || table.nodes[(size_t)node].file < 0) return nullptr;
+    return &table.files[(size_t)table.nodes[(size_t)node].file];
+}
+
+LinkedFile* LinkTableFile(LinkTable* table, const std::string& path) {
+    return const_cast<LinkedFile*>(LinkTableFile(*(const LinkTable*)table, path));
+}
+
+void LinkTableSetSymlink(LinkTable* table, const std::string& path, const std::string& target) {
+    SetValue(&table->symlinks, &table->nodes[(size_t)MadeNode(table, path)].symlink, target);
+}
+
+// The walk goes through the table's nodes; below a name the table does not
+// hold, only the depth is kept, since ".." may climb back into what it holds.
 LinkResolution ResolveSymlink(const LinkTable& table, const std::string& linkPath, const std::string& target,
                               LinkedFile* file) {
     if (target.empty()) return LINK_DANGLING;
@@ -66,30 +167,40 @@ LinkResolution ResolveSymlink(const LinkTable& table, const std::string& linkPat
     std::deque<std::string> pending;
     SplitComponents(ArchiveParentPath(linkPath), &pending, false);
     SplitComponents(target, &pending, false);
-    std::vector<std::string> current;
+    int32_t node = LINK_ROOT;
+    size_t missing = 0;  // components walked below the deepest node held
     uint32_t hops = 0;
     while (!pending.empty()) {
         std::string c = pending.front();
         pending.pop_front();
         if (c == ".") continue;
         if (c == "..") {
-            if (current.empty()) return LINK_OUTSIDE;
-            current.pop_back();
+            if (missing > 0) missing--;
+            else if (node == LINK_ROOT) return LINK_OUTSIDE;
+            else node = table.nodes[(size_t)node].parent;
             continue;
         }
-        current.push_back(c);
-        auto link = table.symlinks.find(Join(current));
-        if (link == table.symlinks.end()) continue;
+        if (missing > 0 || table.nodes.empty()) {
+            missing++;
+            continue;
+        }
+        int32_t child = Child(table, node, c.data(), c.size());
+        if (child == LINK_NONE) {
+            missing = 1;
+            continue;
+        }
+        node = child;
+        int32_t link = table.nodes[(size_t)node].symlink;
+        if (link < 0) continue;
         if (++hops > LINK_MAX_HOPS) return LINK_LOOP;
-        const std::string& next = link->second;
+        const std::string& next = table.symlinks[(size_t)link];
         if (next.empty()) return LINK_DANGLING;
         if (next[0] == '/') return LINK_OUTSIDE;
         // The link's target replaces it, relative to the link's directory.
-        current.pop_back();
+        node = table.nodes[(size_t)node].parent;
         SplitComponents(next, &pending, true);
     }
-    auto found = table.files.find(Join(current));
-    if (found == table.files.end()) return LINK_DANGLING;
-    *file = found->second;
+    if (missing > 0 || table.nodes.empty() || table.nodes[(size_t)node].file < 0) return LINK_DANGLING;
+    *file = table.files[(size_t)table.nodes[(size_t)node].file];
     return LINK_RESOLVED;
 }

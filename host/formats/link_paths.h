@@ -8,6 +8,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "host/formats/archive_extract.h"
 
@@ -27,11 +28,37 @@ struct LinkedFile {
     EntryTime time;  // when its data last changed
 };
 
-// What the links of an archive resolve against, by normalized path.
-struct LinkTable {
-    std::unordered_map<std::string, LinkedFile> files;
-    std::unordered_map<std::string, std::string> symlinks;  // raw target of each symbolic link
+// What the links of an archive resolve against, by normalized path. The paths
+// are held as a tree of their components, a node found by its parent and its
+// own name: the table costs each component once, however long the paths and
+// however many entries share their start.
+struct LinkNode {
+    int32_t parent;       // -1 for the root
+    uint32_t nameAt;      // where its name starts in the table's names
+    uint32_t nameLength;  // its own component
+    int32_t file;         // into files, -1 for none
+    int32_t symlink;      // into symlinks, -1 for none
 };
+
+struct LinkTable {
+    std::vector<LinkNode> nodes;  // the root first
+    std::string names;
+    std::unordered_map<std::string, int32_t> children;  // by the parent's number and the name
+    std::vector<LinkedFile> files;
+    std::vector<std::string> symlinks;  // raw target of each symbolic link
+    // The path named last and its node: the next path is walked from the
+    // components it shares with it.
+    std::string lastPath;
+    int32_t lastNode;
+};
+
+void LinkTableInit(LinkTable* table);
+// The regular entry at a normalized path, set anew or looked up (null for none).
+void LinkTableSetFile(LinkTable* table, const std::string& path, const LinkedFile& file);
+LinkedFile* LinkTableFile(LinkTable* table, const std::string& path);
+const LinkedFile* LinkTableFile(const LinkTable& table, const std::string& path);
+// A symbolic link at a normalized path, with its target as the archive gives it.
+void LinkTableSetSymlink(LinkTable* table, const std::string& path, const std::string& target);
 
 enum LinkResolution {
     LINK_RESOLVED,

@@ -16,8 +16,7 @@ bool ZipListingOpen(ZipListing* z, const ByteSource& source, int32_t capacity, C
     z->recordsRead = 0;
     z->records.clear();
     z->linksKnown = false;
-    z->links.files.clear();
-    z->links.symlinks.clear();
+    LinkTableInit(&z->links);
     z->deferred.clear();
     z->drained = 0;
     z->spans.clear();
@@ -46,8 +45,7 @@ void ZipListingClose(ZipListing* z) {
     z->window = nullptr;
     z->records.clear();
     z->records.shrink_to_fit();
-    z->links.files.clear();
-    z->links.symlinks.clear();
+    LinkTableInit(&z->links);
     z->deferred.clear();
     z->spans.clear();
     z->refused.clear();
@@ -87,9 +85,9 @@ void Remember(ZipListing* z, const ZipHeader& h, uint64_t offset) {
     LocalTimeConverter none = {nullptr, nullptr};
     ZipDescribeEntry(h, none, &e);
     if (e.kind == ENTRY_FILE && !e.encrypted && !e.unsupported)
-        z->links.files[path] = LinkedFile{(int64_t)offset, e.size, e.code, ZipEntryTime(h)};
+        LinkTableSetFile(&z->links, path, LinkedFile{(int64_t)offset, e.size, e.code, ZipEntryTime(h)});
     else if (e.kind == ENTRY_LINK)
-        z->links.symlinks[path] = ZipReadLinkTarget(z->window, h);
+        LinkTableSetSymlink(&z->links, path, ZipReadLinkTarget(z->window, h));
 }
 
 // Makes the table of names from the records before the first link.
