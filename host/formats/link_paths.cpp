@@ -21,9 +21,29 @@ static void SplitComponents(const std::string& path, std::deque<std::string>* ou
     }
 }
 
+// Whether a path is already in its plain form: no leading or doubled '/', no
+// "." or ".." component, nothing after its last component. Most are.
+static bool IsPlainPath(const std::string& path) {
+    const size_t n = path.size();
+    for (size_t start = 0; start <= n;) {
+        if (start == n || path[start] == '/') return start == 0 && n == 0;
+        if (path[start] == '.' && (start + 1 == n || path[start + 1] == '/' ||
+                                   (path[start + 1] == '.' && (start + 2 == n || path[start + 2] == '/'))))
+            return false;
+        size_t slash = path.find('/', start);
+        if (slash == std::string::npos) return true;
+        start = slash + 1;
+    }
+    return true;
+}
+
 // One pass over the path, each kept component appended once: a path of
 // thousands of components costs its length, not a string for each of them.
 bool NormalizeArchivePath(const std::string& path, std::string* out) {
+    if (IsPlainPath(path)) {
+        *out = path;
+        return true;
+    }
     std::string kept;
     kept.reserve(path.size());
     size_t start = 0;

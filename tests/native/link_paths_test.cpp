@@ -14,6 +14,10 @@ TEST(NormalizeArchivePath, ComponentsKeptDroppedOrTakenBack) {
         std::string normalized;
     } rows[] = {
         {"a/b.txt", true, "a/b.txt"},
+        {"..x/.y/z./...", true, "..x/.y/z./..."},
+        {"a/b/", true, "a/b"},
+        {"a/.", true, "a"},
+        {"a/..", true, ""},
         {"/a//b/", true, "a/b"},
         {"./a/./b/.", true, "a/b"},
         {"a/../b", true, "b"},
