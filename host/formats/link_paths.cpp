@@ -24,15 +24,15 @@ static void SplitComponents(const std::string& path, std::deque<std::string>* ou
 // Whether a path is already in its plain form: no leading or doubled '/', no
 // "." or ".." component, nothing after its last component. Most are.
 static bool IsPlainPath(const std::string& path) {
+    const char* p = path.data();
     const size_t n = path.size();
-    for (size_t start = 0; start <= n;) {
-        if (start == n || path[start] == '/') return start == 0 && n == 0;
-        if (path[start] == '.' && (start + 1 == n || path[start + 1] == '/' ||
-                                   (path[start + 1] == '.' && (start + 2 == n || path[start + 2] == '/'))))
+    if (n == 0) return true;
+    for (size_t i = 0, start = 0; i <= n; i++) {
+        if (i < n && p[i] != '/') continue;
+        size_t length = i - start;
+        if (length == 0 || (length == 1 && p[start] == '.') || (length == 2 && p[start] == '.' && p[start + 1] == '.'))
             return false;
-        size_t slash = path.find('/', start);
-        if (slash == std::string::npos) return true;
-        start = slash + 1;
+        start = i + 1;
     }
     return true;
 }
