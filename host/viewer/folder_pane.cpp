@@ -307,10 +307,11 @@ void OpenFolder(ViewerApp* app, uint32_t folder) {
     p.opened.push_back(folder);
     std::vector<uint32_t> children = p.folders[folder].children;
     if (p.sorted) SortByName(app, &children);
-    SendMessageA(p.tree, WM_SETREDRAW, FALSE, 0);
+    if (!p.revealing) SendMessageA(p.tree, WM_SETREDRAW, FALSE, 0);
     CHKitFolder f;
     if (GetFolder(app, folder, &f)) SyncParts(app, folder, f.parts);
     for (uint32_t child : children) AddFolderItem(app, folder, child);
+    if (p.revealing) return;
     SendMessageA(p.tree, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(p.tree, nullptr, FALSE);
 }
@@ -368,13 +369,25 @@ void RevealNode(ViewerApp* app, const TreeNode& node) {
     CHKitFolder f;
     for (int32_t folder = node.folder; folder >= 0 && GetFolder(app, (uint32_t)folder, &f); folder = f.parent)
         chain.push_back((uint32_t)folder);
-    for (size_t k = chain.size(); k-- > 0;) {
-        uint32_t folder = chain[k];
-        bool above = k > 0 || node.part > 0;
-        if (!above || folder >= app->pane.folders.size()) break;
-        OpenFolder(app, folder);
-        SendMessageA(app->pane.tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)app->pane.folders[folder].item);
-    }
+    // The tree lays out every item below one it expands while that one shows:
+    // the folders get their items from the top down, and are expanded from
+    // the bottom up, so that only the topmost expansion (the last) lays the
+    // chain out, once; drawing stays off all the while.
+    FolderPane& p = app->pane;
+    bool wasRevealing = p.revealing;
+    if (!wasRevealing) SendMessageA(p.tree, WM_SETREDRAW, FALSE, 0);
+    p.revealing = true;
+    // The node's own folder opens only to show a part; folders the tree does
+    // not know yet (the deepest of the chain) wait until it does.
+    size_t deepest = node.part > 0 ? 0 : 1;
+    while (deepest < chain.size() && chain[deepest] >= p.folders.size()) deepest++;
+    for (size_t k = chain.size(); k-- > deepest;) OpenFolder(app, chain[k]);
+    for (size_t k = deepest; k < chain.size(); k++)
+        SendMessageA(p.tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)p.folders[chain[k]].item);
+    p.revealing = wasRevealing;
+    if (wasRevealing) return;
+    SendMessageA(p.tree, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(p.tree, nullptr, FALSE);
 }
 
 void SelectItemQuietly(ViewerApp* app, const TreeNode& node) {

@@ -54,6 +54,7 @@ struct FolderPane {
     bool drawBehind = false;    // the tree's drawing was held since it was last drawn
     bool sorted = false;        // the tree has been put in order after the read
     bool selecting = false;     // the viewer itself moves the tree's selection
+    bool revealing = false;     // folders are being opened down to a node, drawing off all the while
 };
 
 // The column titles above the list (column_header.cpp).
