@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "host/formats/archive_listing.h"
+#include "host/formats/name_slots.h"
 #include "host/formats/path_prefix.h"
 #include "vovav/protocol.h"
 
@@ -11,57 +12,19 @@ namespace {
 // Records are kept in blocks of this size, so that the kept bytes never move
 // and a growing index never holds two copies of them.
 enum : uint32_t { RECORD_BLOCK = 1u << 20, LENGTH_BYTES = 2 };
-enum : size_t { FIRST_SLOTS = 64 };
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-uint32_t HashOf(int32_t parent, const char* name, size_t length) {
-    uint32_t h = 2166136261u ^ (uint32_t)parent;
-    h *= 16777619u;
-    for (size_t i = 0; i < length; i++) {
-        h ^= (uint8_t)name[i];
-        h *= 16777619u;
-    }
-    return h ^ (h >> 15);
-}
-
-bool Named(const FolderIndex* index, const IndexedFolder& f, const char* name, size_t length) {
-    return f.nameLength == length && memcmp(index->names.data() + f.nameAt, name, length) == 0;
-}
-
-// The slot that holds the folder of that parent and name, or the free slot
-// where it would go.
-size_t SlotOf(const FolderIndex* index, int32_t parent, const char* name, size_t length) {
-    size_t mask = index->slots.size() - 1;
-    size_t at = HashOf(parent, name, length) & mask;
-    for (;;) {
-        int32_t id = index->slots[at];
-        if (id == FOLDER_NONE) return at;
-        const IndexedFolder& f = index->folders[(size_t)id];
-        if (f.parent == parent && Named(index, f, name, length)) return at;
-        at = (at + 1) & mask;
-    }
-}
-
-void Rehash(FolderIndex* index, size_t size) {
-    index->slots.assign(size, FOLDER_NONE);
-    for (size_t id = 1; id < index->folders.size(); id++) {
-        const IndexedFolder& f = index->folders[id];
-        index->slots[SlotOf(index, f.parent, index->names.data() + f.nameAt, f.nameLength)] = (int32_t)id;
-    }
-}
-
 int32_t FindChild(const FolderIndex* index, int32_t parent, const char* name, size_t length) {
-    return index->slots[SlotOf(index, parent, name, length)];
+    return NameSlotFind(index->slots, index->folders, index->names, parent, name, length);
 }
 
 int32_t AddFolder(FolderIndex* index, int32_t parent, const char* name, size_t length) {
-    if ((index->folders.size() + 1) * 2 > index->slots.size()) Rehash(index, index->slots.size() * 2);
     int32_t id = (int32_t)index->folders.size();
     index->folders.push_back(IndexedFolder{parent, (uint32_t)index->names.size(), (uint32_t)length, 0, 0, 0, FOLDER_NO_FILE, FOLDER_NO_FILE});
     index->names.append(name, length);
     index->folders[(size_t)parent].subfolders++;
-    index->slots[SlotOf(index, parent, name, length)] = id;
+    NameSlotAdd(&index->slots, index->folders, index->names);
     return id;
 }
 
@@ -101,7 +64,7 @@ void NotePartEdge(FolderIndex* index, int32_t folder, uint32_t files, uint32_t e
 void FolderIndexInit(FolderIndex* index) {
     FolderIndexClear(index);
     index->folders.push_back(IndexedFolder{FOLDER_NONE, 0, 0, 0, 0, 0, FOLDER_NO_FILE, FOLDER_NO_FILE});
-    index->slots.assign(FIRST_SLOTS, FOLDER_NONE);
+    index->slots.assign(NAME_FIRST_SLOTS, NAME_SLOT_FREE);
 }
 
 void FolderIndexClear(FolderIndex* index) {

@@ -3,6 +3,7 @@
 #include <deque>
 #include <vector>
 
+#include "host/formats/name_slots.h"
 #include "host/formats/path_prefix.h"
 
 static void SplitComponents(const std::string& path, std::deque<std::string>* out, bool atFront) {
@@ -78,22 +79,15 @@ enum : int32_t { LINK_ROOT = 0, LINK_NONE = -1 };
 
 bool IsSlash(char c) { return c == '/'; }
 
-std::string ChildKey(int32_t parent, const char* name, size_t length) {
-    std::string key((const char*)&parent, sizeof parent);
-    key.append(name, length);
-    return key;
-}
-
 int32_t Child(const LinkTable& t, int32_t parent, const char* name, size_t length) {
-    auto found = t.children.find(ChildKey(parent, name, length));
-    return found == t.children.end() ? LINK_NONE : found->second;
+    return NameSlotFind(t.slots, t.nodes, t.names, parent, name, length);
 }
 
 int32_t AddChild(LinkTable* t, int32_t parent, const char* name, size_t length) {
     int32_t id = (int32_t)t->nodes.size();
     t->nodes.push_back(LinkNode{parent, (uint32_t)t->names.size(), (uint32_t)length, -1, -1});
     t->names.append(name, length);
-    t->children.emplace(ChildKey(parent, name, length), id);
+    NameSlotAdd(&t->slots, t->nodes, t->names);
     return id;
 }
 

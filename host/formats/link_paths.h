@@ -7,7 +7,6 @@
 #include <stdint.h>
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "host/formats/archive_extract.h"
@@ -43,7 +42,7 @@ struct LinkNode {
 struct LinkTable {
     std::vector<LinkNode> nodes;  // the root first
     std::string names;
-    std::unordered_map<std::string, int32_t> children;  // by the parent's number and the name
+    std::vector<int32_t> slots;  // nodes by their parent and name (name_slots.h)
     std::vector<LinkedFile> files;
     std::vector<std::string> symlinks;  // raw target of each symbolic link
     // The path named last and its node: the next path is walked from the
