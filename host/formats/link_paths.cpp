@@ -103,18 +103,25 @@ void ForEachComponent(const std::string& path, size_t from, Visit visit) {
     }
 }
 
-// The node of a path, made with the nodes above it when new. The walk starts
-// after the components the path shares with the one named before: the paths
-// of an archive's entries mostly share their start with the entry before.
+// The node the path named before leads to after the components a path shares
+// with it; *from: where the rest of the path starts. The paths of an archive's
+// entries, and a link and its directory, mostly share their start.
+int32_t SharedNode(const LinkTable& t, const std::string& path, size_t* from) {
+    *from = SharedComponentsEnd(t.lastPath, path, IsSlash);
+    int32_t node = t.lastNode;
+    ForEachComponent(t.lastPath, *from, [&](const char*, size_t) {
+        node = t.nodes[(size_t)node].parent;
+        return true;
+    });
+    return node;
+}
+
+// The node of a path, made with the nodes above it when new.
 int32_t MadeNode(LinkTable* t, const std::string& path) {
     if (t->nodes.empty()) LinkTableInit(t);
     if (path == t->lastPath) return t->lastNode;
-    size_t from = SharedComponentsEnd(t->lastPath, path, IsSlash);
-    int32_t node = t->lastNode;
-    ForEachComponent(t->lastPath, from, [&](const char*, size_t) {
-        node = t->nodes[(size_t)node].parent;
-        return true;
-    });
+    size_t from;
+    int32_t node = SharedNode(*t, path, &from);
     ForEachComponent(path, from, [&](const char* name, size_t length) {
         int32_t child = Child(*t, node, name, length);
         node = child != LINK_NONE ? child : AddChild(t, node, name, length);
@@ -125,14 +132,23 @@ int32_t MadeNode(LinkTable* t, const std::string& path) {
     return node;
 }
 
+// The node of a path; LINK_NONE when the table does not hold it.
 int32_t FoundNode(const LinkTable& t, const std::string& path) {
     if (t.nodes.empty()) return LINK_NONE;
-    int32_t node = LINK_ROOT;
-    ForEachComponent(path, 0, [&](const char* name, size_t length) {
+    size_t from;
+    int32_t node = SharedNode(t, path, &from);
+    ForEachComponent(path, from, [&](const char* name, size_t length) {
         node = Child(t, node, name, length);
         return node != LINK_NONE;
     });
     return node;
+}
+
+// Whether a node or one above it is a symbolic link.
+bool UnderSymlink(const LinkTable& t, int32_t node) {
+    for (; node != LINK_NONE; node = t.nodes[(size_t)node].parent)
+        if (t.nodes[(size_t)node].symlink >= 0) return true;
+    return false;
 }
 
 }  // namespace
@@ -178,10 +194,17 @@ LinkResolution ResolveSymlink(const LinkTable& table, const std::string& linkPat
                               LinkedFile* file) {
     if (target.empty()) return LINK_DANGLING;
     if (target[0] == '/') return LINK_OUTSIDE;
+    // The walk starts at the link's directory when the table holds it and no
+    // link is on the way there, else at the root through the directory's
+    // components.
     std::deque<std::string> pending;
-    SplitComponents(ArchiveParentPath(linkPath), &pending, false);
+    std::string directory = ArchiveParentPath(linkPath);
+    int32_t node = FoundNode(table, directory);
+    if (node == LINK_NONE || UnderSymlink(table, node)) {
+        node = LINK_ROOT;
+        SplitComponents(directory, &pending, false);
+    }
     SplitComponents(target, &pending, false);
-    int32_t node = LINK_ROOT;
     size_t missing = 0;  // components walked below the deepest node held
     uint32_t hops = 0;
     while (!pending.empty()) {

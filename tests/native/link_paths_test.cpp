@@ -80,6 +80,7 @@ TEST(ResolveSymlink, ThroughNamesTheTableLacks) {
     LinkTableSetFile(&table, "sub/d.txt", FileAt(2));
     LinkTableSetSymlink(&table, "dir/up", "../t.txt");
     LinkTableSetSymlink(&table, "dir/self", "self");
+    LinkTableSetSymlink(&table, "tosub", "sub");
     const struct {
         const char* link;
         const char* target;
@@ -98,6 +99,11 @@ TEST(ResolveSymlink, ThroughNamesTheTableLacks) {
         {"l", "sub/d.txt/..", LINK_DANGLING, 0},
         {"l", "", LINK_DANGLING, 0},
         {"l", "dir/self", LINK_LOOP, 0},
+        // From the link's own directory, and through a link on the way there.
+        {"sub/l", "d.txt", LINK_RESOLVED, 2},
+        {"sub/l", "../sub/d.txt/../d.txt", LINK_RESOLVED, 2},
+        {"tosub/l", "d.txt", LINK_RESOLVED, 2},
+        {"tosub/deeper/l", "../d.txt", LINK_RESOLVED, 2},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.link) + " -> " + row.target);
