@@ -446,6 +446,11 @@ void SaveAllFromWindow(ViewerApp* app) {
     SaveTally tally;
     tally.collecting = true;
     SaveEntries(app, ARCACTION_SAVE_ALL, std::string(), true, &tally);
+    // The status line tells of the whole save, not of its last part.
+    if (tally.reports > 0) {
+        app->commandNote = SaveNote((int)ArchiveEntries(app), (int)tally.saved, tally.stopped);
+        RefreshSelection(app);
+    }
     if (tally.failed > 0) Report(app, SaveTallyText(tally, 20), MB_ICONEXCLAMATION);
 }
 
