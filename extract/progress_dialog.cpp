@@ -43,6 +43,16 @@ static HWND DialogControl(HWND dialog, int control) {
 
 enum : UINT_PTR { PACE_TIMER_ID = 1 };
 
+// Milliseconds of the performance counter. The system's tick count can lag
+// the real time by as much as a refresh under Wine, where the window server
+// brings it up to date only when it wakes, so a refresh would come late.
+static uint32_t PaceClock() {
+    LARGE_INTEGER now, frequency;
+    if (!QueryPerformanceFrequency(&frequency) || frequency.QuadPart <= 0 || !QueryPerformanceCounter(&now))
+        return GetTickCount();
+    return (uint32_t)(now.QuadPart / (frequency.QuadPart / 1000 > 0 ? frequency.QuadPart / 1000 : 1));
+}
+
 // The dialog of the command that ended last, hidden but kept until the next
 // command or a view's close. A window manager that focuses windows by asking
 // them (WM_TAKE_FOCUS) may still be asking the dialog when the command ends
@@ -246,7 +256,7 @@ int16_t ShowExtractName(ArchiveDisplay* rec) {
         g_paced.namePending = true;
         g_paced.percent = 0;
         g_paced.percentPending = true;
-        uint32_t now = GetTickCount();
+        uint32_t now = PaceClock();
         if (PaceReady(&g_paced.refreshPace, now) && PaceDue(&g_paced.namePace, now)) ShowPending(dialog);
         return 1;
     }
@@ -296,7 +306,7 @@ uint32_t __stdcall ExtractProgress(ArchiveDisplay* rec, uint32_t percent) {
             g_paced.percent = (uint16_t)percent;
             g_paced.percentPending = true;
         }
-        if (!PaceDue(&g_paced.refreshPace, GetTickCount())) return rec->cancelRequested == 1 ? 1 : 0;
+        if (!PaceDue(&g_paced.refreshPace, PaceClock())) return rec->cancelRequested == 1 ? 1 : 0;
     }
     MSG msg;
     // The system hands out a quit whatever the filter; it goes back afterwards.
