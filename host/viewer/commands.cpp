@@ -265,21 +265,83 @@ std::string ScriptListText(ViewerApp* app, const std::string& text) {
     return out;
 }
 
+namespace {
+
+// Hands a text to the clipboard as the engine's blocks are: CF_TEXT, ending in two 0 bytes.
+bool PutOnClipboard(ViewerApp* app, HGLOBAL block) {
+    if (!OpenClipboard(app->view.frame)) {
+        GlobalFree(block);
+        Report(app, "The clipboard is in use by another program.", MB_ICONEXCLAMATION);
+        return false;
+    }
+    EmptyClipboard();
+    // From here on the clipboard owns the block.
+    bool taken = SetClipboardData(CF_TEXT, block) != nullptr;
+    if (!taken) GlobalFree(block);
+    CloseClipboard();
+    return taken;
+}
+
+HGLOBAL TextBlock(const std::string& text) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, text.size() + 2);
+    char* p = block ? (char*)GlobalLock(block) : nullptr;
+    if (!p) {
+        if (block) GlobalFree(block);
+        return nullptr;
+    }
+    memcpy(p, text.data(), text.size());
+    GlobalUnlock(block);
+    return block;
+}
+
+// Every entry of an archive larger than one list: the engine's text of each
+// part of the flat list in turn, the whole or nothing.
+void CopyWholeArchive(ViewerApp* app) {
+    std::string text, error;
+    uint32_t lines = 0;
+    bool rendered = true;
+    bool whole = ForEachFlatPart(app,
+                                 [&](uint32_t part) {
+                                     if (!rendered) return;
+                                     SelectAll(app);
+                                     std::string partText;
+                                     rendered = RenderSelection(app, &partText);
+                                     if (!rendered) error = "part " + std::to_string(part + 1) + " of the list gave no text";
+                                     lines += (uint32_t)SendMessageA(EngineListBox(app), LB_GETCOUNT, 0, 0);
+                                     text += partText;
+                                 },
+                                 &error, PartsBackwards(app));
+    if (!whole || !rendered) {
+        Report(app, "Nothing was copied: " + error + ".", MB_ICONEXCLAMATION);
+        return;
+    }
+    HGLOBAL block = TextBlock(text);
+    if (!block) {
+        Report(app, "Nothing was copied: the text of " + Grouped(lines) + " entries does not fit in memory.",
+               MB_ICONEXCLAMATION);
+        return;
+    }
+    if (!PutOnClipboard(app, block)) return;
+    app->commandNote = "Copied " + Grouped(lines) + " entries" +
+                       (PartsInOneOrder(app) ? std::string(".")
+                                             : ", in " + Grouped(FlatListParts(app)) +
+                                                   " parts of up to 32,767 each sorted on its own.");
+    UpdateStatus(app);
+}
+
+}  // namespace
+
 void CopySelection(ViewerApp* app) {
+    if (TakesWholeArchive(app, true)) {
+        CopyWholeArchive(app);
+        return;
+    }
     HGLOBAL block = RenderSelectionBlock(app);
     if (!block) {
         Report(app, "Nothing is selected to copy.");
         return;
     }
-    if (!OpenClipboard(app->view.frame)) {
-        GlobalFree(block);
-        Report(app, "The clipboard is in use by another program.", MB_ICONEXCLAMATION);
-        return;
-    }
-    EmptyClipboard();
-    // From here on the clipboard owns the block.
-    if (!SetClipboardData(CF_TEXT, block)) GlobalFree(block);
-    CloseClipboard();
+    PutOnClipboard(app, block);
 }
 
 void RequestSave(ViewerApp* app, uint32_t action) {
@@ -375,28 +437,81 @@ uint32_t FlatListParts(ViewerApp* app) {
     return entries <= capacity ? 1 : (entries + capacity - 1) / capacity;
 }
 
-bool ForEachFlatPart(ViewerApp* app, const std::function<void(uint32_t part)>& fn, std::string* error) {
+ListSelection TakeSelection(ViewerApp* app) {
+    ListSelection s;
+    HWND list = EngineListBox(app);
+    int selected = (int)SendMessageA(list, LB_GETSELCOUNT, 0, 0);
+    s.all = selected > 0 && selected == (int)SendMessageA(list, LB_GETCOUNT, 0, 0);
+    if (selected > 0 && !s.all) {
+        s.positions.resize((size_t)selected);
+        SendMessageA(list, LB_GETSELITEMS, (WPARAM)selected, (LPARAM)s.positions.data());
+    }
+    return s;
+}
+
+void GiveSelection(ViewerApp* app, const ListSelection& s) {
+    if (s.all) {
+        SelectAll(app);
+        return;
+    }
+    HWND list = EngineListBox(app);
+    for (int position : s.positions) SendMessageA(list, LB_SETSEL, TRUE, position);
+    RefreshSelection(app);
+}
+
+bool ShowFlatPart(ViewerApp* app, uint32_t part, std::string* error) {
+    uint32_t document = part == 0 ? app->archive : CHKitOpenFolder(app->archive, KIT_FOLDER_ALL_FILES, part);
+    bool shown = document && ShowDocument(app, document, error);
+    if (!shown) {
+        if (error->empty()) *error = "part " + std::to_string(part + 1) + " of the list cannot be shown";
+        return false;
+    }
+    ProduceAll(&app->view);
+    return true;
+}
+
+bool ForEachFlatPart(ViewerApp* app, const std::function<void(uint32_t part)>& fn, std::string* error,
+                     bool backwards) {
     ProduceAll(&app->view);
     const uint32_t parts = ShowsAllEntries(app) ? FlatListParts(app) : 1;
+    // The first part's selection, given back when it is shown again.
+    const ListSelection selection = parts > 1 ? TakeSelection(app) : ListSelection();
     bool shown = true;
-    for (uint32_t part = 0; part < parts && shown; part++) {
-        if (part > 0) {
-            uint32_t document = CHKitOpenFolder(app->archive, KIT_FOLDER_ALL_FILES, part);
-            shown = document && ShowDocument(app, document, error);
-            if (!shown) {
-                if (error->empty()) *error = "part " + std::to_string(part + 1) + " of the list cannot be shown";
-                break;
-            }
-            ProduceAll(&app->view);
-        }
+    uint32_t shownPart = 0;  // the view shows the first part when this starts
+    for (uint32_t k = 0; k < parts && shown; k++) {
+        const uint32_t part = backwards ? parts - 1 - k : k;
+        if (part != shownPart) shown = ShowFlatPart(app, part, error);
+        if (!shown) break;
+        shownPart = part;
         fn(part);
     }
-    if (parts > 1) {
+    if (shownPart != 0) {
         std::string again;
-        ShowDocument(app, app->archive, &again);
-        ProduceAll(&app->view);
+        if (ShowFlatPart(app, 0, &again)) GiveSelection(app, selection);
     }
     return shown;
+}
+
+bool TakesWholeArchive(ViewerApp* app, bool selectionOnly) {
+    if (!ShowsAllEntries(app) || CHKitFolderCount(app->archive) == 0) return false;
+    HWND list = EngineListBox(app);
+    auto everyLine = [&] {
+        int selected = (int)SendMessageA(list, LB_GETSELCOUNT, 0, 0);
+        return selected > 0 && selected == (int)SendMessageA(list, LB_GETCOUNT, 0, 0);
+    };
+    // A selection of some lines is not the whole list, even before the list is complete.
+    if (selectionOnly && !everyLine()) return false;
+    ProduceAll(&app->view);
+    if (selectionOnly && !everyLine()) return false;
+    return FlatListParts(app) > 1;
+}
+
+bool PartsInOneOrder(ViewerApp* app) {
+    return (OptionValue(&app->view, OPT_ARCSORT) & ~(uint32_t)SORT_DESCENDING) == SORT_INTERNAL;
+}
+
+bool PartsBackwards(ViewerApp* app) {
+    return PartsInOneOrder(app) && (OptionValue(&app->view, OPT_ARCSORT) & SORT_DESCENDING) != 0;
 }
 
 bool SaveEntries(ViewerApp* app, uint32_t action, const std::string& targetDir, bool wholeArchive, SaveTally* tally) {
@@ -614,10 +729,12 @@ void PrintList(ViewerApp* app, bool offerPreview) {
         PrinterSink sink;
         sink.dc = dc;
         int counted = 0;
-        int pages = PrintPages(app, dc, printable, selection, &sink, &counted);
+        std::string error;
+        int pages = PrintPages(app, dc, printable, selection, &sink, &counted, &error);
         if (pages > 0) EndDoc(dc);
         else AbortDoc(dc);
-        if (pages == 0) Report(app, "There is nothing to print.");
+        if (pages < 0 || counted < 0) Report(app, "The list could not be printed: " + error + ".", MB_ICONEXCLAMATION);
+        else if (pages == 0) Report(app, "There is nothing to print.");
         else if (pages < counted)
             Report(app, "The printer stopped after page " + std::to_string(pages) + " of " + std::to_string(counted) + ".",
                    MB_ICONEXCLAMATION);

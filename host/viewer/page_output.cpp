@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,6 @@ struct PreviewSink : PageSink {
     HDC dc = nullptr;
     HBITMAP bitmap = nullptr;
     std::string dir;
-    int pagesBefore = 0;
     bool failed = false;
     bool BeginPage(int) override {
         RECT all = {0, 0, PREVIEW_WIDTH, PREVIEW_HEIGHT};
@@ -29,7 +29,7 @@ struct PreviewSink : PageSink {
     bool EndPage(int page) override {
         GdiFlush();
         char name[32];
-        snprintf(name, sizeof name, "page-%03d.bmp", pagesBefore + page);
+        snprintf(name, sizeof name, "page-%03d.bmp", page);
         std::string path = dir;
         if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
         path += name;
@@ -83,14 +83,14 @@ void TextAt(HDC dc, int x, int y, const std::string& text, UINT align = TA_LEFT)
     TextOutW(dc, x, y, w.c_str(), (int)w.size());
 }
 
-void DrawPageBand(ViewerApp* app, HDC dc, const PageLayout& l, int page, int pages) {
+void DrawPageBand(ViewerApp* app, HDC dc, const PageLayout& l, int page, int pages, const std::string& partText) {
     HFONT font = PageFont(app, dc);
     HGDIOBJ old = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0, 0, 0));
     int step = l.metrics.height + l.metrics.leading;
     int top = l.band.top;
-    TextAt(dc, l.band.left, top, PageTitle(app));
+    TextAt(dc, l.band.left, top, PageTitle(app) + partText);
     std::string number = "page " + std::to_string(page) + (pages > 0 ? " of " + std::to_string(pages) : std::string());
     TextAt(dc, l.band.right, top, number, TA_RIGHT);
     PrintColumns c = ComputePrintColumns(l.band.left, l.metrics);
@@ -108,6 +108,28 @@ void DrawPageBand(ViewerApp* app, HDC dc, const PageLayout& l, int page, int pag
     FillRect(dc, &rule, (HBRUSH)GetStockObject(BLACK_BRUSH));
 }
 
+// What a page's band adds for a part of the flat list: which part, and, in an
+// order other than the archive's, that each part is sorted on its own.
+std::string PartText(ViewerApp* app, uint32_t part, uint32_t parts) {
+    if (parts <= 1) return std::string();
+    return ", part " + std::to_string(part + 1) + " of " + std::to_string(parts) +
+           (PartsInOneOrder(app) ? "" : " (each sorted on its own)");
+}
+
+// Runs fn(part, parts, selectionOnly) on the view as it is, or, for a printout
+// of every entry of an archive larger than one list, on each part of the flat
+// list in turn, every entry of each; false when a part could not be shown.
+bool ForEachPrintedPart(ViewerApp* app, bool selectionOnly,
+                        const std::function<void(uint32_t part, uint32_t parts, bool selectionOnly)>& fn,
+                        std::string* error) {
+    if (!TakesWholeArchive(app, selectionOnly)) {
+        fn(0, 1, selectionOnly);
+        return true;
+    }
+    const uint32_t parts = FlatListParts(app);
+    return ForEachFlatPart(app, [&](uint32_t part) { fn(part, parts, false); }, error, PartsBackwards(app));
+}
+
 // Runs the engine's print job over the body of each page; the sink starts and
 // ends each page, and the band is drawn on it when pages (the total) is known.
 struct JobRun {
@@ -117,9 +139,12 @@ struct JobRun {
     bool selectionOnly;
     int total;                       // 0: not known yet (the counting run)
     std::vector<PageStart>* starts;  // filled with each page's start, when given
+    int pagesBefore;                 // pages of the parts printed before
+    uint32_t part, parts;            // the part of the flat list the view shows, of how many
 };
 
-int RunJob(const JobRun& job, PageSink* sink) {
+// Answers the pages run; stopped tells whether the sink stopped the job.
+int RunJob(const JobRun& job, PageSink* sink, bool* stopped = nullptr) {
     HostView& v = job.app->view;
     OutputRecord output = {};
     output.left = job.layout.body.left;
@@ -131,22 +156,31 @@ int RunJob(const JobRun& job, PageSink* sink) {
     PrintRequest request = {};
     request.scope = job.selectionOnly ? 0 : 1;
     request.range = &range;
+    const std::string partText = PartText(job.app, job.part, job.parts);
 
     v.header()->outputContext = &output;
     v.printing = &output;
     SendEngine(&v, DEM_PRINTFLAGS, 0, (LPARAM)&request);
     SendEngine(&v, DEM_PRINTRANGE, 0, (LPARAM)&request);
     int pages = 0;
+    if (stopped) *stopped = false;
     if (range.count > 0) {
         for (;;) {
-            if (job.starts) job.starts->push_back(PageStart{range});
-            if (sink && !sink->BeginPage(pages + 1)) break;
-            if (sink && job.total > 0) DrawPageBand(job.app, job.dc, job.layout, pages + 1, job.total);
+            const int page = job.pagesBefore + pages + 1;
+            if (job.starts) job.starts->push_back(PageStart{range, job.part, job.parts});
+            if (sink && !sink->BeginPage(page)) {
+                if (stopped) *stopped = true;
+                break;
+            }
+            if (sink && job.total > 0) DrawPageBand(job.app, job.dc, job.layout, page, job.total, partText);
             request.top = (uint16_t)job.layout.body.top;
             uint16_t before = range.current;
             LRESULT more = SendEngine(&v, DEM_PRINTPAGE, 0, (LPARAM)&request);
             pages++;
-            if (sink && !sink->EndPage(pages)) break;
+            if (sink && !sink->EndPage(page)) {
+                if (stopped) *stopped = true;
+                break;
+            }
             if (!more) break;
             // A page that moved nothing on would be printed again and again (an
             // entry taller than a whole page): the job ends there.
@@ -173,26 +207,48 @@ std::string PageTitle(const ViewerApp* app) {
     return title;
 }
 
-int CountPages(ViewerApp* app, HDC dc, const RECT& printable, bool selectionOnly, std::vector<PageStart>* starts) {
+int CountPages(ViewerApp* app, HDC dc, const RECT& printable, bool selectionOnly, std::vector<PageStart>* starts,
+               std::string* error) {
     // On a memory device like the page's, so that nothing reaches the page itself.
     HDC counting = CreateCompatibleDC(dc);
-    if (!counting) return 0;
+    if (!counting) {
+        *error = "no device to count the pages on could be made";
+        return -1;
+    }
     HBITMAP bitmap = CreateCompatibleBitmap(dc, 1, 1);
     HGDIOBJ old = bitmap ? SelectObject(counting, bitmap) : nullptr;
-    JobRun job = {app, counting, LayOutPage(app, counting, printable), selectionOnly, 0, starts};
-    int pages = RunJob(job, nullptr);
+    const PageLayout layout = LayOutPage(app, counting, printable);
+    int pages = 0;
+    bool whole = ForEachPrintedPart(app, selectionOnly,
+                                    [&](uint32_t part, uint32_t parts, bool selection) {
+                                        JobRun job = {app, counting, layout, selection, 0, starts, pages, part, parts};
+                                        pages += RunJob(job, nullptr);
+                                    },
+                                    error);
     if (old) SelectObject(counting, old);
     if (bitmap) DeleteObject(bitmap);
     DeleteDC(counting);
-    return pages;
+    return whole ? pages : -1;
 }
 
-int PrintPages(ViewerApp* app, HDC dc, const RECT& printable, bool selectionOnly, PageSink* sink, int* counted) {
-    int total = CountPages(app, dc, printable, selectionOnly, nullptr);
+int PrintPages(ViewerApp* app, HDC dc, const RECT& printable, bool selectionOnly, PageSink* sink, int* counted,
+               std::string* error) {
+    std::string ignored;
+    if (!error) error = &ignored;
+    int total = CountPages(app, dc, printable, selectionOnly, nullptr, error);
     if (counted) *counted = total;
-    if (total <= 0) return 0;
-    JobRun job = {app, dc, LayOutPage(app, dc, printable), selectionOnly, total, nullptr};
-    return RunJob(job, sink);
+    if (total <= 0) return total;
+    const PageLayout layout = LayOutPage(app, dc, printable);
+    int printed = 0;
+    bool stopped = false;
+    bool whole = ForEachPrintedPart(app, selectionOnly,
+                                    [&](uint32_t part, uint32_t parts, bool selection) {
+                                        if (stopped) return;
+                                        JobRun job = {app, dc, layout, selection, total, nullptr, printed, part, parts};
+                                        printed += RunJob(job, sink, &stopped);
+                                    },
+                                    error);
+    return whole ? printed : -1;
 }
 
 bool DrawPreviewPage(ViewerApp* app, HDC dc, const RECT& printable, const PageStart& start, int page, int pages) {
@@ -200,7 +256,7 @@ bool DrawPreviewPage(ViewerApp* app, HDC dc, const RECT& printable, const PageSt
     PageLayout layout = LayOutPage(app, dc, printable);
     RECT all = {0, 0, PREVIEW_WIDTH, PREVIEW_HEIGHT};
     FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
-    DrawPageBand(app, dc, layout, page, pages);
+    DrawPageBand(app, dc, layout, page, pages, PartText(app, start.part, start.parts));
     OutputRecord output = {};
     output.left = layout.body.left;
     output.top = layout.body.top;
@@ -254,7 +310,7 @@ bool WriteBitmapFile(HDC dc, HBITMAP bitmap, const std::string& path) {
     return ok;
 }
 
-int PrintPreview(ViewerApp* app, const std::string& dir, std::string* error, int pagesBefore) {
+int PrintPreview(ViewerApp* app, const std::string& dir, std::string* error) {
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, PREVIEW_WIDTH, PREVIEW_HEIGHT);
@@ -270,10 +326,9 @@ int PrintPreview(ViewerApp* app, const std::string& dir, std::string* error, int
     sink.dc = dc;
     sink.bitmap = bitmap;
     sink.dir = dir;
-    sink.pagesBefore = pagesBefore;
     RECT printable = PreviewPrintable();
     int counted = 0;
-    int pages = PrintPages(app, dc, printable, false, &sink, &counted);
+    int pages = PrintPages(app, dc, printable, false, &sink, &counted, error);
     SelectObject(dc, old);
     DeleteObject(bitmap);
     DeleteDC(dc);
@@ -281,6 +336,7 @@ int PrintPreview(ViewerApp* app, const std::string& dir, std::string* error, int
         *error = "a page could not be written to " + dir;
         return -1;
     }
+    if (pages < 0) return -1;
     // Each page says "page N of M": the pages printed must be the pages counted.
     if (pages != counted) {
         *error = std::to_string(pages) + " page(s) printed where " + std::to_string(counted) + " were counted";

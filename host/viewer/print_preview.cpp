@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <stdio.h>
 
+#include <string>
 #include <vector>
 
 #include "host/viewer/viewer_app.h"
@@ -38,15 +39,43 @@ struct Preview {
     HBITMAP pageBitmap = nullptr;
     HGDIOBJ oldBitmap = nullptr;
     int drawnPage = -1;
+    uint32_t shownPart = 0;  // the part of the flat list the view shows (UINT32_MAX: none could be)
+    std::string partError;   // why it could not
+    std::vector<uint64_t> firstEntry;  // of each page: the entries on the pages before it
+    uint64_t entries = 0;              // on all pages
+    ListSelection selection;           // of the first part, given back after another was shown
 };
 Preview g_preview;
 
 int PageCount() { return (int)g_preview.starts.size(); }
 
+// A page of another part of the flat list than the view shows: the view
+// shows that part first (outside painting, as it makes the engine's view anew).
+void ShowPartOfPage() {
+    Preview& p = g_preview;
+    if (PageCount() == 0) return;
+    const PageStart& start = p.starts[(size_t)p.page];
+    if (start.part == p.shownPart) return;
+    HCURSOR old = SetCursor(LoadCursorA(nullptr, (LPCSTR)IDC_WAIT));
+    p.partError.clear();
+    p.shownPart = ShowFlatPart(p.app, start.part, &p.partError) ? start.part : UINT32_MAX;
+    SetCursor(old);
+    p.drawnPage = -1;
+}
+
 void RenderPage() {
     Preview& p = g_preview;
     if (p.drawnPage == p.page || PageCount() == 0) return;
-    DrawPreviewPage(p.app, p.pageDc, PreviewPrintable(), p.starts[(size_t)p.page], p.page + 1, PageCount());
+    const PageStart& start = p.starts[(size_t)p.page];
+    if (start.part != p.shownPart) {
+        RECT all = {0, 0, PREVIEW_WIDTH, PREVIEW_HEIGHT};
+        FillRect(p.pageDc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+        RECT line = {PREVIEW_MARGIN, PREVIEW_MARGIN, PREVIEW_WIDTH - PREVIEW_MARGIN, PREVIEW_HEIGHT};
+        std::string text = "This page cannot be shown: " + p.partError + ".";
+        DrawTextA(p.pageDc, text.c_str(), -1, &line, DT_WORDBREAK | DT_NOPREFIX);
+    } else {
+        DrawPreviewPage(p.app, p.pageDc, PreviewPrintable(), start, p.page + 1, PageCount());
+    }
     p.drawnPage = p.page;
 }
 
@@ -100,11 +129,16 @@ void UpdateScrollBars(HWND window) {
 
 void UpdateControls() {
     Preview& p = g_preview;
-    char text[96];
     int zoom = kZooms[p.zoom];
-    if (zoom) snprintf(text, sizeof text, "Page %d of %d, %d%%", p.page + 1, PageCount(), zoom);
-    else snprintf(text, sizeof text, "Page %d of %d, whole page", p.page + 1, PageCount());
-    SetWindowTextA(p.label, text);
+    std::string text = "Page " + Grouped((uint64_t)p.page + 1) + " of " + Grouped((uint64_t)PageCount()) + ", " +
+                       (zoom ? std::to_string(zoom) + "%" : std::string("whole page"));
+    // Which entries of the printout the page holds, counted over every part.
+    uint64_t first = p.firstEntry[(size_t)p.page] + 1;
+    uint64_t last = (size_t)p.page + 1 < p.firstEntry.size() ? p.firstEntry[(size_t)p.page + 1] : p.entries;
+    if (last >= first)
+        text += "; entries " + Grouped(first) + (last > first ? "-" + Grouped(last) : std::string()) + " of " +
+                Grouped(p.entries);
+    SetWindowTextA(p.label, text.c_str());
     EnableWindow(GetDlgItem(p.window, ID_PREVIOUS), p.page > 0);
     EnableWindow(GetDlgItem(p.window, ID_NEXT), p.page + 1 < PageCount());
     EnableWindow(GetDlgItem(p.window, ID_ZOOM_OUT), p.zoom > 0);
@@ -120,6 +154,7 @@ void GoTo(int page) {
     if (page == g_preview.page) return;
     g_preview.page = page;
     g_preview.scrollY = 0;
+    ShowPartOfPage();
     UpdateControls();
 }
 
@@ -187,6 +222,13 @@ void ClosePreview() {
     p.pageDc = nullptr;
     p.pageBitmap = nullptr;
     p.starts.clear();
+    p.firstEntry.clear();
+    // The view shows the first part again, as before the preview.
+    if (p.shownPart != 0) {
+        std::string error;
+        if (ShowFlatPart(p.app, 0, &error)) GiveSelection(p.app, p.selection);
+        p.shownPart = 0;
+    }
     SetActiveWindow(p.app->view.frame);
 }
 
@@ -277,19 +319,31 @@ void ShowPrintPreview(ViewerApp* app) {
         return;
     }
     p.oldBitmap = SelectObject(p.pageDc, p.pageBitmap);
+    p.selection = TakeSelection(app);
     // Where each page starts, found by running the job once on the page bitmap.
-    CountPages(app, p.pageDc, PreviewPrintable(), false, &p.starts);
-    if (p.starts.empty()) {
+    std::string error;
+    int counted = CountPages(app, p.pageDc, PreviewPrintable(), false, &p.starts, &error);
+    if (counted <= 0) {
         SelectObject(p.pageDc, p.oldBitmap);
         DeleteObject(p.pageBitmap);
         DeleteDC(p.pageDc);
-        Report(app, "There is nothing to print.");
+        if (counted < 0) Report(app, "The print preview could not be made: " + error + ".", MB_ICONEXCLAMATION);
+        else Report(app, "There is nothing to print.");
+        p.starts.clear();
         return;
     }
+    // Each part's range counts its lines; a page starts at its part's current line.
+    uint64_t before = 0;
+    for (size_t k = 0; k < p.starts.size(); k++) {
+        const PageStart& s = p.starts[k];
+        if (k > 0 && s.part != p.starts[k - 1].part) before += p.starts[k - 1].range.count;
+        p.firstEntry.push_back(before + (uint64_t)(uint16_t)(s.range.current - s.range.first));
+    }
+    p.entries = before + p.starts.back().range.count;
     std::string title = "Print Preview - " + PageTitle(app);
     p.window = CreateWindowExA(0, kPreviewClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL |
                                                                     WS_CLIPCHILDREN,
-                               60, 30, 900, 680, app->view.frame, nullptr, app->instance, nullptr);
+                               40, 30, 1000, 680, app->view.frame, nullptr, app->instance, nullptr);
     if (!p.window) return;
     AddButton(p.window, ID_PREVIOUS, "< Previous", 0);
     AddButton(p.window, ID_NEXT, "Next >", 1);

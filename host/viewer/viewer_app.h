@@ -275,9 +275,32 @@ bool SaveEntries(ViewerApp* app, uint32_t action, const std::string& targetDir, 
 // message of what was not saved.
 void SaveAllFromWindow(ViewerApp* app);
 // Runs fn on the view of each part of the flat list in turn (the view's own
-// first), each read to its end, and shows all entries again afterwards; false
-// when a part could not be shown.
-bool ForEachFlatPart(ViewerApp* app, const std::function<void(uint32_t part)>& fn, std::string* error);
+// first, or with backwards the last first), each read to its end, and shows
+// all entries again afterwards; false when a part could not be shown.
+bool ForEachFlatPart(ViewerApp* app, const std::function<void(uint32_t part)>& fn, std::string* error,
+                     bool backwards = false);
+// The lines selected in the view, to be selected again in a view made anew on
+// the same document.
+struct ListSelection {
+    bool all = false;
+    std::vector<int> positions;  // when not all
+};
+ListSelection TakeSelection(ViewerApp* app);
+void GiveSelection(ViewerApp* app, const ListSelection& selection);
+// Makes the view show one part of the flat list (0 the archive's own), read to its end.
+bool ShowFlatPart(ViewerApp* app, uint32_t part, std::string* error);
+// Whether a copy or a printout of the view (of its selection, with
+// selectionOnly) is one of every entry of an archive larger than one list:
+// the view shows all entries, every line of it is taken, and the archive
+// (read to its end first) holds more than one list. Such a copy or printout
+// takes each part of the flat list in turn.
+bool TakesWholeArchive(ViewerApp* app, bool selectionOnly);
+// Whether the parts of the flat list, each in the list's order and one after
+// the other, are the whole archive in that order: in the archive's order they
+// are (backwards, last part first, in its reverse); in another order each
+// part is sorted on its own.
+bool PartsInOneOrder(ViewerApp* app);
+bool PartsBackwards(ViewerApp* app);
 // Entries written whole so far: by the filter, or as storages copied out.
 uint32_t EntriesWritten(ViewerApp* app);
 // What the status line says of a save of asked entries that wrote written.
@@ -316,21 +339,30 @@ void ShowKeyboardShortcuts(ViewerApp* app);
 // by page: the sink starts each page (numbered from 1) before the viewer draws
 // its title band (the archive's name, "page N of M", the column titles) and the
 // engine its entries, and ends it after. The pages are counted first, on a
-// memory device like dc; counted gets that number. Answers the pages printed.
+// memory device like dc; counted gets that number. Every entry of an archive
+// larger than one list (see TakesWholeArchive) is printed part after part of
+// the flat list, each part from a new page, its band naming the part, the
+// pages numbered on. Answers the pages printed, -1 (with the error) when a
+// part could not be shown.
 struct PageSink {
     virtual bool BeginPage(int page) = 0;   // false stops the job
     virtual bool EndPage(int page) = 0;
     virtual ~PageSink() {}
 };
 int PrintPages(ViewerApp* app, HDC dc, const RECT& printable, bool selectionOnly, PageSink* sink,
-               int* counted = nullptr);
-// Where a page starts in the engine's print job.
+               int* counted = nullptr, std::string* error = nullptr);
+// Where a page starts in the engine's print job: its range, and the part of
+// the flat list it is of (0 of 1 for a list in one part).
 struct PageStart {
     PrintRange range;
+    uint32_t part;
+    uint32_t parts;
 };
 // Counts the pages of the whole list, or of the selection, without printing;
-// each page's start goes into starts when given.
-int CountPages(ViewerApp* app, HDC dc, const RECT& printable, bool selectionOnly, std::vector<PageStart>* starts);
+// each page's start goes into starts when given. -1 with the error when a part
+// of the flat list could not be shown.
+int CountPages(ViewerApp* app, HDC dc, const RECT& printable, bool selectionOnly, std::vector<PageStart>* starts,
+               std::string* error);
 // The preview's page: US Letter in landscape at the screen's 96 pixels per
 // inch, half an inch of margin. Landscape, because the engine places the
 // columns of an entry's first line by the font's widest character, and with
@@ -342,7 +374,7 @@ inline RECT PreviewPrintable() {
     return r;
 }
 // Draws one page of the whole list, found by a counting run, on a page-sized
-// bitmap's dc.
+// bitmap's dc; the view must show the page's part of the flat list.
 bool DrawPreviewPage(ViewerApp* app, HDC dc, const RECT& printable, const PageStart& start, int page, int pages);
 // What each page's band names: the archive (an entry's name for one opened
 // from an entry), and the folder or the find shown.
@@ -352,8 +384,7 @@ std::wstring WideText(const std::string& text);
 bool WriteBitmapFile(HDC dc, HBITMAP bitmap, const std::string& path);
 // Renders every page of the whole list onto page-sized bitmaps, saved as
 // page-001.bmp, ... in dir. Answers the number of pages, -1 on failure.
-// Pages are numbered on from pagesBefore.
-int PrintPreview(ViewerApp* app, const std::string& dir, std::string* error, int pagesBefore = 0);
+int PrintPreview(ViewerApp* app, const std::string& dir, std::string* error);
 // Captures the frame window as it is on the screen into a BMP file.
 bool CaptureWindow(HWND window, const std::string& path, std::string* error);
 

@@ -362,24 +362,9 @@ int RunScript(ViewerApp* app, const ViewerOptions& o) {
     // produced everything.
     if (!o.printPreview.empty()) {
         CreateDirectoryA(o.printPreview.c_str(), nullptr);
-        // The first part prints as it is read; an archive larger than one list
-        // goes on with the parts after it, its pages numbered on.
+        // Every entry: of an archive larger than one list, part after part.
         std::string error;
         int pages = PrintPreview(app, o.printPreview, &error);
-        if (pages >= 0 && FlatListParts(app) > 1 && !o.folderGiven) {
-            std::string partError;
-            bool shown = ForEachFlatPart(app,
-                                         [&](uint32_t part) {
-                                             if (part == 0 || pages < 0) return;
-                                             int more = PrintPreview(app, o.printPreview, &error, pages);
-                                             pages = more < 0 ? -1 : pages + more;
-                                         },
-                                         &partError);
-            if (!shown) {
-                error = partError;
-                pages = -1;
-            }
-        }
         if (pages < 0) {
             WriteStderr("print preview: " + error + "\n");
             failures++;

@@ -15,6 +15,7 @@
 
 #include "host/formats/demo_entries.h"
 #include "host/formats/library_listing.h"
+#include "host/viewer/resource_ids.h"
 #include "tests/wine/extract_bed.h"
 
 namespace {
@@ -1736,4 +1737,201 @@ TEST(Viewer, ThePagesCountedAreThePagesPrinted) {
         EXPECT_GE(files, 1u);
         EXPECT_NE(std::string::npos, run.err.find("print preview: " + std::to_string(files) + " page(s)")) << run.err;
     }
+}
+
+namespace {
+
+// The viewer started on an archive as a person starts it, driven through its
+// menu commands (what the menu, the keys and the context menu send).
+class ViewerWindow {
+public:
+    explicit ViewerWindow(const std::string& args) {
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        std::string exe = BinDir() + "viewer.exe";
+        std::string line = "\"" + exe + "\" " + args;
+        std::vector<char> cmd(line.begin(), line.end());
+        cmd.push_back(0);
+        if (!CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_)) {
+            ADD_FAILURE() << "viewer.exe could not be started";
+            return;
+        }
+        WaitForInputIdle(pi_.hProcess, 60000);
+        frame_ = WaitFor([&] { return TopWindow("ArchiveViewerFrame"); });
+    }
+    ~ViewerWindow() {
+        if (!pi_.hProcess) return;
+        if (frame_) PostMessageA(frame_, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(pi_.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 99);
+        CloseHandle(pi_.hProcess);
+        CloseHandle(pi_.hThread);
+    }
+    HWND frame() const { return frame_; }
+    // A top-level window of the viewer's of a class, or null.
+    HWND TopWindow(const char* className) const {
+        WindowSearch find = {pi_.dwProcessId, className, nullptr};
+        EnumWindows(MatchTopWindow, (LPARAM)&find);
+        return find.found;
+    }
+    // The engine's list box (control 23 of the display window); null when there is none.
+    HWND List() const {
+        WindowSearch find = {0, "ListBox", nullptr};
+        EnumChildWindows(frame_, MatchList, (LPARAM)&find);
+        return find.found;
+    }
+    int ListCount() const {
+        HWND list = List();
+        return list ? (int)SendMessageA(list, LB_GETCOUNT, 0, 0) : -1;
+    }
+    // Sends a menu command and waits until the viewer has carried it out.
+    void Command(int id) const {
+        DWORD_PTR result = 0;
+        EXPECT_TRUE(SendMessageTimeoutA(frame_, WM_COMMAND, (WPARAM)id, 0, SMTO_NORMAL, 600000, &result)) << id;
+    }
+    // Polls until found gives a window (or true), for up to two minutes: a guard
+    // against a viewer that never gets there, not a limit on its speed.
+    template <typename Found>
+    static auto WaitFor(Found found) -> decltype(found()) {
+        for (int i = 0; i < 6000; i++) {
+            auto f = found();
+            if (f) return f;
+            Sleep(20);
+        }
+        return found();
+    }
+
+private:
+    struct WindowSearch {
+        DWORD process;
+        const char* className;
+        HWND found;
+    };
+    static bool HasClass(HWND w, const char* className) {
+        char name[64] = "";
+        GetClassNameA(w, name, sizeof name);
+        return lstrcmpiA(name, className) == 0;
+    }
+    static BOOL CALLBACK MatchTopWindow(HWND w, LPARAM l) {
+        WindowSearch* f = (WindowSearch*)l;
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid == f->process && HasClass(w, f->className)) f->found = w;
+        return f->found == nullptr;
+    }
+    static BOOL CALLBACK MatchList(HWND w, LPARAM l) {
+        WindowSearch* f = (WindowSearch*)l;
+        if (GetDlgCtrlID(w) == 23 && HasClass(w, f->className)) f->found = w;
+        return f->found == nullptr;
+    }
+    PROCESS_INFORMATION pi_ = {};
+    HWND frame_ = nullptr;
+};
+
+std::string ClipboardText() {
+    std::string text;
+    for (int i = 0; i < 50 && !OpenClipboard(nullptr); i++) Sleep(20);
+    HANDLE data = GetClipboardData(CF_TEXT);
+    const char* p = data ? (const char*)GlobalLock(data) : nullptr;
+    if (p) {
+        text.assign(p, strnlen(p, GlobalSize(data)));
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
+}
+
+std::string WindowText(HWND window) {
+    char text[256] = "";
+    SendMessageA(window, WM_GETTEXT, sizeof text, (LPARAM)text);
+    return text;
+}
+
+// The preview of a window's list: the text of its page label on the first page
+// and, after End, on the last; the preview is closed again.
+std::pair<std::string, std::string> PreviewLabels(const ViewerWindow& viewer) {
+    viewer.Command(IDM_PRINT_PREVIEW);
+    HWND preview = ViewerWindow::WaitFor([&] { return viewer.TopWindow("ArchiveViewerPreview"); });
+    if (!preview) return {};
+    HWND label = FindWindowExA(preview, nullptr, "Static", nullptr);
+    std::pair<std::string, std::string> labels;
+    labels.first = WindowText(label);
+    SendMessageA(preview, WM_KEYDOWN, VK_END, 0);
+    labels.second = WindowText(label);
+    SendMessageA(preview, WM_KEYDOWN, VK_ESCAPE, 0);
+    return labels;
+}
+
+}  // namespace
+
+// In the window, Copy and the print preview of all entries of an archive larger
+// than one list take every entry once, part after part of the flat list: the
+// clipboard holds the scripted list's text of the whole archive, in the
+// archive's order (or, reversed, backwards), and the preview has the pages of
+// the first 32,767 entries and of the rest together, its last page ending
+// with the last entry.
+TEST(Viewer, CopyAndPrintOfAllEntriesTakeEveryPart) {
+    ScratchDir scratch;
+    ASSERT_TRUE(RunUnixScript(scratch.path(),
+                              "python3 - <<'PY'\n"
+                              "import zipfile\n"
+                              "names = ['d%d/f%05d.txt' % (i % 3, i) for i in range(40000)]\n"
+                              "for archive, part in (('big.zip', names), ('first.zip', names[:32767]),\n"
+                              "                      ('rest.zip', names[32767:])):\n"
+                              "    with zipfile.ZipFile(archive, 'w') as z:\n"
+                              "        for n in part: z.writestr(n, n)\n"
+                              "PY\n"
+                              "unzip -Z1 big.zip > names.txt\n"))
+        << ReadFileText(scratch.path() + "script.log");
+    const std::string archive = Quoted(scratch.path() + "big.zip");
+    ViewerRun list = RunViewer(archive + " --list", scratch);
+    ASSERT_EQ(0u, list.exitCode) << list.err;
+    const std::vector<std::string> inOrder = Split(ReadFileText(scratch.path() + "names.txt"), "\n");
+    ASSERT_EQ(40000u, inOrder.size());
+    ASSERT_EQ(inOrder, ListedPaths(list.out));
+
+    // The pages of the two parts, each previewed alone.
+    int partPages[2] = {};
+    const char* parts[2] = {"first.zip", "rest.zip"};
+    for (int k = 0; k < 2; k++) {
+        ViewerWindow alone(Quoted(scratch.path() + parts[k]));
+        ASSERT_TRUE(alone.frame());
+        ASSERT_TRUE(ViewerWindow::WaitFor([&] { return alone.ListCount() == (k == 0 ? 32767 : 7233); }));
+        std::string last = PreviewLabels(alone).second;
+        last.erase(std::remove(last.begin(), last.end(), ','), last.end());
+        ASSERT_EQ(1, sscanf(last.c_str(), "Page %d", &partPages[k])) << last;
+    }
+
+    ViewerWindow viewer(archive);
+    ASSERT_TRUE(viewer.frame());
+    ASSERT_TRUE(ViewerWindow::WaitFor([&] { return viewer.ListCount() == 32767; }));
+    viewer.Command(IDM_SELECT_ALL);
+    viewer.Command(IDM_COPY);
+    std::string copied = ClipboardText();
+    EXPECT_EQ(40000u, Split(copied, "\r\n").size());
+    EXPECT_TRUE(copied == list.out) << copied.size() << " bytes copied, " << list.out.size() << " listed";
+    // The view shows the first part again, every line selected.
+    EXPECT_EQ(32767, viewer.ListCount());
+    EXPECT_EQ(32767, (int)SendMessageA(viewer.List(), LB_GETSELCOUNT, 0, 0));
+
+    std::pair<std::string, std::string> labels = PreviewLabels(viewer);
+    const std::string pages = std::to_string(partPages[0] + partPages[1]);
+    auto grouped = [](std::string n) {
+        for (int at = (int)n.size() - 3; at > 0; at -= 3) n.insert((size_t)at, ",");
+        return n;
+    };
+    EXPECT_EQ(0u, labels.first.find("Page 1 of " + grouped(pages) + ", whole page; entries 1-"))
+        << labels.first << " (parts alone: " << partPages[0] << " and " << partPages[1] << " pages)";
+    EXPECT_EQ(0u, labels.second.find("Page " + grouped(pages) + " of " + grouped(pages) + ", whole page; entries "))
+        << labels.second;
+    EXPECT_NE(std::string::npos, labels.second.find("-40,000 of 40,000")) << labels.second;
+    // Closed, the preview leaves the first part shown with its selection.
+    EXPECT_EQ(32767, viewer.ListCount());
+    EXPECT_EQ(32767, (int)SendMessageA(viewer.List(), LB_GETSELCOUNT, 0, 0));
+
+    // Reversed, the archive's order backwards: the last part first.
+    viewer.Command(IDM_SORT_REVERSE);
+    viewer.Command(IDM_SELECT_ALL);
+    viewer.Command(IDM_COPY);
+    std::vector<std::string> backwards(inOrder.rbegin(), inOrder.rend());
+    EXPECT_TRUE(ListedPaths(ClipboardText()) == backwards);
 }
