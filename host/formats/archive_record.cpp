@@ -155,8 +155,12 @@ uint32_t ComposeEntryRecord(const ArchiveEntry& e, const TextCodec& codec, Recor
     SetField(&fields[count++], ARCF_NAME, ansiName.data(), ansiName.size());
     if (!ansiDirectory.empty()) SetField(&fields[count++], ARCF_PATH, ansiDirectory.data(), ansiDirectory.size());
     SetU16(&fields[count++], ARCF_CODE, e.code);
-    SetU16(&fields[count++], ARCF_DATE, e.dosDate);
-    SetU16(&fields[count++], ARCF_TIME, e.dosTime);
+    // An entry the archive gives no time (a compressed file whose header holds
+    // none) has no date or time, rather than a made-up one.
+    if (e.time.kind != ENTRY_TIME_NONE) {
+        SetU16(&fields[count++], ARCF_DATE, e.dosDate);
+        SetU16(&fields[count++], ARCF_TIME, e.dosTime);
+    }
     // The whole size of an entry beyond what ARCF_SIZE holds, for the engines
     // that read it; the others show the clamped value. It goes before
     // ARCF_SIZE, whose clamped value holds a 0xFF 0xFF pair: in the archive's

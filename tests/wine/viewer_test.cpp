@@ -1403,6 +1403,8 @@ TEST(Viewer, ACompressedFileListsAsItsOneEntryAndAnEmptyArchiveSaysSo) {
         EXPECT_TRUE(ReadFileText(target + "lead.bin") == lead);
     }
     ViewerRun empty = RunViewer(Quoted(scratch.path() + "empty.tar.gz") + " --list", scratch);
+    // No date is made up for them.
+    EXPECT_EQ(3u, Split(RunViewer(Quoted(scratch.path() + "lead.bin.xz") + " --list", scratch).out, "\t").size());
     EXPECT_EQ(0u, empty.exitCode) << empty.err;
     EXPECT_EQ("", empty.out);
     EXPECT_NE(std::string::npos, empty.err.find("The archive holds no files.")) << empty.err;
@@ -1410,6 +1412,41 @@ TEST(Viewer, ACompressedFileListsAsItsOneEntryAndAnEmptyArchiveSaysSo) {
     ViewerRun cut = RunViewer(Quoted(scratch.path() + "cut.gz") + " --list", scratch);
     EXPECT_EQ(1u, cut.exitCode) << cut.err;
     EXPECT_NE(std::string::npos, cut.err.find("damaged")) << cut.err;
+}
+
+// A gzip file lists and saves with the time its header holds, the time gunzip
+// -N gives the file; one whose header holds none (gzip -n) has no date or
+// time, and its file is made now, as gunzip -N makes it.
+TEST(Viewer, AGzipFileTakesTheTimeOfItsHeader) {
+    ScratchDir scratch;
+    ASSERT_TRUE(RunUnixScript(scratch.path(),
+                              "printf 'dated\\n' > dated.txt; touch -d '2021-03-04 05:06:07 UTC' dated.txt\n"
+                              "cp -p dated.txt undated.txt; gzip -k dated.txt; gzip -kn undated.txt\n"
+                              "mkdir by-gunzip; cp dated.txt.gz undated.txt.gz by-gunzip/\n"
+                              "cd by-gunzip && gunzip -N dated.txt.gz undated.txt.gz\n"))
+        << ReadFileText(scratch.path() + "script.log");
+    const struct {
+        const char* name;
+        size_t fields;  // of its listed line: name, [date, time,] size, method
+        const char* shown;
+    } cases[] = {{"dated.txt", 5, "Date and time:\t3/4/2021 5:06:06 AM"}, {"undated.txt", 3, "Date and time:\tnot recorded"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string archive = Quoted(scratch.path() + c.name + ".gz");
+        ViewerRun list = RunViewer(archive + " --list", scratch);
+        EXPECT_EQ(0u, list.exitCode) << list.err;
+        EXPECT_EQ(c.fields, Split(Split(list.out, "\r\n").at(0), "\t").size()) << list.out;
+        ViewerRun properties = RunViewer(archive + " --properties " + c.name, scratch);
+        EXPECT_NE(std::string::npos, properties.out.find(c.shown)) << properties.out;
+        std::string target = scratch.path() + "saved\\";
+        ViewerRun save = RunViewer(archive + " --save-all " + Quoted(target), scratch);
+        EXPECT_EQ(0u, save.exitCode) << save.err;
+        EXPECT_EQ("dated\n", ReadFileText(target + c.name));
+        uint64_t byGunzip = LastWriteTime(scratch.path() + "by-gunzip\\" + c.name), saved = LastWriteTime(target + c.name);
+        if (c.fields == 5) EXPECT_EQ(byGunzip, saved);
+        // Made now, both of them: long after the time the header would have given.
+        else EXPECT_GT(saved, LastWriteTime(scratch.path() + "by-gunzip\\dated.txt") + 10000000ull * 86400 * 365);
+    }
 }
 
 // An archive whose own file name is a device's (with an extension, as the
