@@ -22,9 +22,12 @@ struct ColumnLayout {
     int16_t width[COLUMN_COUNT];
 };
 
-// The letters typed so far and when the last one came.
+// The letters typed so far (whole characters of the process's code page) and
+// when the last one came.
 struct TypeAhead {
     char typed[32];
-    uint8_t length;
+    uint8_t length;      // bytes
+    uint8_t characters;  // whole characters in those bytes
+    uint16_t highSurrogate;  // the first half of a character typed in two halves, until the second comes
     uint32_t lastTick;
 };

@@ -203,7 +203,7 @@ if [ ! -d "$locales/ja_JP.UTF-8" ]; then
   mkdir -p "$locales"
   localedef -i ja_JP -f UTF-8 "$locales/ja_JP.UTF-8" >"$log_dir/localedef.txt" 2>&1
 fi
-code_page_tests='CodePage*:Glyphs*:SaveCommands*:Extraction*:ItemDrawing*:Printing*:TextRendering*:ArchiveFilter*:OleFilter*:Listing*:SortOrder*:Viewer*'
+code_page_tests='CodePage*:TypeAhead*:Glyphs*:SaveCommands*:Extraction*:ItemDrawing*:Printing*:TextRendering*:ArchiveFilter*:OleFilter*:Listing*:SortOrder*:Viewer*'
 run_wine wine-932 LOCPATH="$locales" LC_ALL=ja_JP.UTF-8 VOVAV_EXPECT_ACP=932 wine_tests_932.exe \
   --gtest_filter="$code_page_tests"
 # And in UTF-8, as a program with the viewer's manifest (beside the program,

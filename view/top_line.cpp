@@ -4,6 +4,7 @@
 #include "base/display_record.h"
 #include "view/scrolling.h"
 #include "view/top_line.h"
+#include "view/type_ahead.h"
 
 void TakeListTop(ArchiveDisplay* rec) {
     if (!rec->listBox) return;
@@ -41,30 +42,41 @@ static bool OnlyReads(UINT msg) {
     }
 }
 
+// A Unicode procedure, so that a typed character reaches the engine whole in
+// every code page (see ListTypedCharacter); the list box's own procedure gets
+// every other message as before, converted where a message holds text.
 static LRESULT CALLBACK WatchedListBoxProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
-    ArchiveDisplay* rec = (ArchiveDisplay*)GetWindowLongPtrA(window, GWLP_USERDATA);
+    ArchiveDisplay* rec = (ArchiveDisplay*)GetWindowLongPtrW(window, GWLP_USERDATA);
     WNDPROC listBoxProc = rec->extra.listBoxProc;
-    if (OnlyReads(msg)) return CallWindowProcA(listBoxProc, window, msg, wParam, lParam);
+    if (OnlyReads(msg)) return CallWindowProcW(listBoxProc, window, msg, wParam, lParam);
     switch (msg) {
     case WM_NCDESTROY:
         // The last message of the window: it leaves with its own procedure.
-        SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)listBoxProc);
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-        return CallWindowProcA(listBoxProc, window, msg, wParam, lParam);
+        SetWindowLongPtrW(window, GWLP_WNDPROC, (LONG_PTR)listBoxProc);
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        return CallWindowProcW(listBoxProc, window, msg, wParam, lParam);
     case WM_DESTROY:
-        return CallWindowProcA(listBoxProc, window, msg, wParam, lParam);
-    default: {
+        return CallWindowProcW(listBoxProc, window, msg, wParam, lParam);
+    case WM_CHAR: {
+        if (rec->extra.openMark != VIEW_OPEN_MARK) break;
         BeginListWork(rec);
-        LRESULT result = CallWindowProcA(listBoxProc, window, msg, wParam, lParam);
+        bool taken = ListTypedCharacter(rec, wParam);
         EndListWork(rec);
-        return result;
+        if (taken) return 0;
+        break;
     }
+    default:
+        break;
     }
+    BeginListWork(rec);
+    LRESULT result = CallWindowProcW(listBoxProc, window, msg, wParam, lParam);
+    EndListWork(rec);
+    return result;
 }
 
 void WatchListBox(ArchiveDisplay* rec) {
     rec->extra.listWork = 0;
-    SetWindowLongPtrA(rec->listBox, GWLP_USERDATA, (LONG_PTR)rec);
+    SetWindowLongPtrW(rec->listBox, GWLP_USERDATA, (LONG_PTR)rec);
     rec->extra.listBoxProc =
-        (WNDPROC)SetWindowLongPtrA(rec->listBox, GWLP_WNDPROC, (LONG_PTR)WatchedListBoxProc);
+        (WNDPROC)SetWindowLongPtrW(rec->listBox, GWLP_WNDPROC, (LONG_PTR)WatchedListBoxProc);
 }

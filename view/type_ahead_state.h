@@ -17,8 +17,9 @@ enum TypeAheadStep : uint8_t {
     SEARCH_REPEATED,  // the same letter again and again: the next line starting with it
 };
 
-// Adds the bytes of one typed character (1 or 2) at time tick. A character
-// that does not fit any more is dropped (the search goes on with what it has).
+// Adds the bytes of one typed character (a whole character of the code page,
+// 1 to 4 bytes) at time tick. A character that does not fit any more is
+// dropped (the search goes on with what it has).
 TypeAheadStep AddTypedCharacter(TypeAhead* state, const char* bytes, size_t count, uint32_t tick);
 
 void ResetTypeAhead(TypeAhead* state);

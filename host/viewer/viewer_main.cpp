@@ -52,7 +52,7 @@ bool PreTranslate(ViewerApp* app, MSG* m) {
     }
     // The find box keeps its keys (Ctrl+C copies its text), but for Enter, Esc and Tab.
     if (m->hwnd == app->find.box) return FindBoxKey(app, m);
-    return app->accelerators && TranslateAcceleratorA(frame, app->accelerators, m);
+    return app->accelerators && TranslateAcceleratorW(frame, app->accelerators, m);
 }
 
 // A slice ends after this long, or once this many chunks are there for the
@@ -83,11 +83,13 @@ int RunInteractive(ViewerApp* app) {
             lastLook = now;
         }
         MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        // Taken as Unicode, so that a typed character comes whole to a window
+        // that takes it so (the engine's list), whatever the code page.
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
             if (m.message == WM_QUIT) return (int)m.wParam;
             if (PreTranslate(app, &m)) continue;
             TranslateMessage(&m);
-            DispatchMessageA(&m);
+            DispatchMessageW(&m);
         }
         HostView& v = app->view;
         // The folder tree may still be taking in the last folders read.

@@ -263,9 +263,9 @@ void Settle(ViewerApp* app) {
                                                         RDW_UPDATENOW);
     for (int round = 0; round < 3; round++) {
         MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&m);
-            DispatchMessageA(&m);
+            DispatchMessageW(&m);
         }
         GdiFlush();
         // The display server shows what was drawn a moment later.

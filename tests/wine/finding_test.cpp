@@ -78,6 +78,67 @@ TEST(TypeAhead, FindsNamesByTheirStartInAnyOrder) {
     }
 }
 
+// Typed characters, as the keyboard gives them to the list (Unicode, a
+// character beyond U+FFFF in two halves, through a Unicode message loop), find
+// the names that start with those whole characters in the process's code page:
+// in UTF-8 of 2, 3 and 4 bytes, in 932 of 2, in 1252 of 1; two characters
+// whose first two bytes are the same are told apart. Each case runs where its
+// names are in the code page (the test run has 1252, 932 and UTF-8 runs).
+TEST(TypeAhead, WholeCharactersOfEveryCodePage) {
+    // U+65E5 and U+65E6 share their first two UTF-8 bytes (E6 97); U+1D11E
+    // is four bytes in UTF-8 and two halves in UTF-16.
+    const std::wstring names[] = {L"\x65E6-b.txt", L"\x65E5-a.txt", L"\x65E5\x672C.txt", L"\x00E9t\x00E9.txt",
+                                  L"e.txt", L"\xD834\xDD1E.txt", L"z.txt"};
+    struct Case {
+        const wchar_t* typed;  // typed after a pause
+        const wchar_t* name;   // the caret line's name afterwards
+    } cases[] = {
+        {L"\x65E6", L"\x65E6-b.txt"},       {L"\x65E5", L"\x65E5-a.txt"},     {L"\x65E5\x672C", L"\x65E5\x672C.txt"},
+        {L"\x00C9", L"\x00E9t\x00E9.txt"},  {L"\x00E9t", L"\x00E9t\x00E9.txt"}, {L"e", L"e.txt"},
+        {L"\xD834\xDD1E", L"\xD834\xDD1E.txt"}, {L"z", L"z.txt"},
+    };
+    std::vector<TestEntry> entries;
+    for (const std::wstring& n : names) {
+        std::string ansi = AnsiText(n.c_str());
+        std::wstring back(n.size() + 1, L'\0');
+        int length = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, &back[0], (int)back.size());
+        // Only the names whose every character the code page has.
+        if (length <= 0 || back.c_str() != n) continue;
+        entries.push_back(TestEntry{});
+        entries.back().name = ansi;
+    }
+    // In the archive's order, the first of two names that share their first
+    // bytes comes first.
+    HostBed bed;
+    bed.AddChunk(entries, 0);
+    bed.Open(SORT_INTERNAL);
+    SetFocus(bed.listBox());
+    int run = 0;
+    for (const Case& c : cases) {
+        const std::string name = AnsiText(c.name);
+        bool present = false;
+        for (const TestEntry& e : entries) present = present || e.name == name;
+        if (!present) continue;
+        SCOPED_TRACE(name);
+        run++;
+        // From a line that is not the one to be found.
+        const std::string z = "z.txt";
+        Pause(bed);
+        Type(bed, 'z');
+        ASSERT_EQ(z, CaretName(bed, entries));
+        Pause(bed);
+        for (const wchar_t* p = c.typed; *p; p++) PostMessageW(bed.listBox(), WM_CHAR, *p, 1);
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+        EXPECT_EQ(name, CaretName(bed, entries));
+    }
+    const UINT acp = GetACP();
+    EXPECT_EQ(acp == CP_UTF8 ? 8 : acp == 932 ? 5 : acp == 1252 ? 4 : run, run) << acp;
+}
+
 TEST(TypeAhead, UnknownLettersAndControlCharactersMoveNothing) {
     const std::vector<TestEntry> entries = NamedEntries({"alpha", "beta", "gamma"});
     HostBed bed;
