@@ -42,6 +42,7 @@ static LRESULT OnGetInfo(WPARAM index) {
     case 7: return 0x0C;
     case 8: return STR_CAPTION;
     case 10: return 0x0A;
+    case GETINFO_VIEW_FILE_SIZE: return VIEW_FILE_REQUEST_FILLED;
     default: return 0;
     }
 }

@@ -49,7 +49,7 @@ static uint32_t FlagsMessage(const char* flags) {
 
 static void FillViewRequest(ArchiveDisplay* rec, const EntryRange& range, ExtractMode mode) {
     ViewFileRequest& v = rec->viewRequest;
-    v.size = sizeof(ViewFileRequest);
+    v.size = VIEW_FILE_REQUEST_SIZE;
     v.pathBlockSize = VIEW_FILE_PATH_BLOCK_SIZE;
     v.pathBlockKind = VIEW_FILE_PATH_BLOCK_KIND;
     v.path = rec->extractPath;
@@ -60,9 +60,15 @@ static void FillViewRequest(ArchiveDisplay* rec, const EntryRange& range, Extrac
     v.time = (uint16_t)value;
     ReadNumberField(range, ARCF_DATE, &value);
     v.date = (uint16_t)value;
+    // The size in 32 bits where it fits (the reserved value and an entry of
+    // 4 GiB or more have none there), and whole behind the 308 bytes.
     uint32_t size;
     ReadNumberField(range, ARCF_SIZE, &size);
-    v.entrySize = size == SIZE_RESERVED ? 0 : size;
+    uint64_t whole = 0;
+    if (size != SIZE_RESERVED) ReadEntrySize(range, &whole);
+    v.entrySize = whole < SIZE_RESERVED ? (uint32_t)whole : 0;
+    v.entrySizeLow = (uint32_t)whole;
+    v.entrySizeHigh = (uint32_t)(whole >> 32);
     v.forViewing = mode == EXTRACT_OPEN ? 1 : 0;
     v.zero120 = v.zero124 = v.zero128 = 0;
 }

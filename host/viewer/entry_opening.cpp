@@ -104,17 +104,19 @@ bool OpenWithProgram(ViewerApp* app, const ViewedFile& file) {
 void OnViewFile(ViewerApp* app, const uint8_t* request) {
     uint32_t structSize;
     memcpy(&structSize, request, 4);
-    if (structSize < sizeof(ViewFileRequest)) return;
+    if (structSize < VIEW_FILE_REQUEST_SIZE) return;
     ViewedFile file = ReadDescription(request);
     app->viewFileNotes++;
     app->lastViewedPath = file.path;
     app->lastViewedName = file.name;
     app->lastViewedSize = file.size;
-    // The description holds 32 bits: an entry of 4 GiB or more is as large as
-    // the file it was extracted to.
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (file.size == 0xFFFFFFFEu && GetFileAttributesExA(file.path.c_str(), GetFileExInfoStandard, &data))
-        app->lastViewedSize = ((uint64_t)data.nFileSizeHigh << 32) | data.nFileSizeLow;
+    // The whole size, of an entry of 4 GiB or more too, where the engine gives it.
+    if (app->view.proc(DEM_GETINFO, GETINFO_VIEW_FILE_SIZE, 0, nullptr) >= (LRESULT)VIEW_FILE_REQUEST_FILLED) {
+        uint32_t low, high;
+        memcpy(&low, request + offsetof(ViewFileRequest, entrySizeLow), sizeof low);
+        memcpy(&high, request + offsetof(ViewFileRequest, entrySizeHigh), sizeof high);
+        app->lastViewedSize = (uint64_t)high << 32 | low;
+    }
     if (app->scripted || file.path.empty()) return;
 
     // What to do with it is decided once the engine's command has returned and

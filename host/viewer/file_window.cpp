@@ -20,10 +20,11 @@ bool ReadHead(const std::string& path, std::string* bytes, bool* cut) {
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
-    DWORD size = GetFileSize(h, nullptr);
-    if (size == INVALID_FILE_SIZE) size = 0;
-    *cut = size > SHOWN_BYTES_MAX;
-    DWORD want = *cut ? (DWORD)SHOWN_BYTES_MAX : size;
+    // The whole size: a file of 4 GiB and a few bytes is not a few bytes long.
+    LARGE_INTEGER size = {};
+    if (!GetFileSizeEx(h, &size)) size.QuadPart = 0;
+    *cut = size.QuadPart > (LONGLONG)SHOWN_BYTES_MAX;
+    DWORD want = *cut ? (DWORD)SHOWN_BYTES_MAX : (DWORD)size.QuadPart;
     bytes->resize(want);
     DWORD got = 0;
     bool ok = want == 0 || ReadFile(h, &(*bytes)[0], want, &got, nullptr);

@@ -63,7 +63,8 @@ struct HostHeader {
 
 VOVAV_CONSTANTS(uint32_t) {
     HOST_HEADER_SIZE = 0xE0,
-    VIEW_FILE_REQUEST_SIZE = 308,
+    VIEW_FILE_REQUEST_SIZE = 308,    // the value of its size field: the part every engine fills
+    VIEW_FILE_REQUEST_FILLED = 316,  // with the whole size behind it (see GETINFO_VIEW_FILE_SIZE)
     VIEW_FILE_PATH_BLOCK_SIZE = 296,  // the file-path block nested at 0x004..0x12B
     VIEW_FILE_PATH_BLOCK_KIND = 2,
     EXTRACT_REQUEST_SIZE = 20,
@@ -86,7 +87,12 @@ struct ViewFileRequest {
     uint32_t zero128;
     uint16_t time;            // 0x12C: DOS time of the entry, 0 when it has none
     uint16_t date;            // 0x12E: DOS date of the entry, 0 when it has none
-    uint32_t entrySize;       // 0x130: 0 when unknown
+    uint32_t entrySize;       // 0x130: 0 when unknown, or when it is 4 GiB or more
+    // Behind the 308 bytes, from engines that answer DEM_GETINFO
+    // GETINFO_VIEW_FILE_SIZE with VIEW_FILE_REQUEST_FILLED or more (older ones
+    // answer 0): the whole size, also of an entry of 4 GiB or more.
+    uint32_t entrySizeLow;    // 0x134: 0 when unknown
+    uint32_t entrySizeHigh;   // 0x138
 };
 
 VOVAV_CONSTANTS(uint32_t) {
@@ -223,7 +229,9 @@ VOVAV_CHECK_OFFSET(ViewFileRequest, zero120, 0x120);
 VOVAV_CHECK_OFFSET(ViewFileRequest, time, 0x12C);
 VOVAV_CHECK_OFFSET(ViewFileRequest, date, 0x12E);
 VOVAV_CHECK_OFFSET(ViewFileRequest, entrySize, 0x130);
-VOVAV_CHECK_SIZE(ViewFileRequest, VIEW_FILE_REQUEST_SIZE, "ViewFileRequest is 308 bytes");
+VOVAV_CHECK_OFFSET(ViewFileRequest, entrySizeLow, VIEW_FILE_REQUEST_SIZE);
+VOVAV_CHECK_OFFSET(ViewFileRequest, entrySizeHigh, 0x138);
+VOVAV_CHECK_SIZE(ViewFileRequest, VIEW_FILE_REQUEST_FILLED, "ViewFileRequest is 316 bytes, its size field 308");
 VOVAV_CHECK(ViewFileRequest_path_block,
             offsetof(ViewFileRequest, time) - offsetof(ViewFileRequest, pathBlockSize) == VIEW_FILE_PATH_BLOCK_SIZE,
             "the file-path block runs from 0x004 to 0x12B");

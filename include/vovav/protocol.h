@@ -46,6 +46,10 @@ VOVAV_CONSTANTS(uint32_t) {
 VOVAV_CONSTANTS(uint32_t) {
     GETINFO_HEADER_SIZE = 2,  // bytes of HostHeader at the start of the record
     GETINFO_RECORD_SIZE = 3,  // bytes the host allocates for the whole record
+    // Bytes of the ViewFileRequest of DEN_VIEWFILE the engine fills:
+    // VIEW_FILE_REQUEST_FILLED, the whole size behind the first 308 (an
+    // engine without them answers 0).
+    GETINFO_VIEW_FILE_SIZE = 0x100,
 };
 
 // Engine to host: sent to the parent of displayWindow.

@@ -27,7 +27,7 @@ TEST(Dispatch, GetInfoAnswersWithoutARecord) {
         WPARAM index;
         LRESULT answer;
     } table[] = {{0, 0},    {1, 0x80}, {2, 0xE0}, {3, 0x690}, {4, 0x10005}, {5, 0},
-                 {6, 3},    {7, 0x0C}, {8, 0x10005}, {9, 0}, {10, 0x0A},   {11, 0}, {0xFFFFFFFF, 0}};
+                 {6, 3},    {7, 0x0C}, {8, 0x10005}, {9, 0}, {10, 0x0A},   {11, 0}, {0x100, 316}, {0xFFFFFFFF, 0}};
     for (const auto& row : table) EXPECT_EQ(row.answer, EngineProc()(DEM_GETINFO, row.index, 0, nullptr)) << row.index;
 
     // With a record full of stray bytes the answers are the same.

@@ -183,7 +183,11 @@ TEST_F(Extraction, OpenDescribesTheFileToTheFilterAndTheHost) {
     full.size = 0xFFFFFFFFll;
     TestEntry bare = Named("bare");
     bare.size = 77;
-    Load({full, bare});
+    TestEntry huge = Named("huge.img");
+    huge.size = 5368709120ll;
+    TestEntry nearly = Named("nearly.img");
+    nearly.size = 0xFFFFFFFEll;
+    Load({full, bare, huge, nearly});
     ImportPatch filter(EngineModule(), "QTVCH.dll", "CHDoFilterSpecial", (void*)RecordFilterSpecial);
     ASSERT_TRUE(filter.ok());
     g_realFilterSpecial = (decltype(g_realFilterSpecial))filter.original();
@@ -192,9 +196,13 @@ TEST_F(Extraction, OpenDescribesTheFileToTheFilterAndTheHost) {
         int line;
         const char* name;
         uint16_t time, date;
-        uint32_t size;
+        uint32_t size;   // in 32 bits, 0 when not known there
+        uint64_t whole;  // behind the 308 bytes
         const char* extension;
-    } table[] = {{0, "Report.TXT", 0x1234, 0x5678, 0, ".TXT"}, {1, "bare", 0, 0, 77, ""}};
+    } table[] = {{0, "Report.TXT", 0x1234, 0x5678, 0, 0, ".TXT"},
+                 {1, "bare", 0, 0, 77, 77, ""},
+                 {2, "huge.img", 0, 0, 0, 5368709120ull, ".img"},
+                 {3, "nearly.img", 0, 0, 0xFFFFFFFEu, 0xFFFFFFFEull, ".img"}};
     char temp[MAX_PATH];
     GetTempPathA(sizeof temp, temp);
     for (const auto& row : table) {
@@ -219,6 +227,7 @@ TEST_F(Extraction, OpenDescribesTheFileToTheFilterAndTheHost) {
         EXPECT_EQ(row.time, v.time);
         EXPECT_EQ(row.date, v.date);
         EXPECT_EQ(row.size, v.entrySize);
+        EXPECT_EQ(row.whole, (uint64_t)v.entrySizeHigh << 32 | v.entrySizeLow);
         EXPECT_STREQ(row.name, (const char*)bed_.Send(DEM_GETEXTRACTNAME));
 
         std::string path = rec->extractPath;

@@ -1377,6 +1377,12 @@ TEST(Viewer, SizesOfFourGibibytesAndMoreAreShownTruly) {
     EXPECT_EQ("huge.img", huge[0]);
     EXPECT_EQ(0u, huge[3].find("5368709120")) << lines[0];
     EXPECT_EQ(0u, small[3].find("5")) << lines[1];
+    // Opened, it is described to the viewer with its whole size.
+    ViewerRun open = RunViewer(Quoted(scratch.path() + "huge.tar") + " --open huge.img", scratch);
+    EXPECT_EQ(0u, open.exitCode) << open.err;
+    std::vector<std::string> opened = Split(Split(open.out, "\r\n").at(0), "\t");
+    ASSERT_EQ(3u, opened.size()) << open.out;
+    EXPECT_EQ("5368709120", opened[2]);
 }
 
 // A file that is only compressed lists as its one entry and saves whole, also
