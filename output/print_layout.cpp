@@ -4,8 +4,10 @@ int32_t PrintLineStep(const PrintMetrics& m) { return m.height + m.leading; }
 
 int32_t PagePosition(int32_t y) { return (int16_t)(uint16_t)((uint32_t)y & 0xFFFF); }
 
-int32_t EntryBlockBottom(int32_t top, const PrintMetrics& m, bool hasPath, bool hasText, int32_t textHeight) {
-    int32_t lastLineTop = top;
+int32_t EntryBlockBottom(int32_t top, const PrintMetrics& m, int32_t firstHeight, bool hasPath, bool hasText,
+                         int32_t textHeight) {
+    // Line 1 ends at top + firstHeight; the lines below follow one step on.
+    int32_t lastLineTop = top + firstHeight - m.height;
     if (hasPath) lastLineTop += PrintLineStep(m);
     if (hasText) return lastLineTop + PrintLineStep(m) + textHeight;
     return lastLineTop + m.height;

@@ -14,9 +14,12 @@ int32_t PrintLineStep(const PrintMetrics& m);
 // with their sign.
 int32_t PagePosition(int32_t y);
 
-// The lowest point an entry's drawing reaches when it starts at top: line 1,
-// the path line if any, then the free text of the measured height if any.
-int32_t EntryBlockBottom(int32_t top, const PrintMetrics& m, bool hasPath, bool hasText, int32_t textHeight);
+// The lowest point an entry's drawing reaches when it starts at top: line 1
+// (firstHeight high: one line's H, or more where a text wrapped in its
+// column), the path line if any, then the free text of the measured height if
+// any.
+int32_t EntryBlockBottom(int32_t top, const PrintMetrics& m, int32_t firstHeight, bool hasPath, bool hasText,
+                         int32_t textHeight);
 
 // The smallest and largest of the selected positions, starting from
 // first = entryCount and last = 0.

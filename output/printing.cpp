@@ -120,36 +120,76 @@ static void ShowPrintedTexts(const EntryFields& f, PrintedTexts* shown) {
     ShowHiddenCharacters(cp, f.text, shown->text, sizeof shown->text);
 }
 
-// Line 1: name (as shown), date, time, size and code text in their columns.
-static void DrawFirstLine(HDC dc, const ArchiveDisplay* rec, const EntryFields& f, const char* name,
-                          const PrintColumns& c, int32_t top, const RECT& page) {
+// Line 1: name (as shown), date, time, size and code text, each in its
+// column. A text too long for its column wraps inside it, at a blank or, for
+// a word longer than the column, between characters, rather than running
+// over the next column's text; the code text reaches to the page's edge.
+struct FirstLine {
+    char name[VISIBLE_TEXT_SIZE];
+    char date[LIBRARY_TEXT_ROOM + 48];
+    char time[LIBRARY_TEXT_ROOM + 48];
+    char size[LIBRARY_TEXT_ROOM + 48];
+    char code[LIBRARY_TEXT_ROOM + 48];
+};
+
+static void ComposeFirstLine(const ArchiveDisplay* rec, const EntryFields& f, const char* name, FirstLine* l) {
     bool reserved = f.hasSize && f.size == SIZE_RESERVED;
-    char text[LIBRARY_TEXT_ROOM + 48];
-    if (reserved) {
-        LOGetString(STR_RESERVED_NAME, text, LIBRARY_TEXT_ROOM, 0);
-        DrawAt(dc, text, c.name, top, page, NAME_FLAGS);
-    } else {
-        DrawAt(dc, name, c.name, top, page, NAME_FLAGS);
-    }
+    l->name[0] = l->date[0] = l->time[0] = l->size[0] = l->code[0] = 0;
+    if (reserved) LOGetString(STR_RESERVED_NAME, l->name, LIBRARY_TEXT_ROOM, 0);
+    else strcpy(l->name, name);
     if (f.hasDate) {
-        memset(text, ' ', sizeof text);
-        FormatEntryDate(rec->intlSettings, text, f.date);
-        DrawAt(dc, text, c.date, top, page, VALUE_FLAGS);
+        memset(l->date, ' ', sizeof l->date);
+        FormatEntryDate(rec->intlSettings, l->date, f.date);
     }
-    if (f.hasTime) {
-        text[0] = 0;
-        FormatEntryTime(rec->intlSettings, text, f.time);
-        DrawAt(dc, text, c.time, top, page, VALUE_FLAGS);
-    }
+    if (f.hasTime) FormatEntryTime(rec->intlSettings, l->time, f.time);
     if (f.hasSize) {
-        text[0] = 0;
-        if (reserved) LOGetString(STR_RESERVED_SIZE, text, LIBRARY_TEXT_ROOM, 0);
-        else FormatEntrySize(text, f.wholeSize);
-        DrawAt(dc, text, c.size, top, page, VALUE_FLAGS);
+        if (reserved) LOGetString(STR_RESERVED_SIZE, l->size, LIBRARY_TEXT_ROOM, 0);
+        else FormatEntrySize(l->size, f.wholeSize);
     }
-    text[0] = 0;
-    if (f.hasCode) FormatEntryCode(text, f.code);
-    DrawAt(dc, text, c.code, top, page, VALUE_FLAGS);
+    if (f.hasCode) FormatEntryCode(l->code, f.code);
+}
+
+// The height line 1 takes, its tallest text measured where it is drawn (one
+// line's height when every text fits its column); drawn when draw is set.
+static int32_t LayFirstLine(HDC dc, const EntryFields& f, const FirstLine& l, const PrintColumns& c,
+                            const PrintMetrics& m, int32_t top, const RECT& page, bool draw) {
+    const struct {
+        const char* text;
+        bool present;
+        int32_t left, next;  // the column's left edge and the next column's, 0 for the page's edge
+        UINT flags;
+    } texts[] = {
+        {l.name, true, c.name, c.date, NAME_FLAGS | DT_EDITCONTROL},
+        {l.date, f.hasDate, c.date, c.time, VALUE_FLAGS | DT_EDITCONTROL},
+        {l.time, f.hasTime, c.time, c.size, VALUE_FLAGS | DT_EDITCONTROL},
+        {l.size, f.hasSize, c.size, c.code, VALUE_FLAGS | DT_EDITCONTROL},
+        {l.code, true, c.code, 0, VALUE_FLAGS},
+    };
+    int32_t tallest = m.height;
+    for (const auto& t : texts) {
+        if (!t.present) continue;
+        // An average character's room before the next column, and at least
+        // an average character's width; a column that starts beyond the
+        // page's edge is left empty, as the page clips it.
+        int32_t right = t.next ? t.next - m.aveWidth : page.right;
+        const int32_t narrowest = t.left + (m.aveWidth > 0 ? m.aveWidth : 1);
+        if (right < narrowest) right = narrowest;
+        if (right > page.right) right = page.right;
+        RECT r = {t.left, top, right, page.bottom};
+        if (r.right <= r.left || !t.text[0]) {
+            if (draw) DrawAnsiText(dc, t.text, -1, &r, t.flags);
+            continue;
+        }
+        int32_t height;
+        if (draw) {
+            height = DrawAnsiText(dc, t.text, -1, &r, t.flags);
+        } else {
+            DrawAnsiText(dc, t.text, -1, &r, t.flags | DT_CALCRECT);
+            height = r.bottom - r.top;
+        }
+        if (height > tallest) tallest = height;
+    }
+    return tallest;
 }
 
 PrintOutcome PrintEntry(ArchiveDisplay* rec, int32_t* y, uint16_t position, bool freshPage) {
@@ -186,7 +226,11 @@ PrintOutcome PrintEntry(ArchiveDisplay* rec, int32_t* y, uint16_t position, bool
     bool hasPath = f.path[0] != 0;
     bool hasText = f.textLength >= 1 && f.text[0] != 0;
     int32_t step = PrintLineStep(m);
-    int32_t textTop = top + step * (hasPath ? 2 : 1);
+    FirstLine first;
+    ComposeFirstLine(rec, f, shown.name, &first);
+    const int32_t firstHeight = LayFirstLine(dc, f, first, columns, m, top, page, false);
+    const int32_t firstStep = firstHeight - m.height + step;
+    int32_t textTop = top + firstStep + (hasPath ? step : 0);
 
     // Fit test: the whole entry, its free text measured where and as wide as it
     // is drawn, must end above the page's bottom. At the top of a fresh page an
@@ -197,10 +241,11 @@ PrintOutcome PrintEntry(ArchiveDisplay* rec, int32_t* y, uint16_t position, bool
         DrawAnsiText(dc, shown.text, -1, &measure, MEASURE_FLAGS);
         textHeight = measure.bottom - measure.top;
     }
-    if (!freshPage && EntryBlockBottom(top, m, hasPath, hasText, textHeight) > page.bottom) return PRINT_NO_FIT;
+    if (!freshPage && EntryBlockBottom(top, m, firstHeight, hasPath, hasText, textHeight) > page.bottom)
+        return PRINT_NO_FIT;
 
-    DrawFirstLine(dc, rec, f, shown.name, columns, top, page);
-    int32_t advance = step;
+    LayFirstLine(dc, f, first, columns, m, top, page, true);
+    int32_t advance = firstStep;
     if (hasPath) {
         DrawAt(dc, shown.path, columns.indent, top + advance, page, NAME_FLAGS);
         advance += step;

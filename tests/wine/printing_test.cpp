@@ -315,31 +315,35 @@ TEST(Printing, ColumnsLineStepsAndTheHostFont) {
     const int s = job.step(), A = job.A(), M = job.M(), left = page.left, indent = left + 14 * A;
     const int t2 = job.TextHeight(text2.c_str()), t1 = job.TextHeight("note");
     ASSERT_TRUE(A > 0 && M > 0 && s > 0 && t2 > t1) << "the test font has usable metrics";
+    // The texts of line 1 end an average character before the next column.
+    const int date = left + 14 * M, time = date + 12 * A, size = date + 27 * A, code = date + 43 * A,
+              right = page.right;
+    const UINT nameFlags = DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL, textFlags = DT_WORDBREAK | DT_NOPREFIX;
     struct Expected {
         std::string text;
-        int left, top;
+        int left, right, top;
         UINT flags;
     } expected[] = {
-        {"full.txt", left, 10, DT_WORDBREAK | DT_NOPREFIX},
-        {"03/07/96", left + 14 * M, 10, DT_WORDBREAK},
-        {"01:05:08 PM", left + 14 * M + 12 * A, 10, DT_WORDBREAK},
-        {"123" + Lib(TEXT_SIZE_UNIT), left + 14 * M + 27 * A, 10, DT_WORDBREAK},
-        {Lib(TEXT_CODE_0 + 2), left + 14 * M + 43 * A, 10, DT_WORDBREAK},
-        {"path-only", left, 10 + s, DT_WORDBREAK | DT_NOPREFIX},
-        {"", left + 14 * M + 43 * A, 10 + s, DT_WORDBREAK},
-        {"dir\\sub", indent, 10 + 2 * s, DT_WORDBREAK | DT_NOPREFIX},
-        {"text-only", left, 10 + 3 * s, DT_WORDBREAK | DT_NOPREFIX},
-        {"", left + 14 * M + 43 * A, 10 + 3 * s, DT_WORDBREAK},
-        {text2, indent, 10 + 4 * s, DT_WORDBREAK | DT_NOPREFIX},
-        {"both", left, 10 + 4 * s + t2, DT_WORDBREAK | DT_NOPREFIX},
-        {"", left + 14 * M + 43 * A, 10 + 4 * s + t2, DT_WORDBREAK},
-        {"p\\q", indent, 10 + 5 * s + t2, DT_WORDBREAK | DT_NOPREFIX},
-        {"note", indent, 10 + 6 * s + t2, DT_WORDBREAK | DT_NOPREFIX},
-        {Lib(TEXT_RESERVED_NAME), left, 10 + 6 * s + t2 + t1, DT_WORDBREAK | DT_NOPREFIX},
-        {Lib(TEXT_RESERVED_SIZE), left + 14 * M + 27 * A, 10 + 6 * s + t2 + t1, DT_WORDBREAK},
-        {"", left + 14 * M + 43 * A, 10 + 6 * s + t2 + t1, DT_WORDBREAK},
-        {"plain", left, 10 + 7 * s + t2 + t1, DT_WORDBREAK | DT_NOPREFIX},
-        {"", left + 14 * M + 43 * A, 10 + 7 * s + t2 + t1, DT_WORDBREAK},
+        {"full.txt", left, date - A, 10, nameFlags},
+        {"03/07/96", date, time - A, 10, DT_WORDBREAK | DT_EDITCONTROL},
+        {"01:05:08 PM", time, size - A, 10, DT_WORDBREAK | DT_EDITCONTROL},
+        {"123" + Lib(TEXT_SIZE_UNIT), size, code - A, 10, DT_WORDBREAK | DT_EDITCONTROL},
+        {Lib(TEXT_CODE_0 + 2), code, right, 10, DT_WORDBREAK},
+        {"path-only", left, date - A, 10 + s, nameFlags},
+        {"", code, right, 10 + s, DT_WORDBREAK},
+        {"dir\\sub", indent, right, 10 + 2 * s, textFlags},
+        {"text-only", left, date - A, 10 + 3 * s, nameFlags},
+        {"", code, right, 10 + 3 * s, DT_WORDBREAK},
+        {text2, indent, right, 10 + 4 * s, textFlags},
+        {"both", left, date - A, 10 + 4 * s + t2, nameFlags},
+        {"", code, right, 10 + 4 * s + t2, DT_WORDBREAK},
+        {"p\\q", indent, right, 10 + 5 * s + t2, textFlags},
+        {"note", indent, right, 10 + 6 * s + t2, textFlags},
+        {Lib(TEXT_RESERVED_NAME), left, date - A, 10 + 6 * s + t2 + t1, nameFlags},
+        {Lib(TEXT_RESERVED_SIZE), size, code - A, 10 + 6 * s + t2 + t1, DT_WORDBREAK | DT_EDITCONTROL},
+        {"", code, right, 10 + 6 * s + t2 + t1, DT_WORDBREAK},
+        {"plain", left, date - A, 10 + 7 * s + t2 + t1, nameFlags},
+        {"", code, right, 10 + 7 * s + t2 + t1, DT_WORDBREAK},
     };
     const std::vector<DrawCall>& draws = job.pages[0];
     ASSERT_EQ(sizeof expected / sizeof expected[0], draws.size());
@@ -347,7 +351,7 @@ TEST(Printing, ColumnsLineStepsAndTheHostFont) {
         EXPECT_EQ(expected[i].text, draws[i].text) << i;
         EXPECT_EQ(expected[i].left, draws[i].rect.left) << draws[i].text;
         EXPECT_EQ(expected[i].top, draws[i].rect.top) << draws[i].text;
-        EXPECT_EQ(page.right, draws[i].rect.right) << draws[i].text;
+        EXPECT_EQ(expected[i].right, draws[i].rect.right) << draws[i].text;
         EXPECT_EQ(page.bottom, draws[i].rect.bottom) << draws[i].text;
         EXPECT_EQ(expected[i].flags, draws[i].flags) << draws[i].text;
         EXPECT_EQ((HGDIOBJ)job.font(), draws[i].font) << draws[i].text;
@@ -370,6 +374,64 @@ TEST(Printing, ColumnsLineStepsAndTheHostFont) {
 // On paper as on screen, a control character in a name, path or free text is
 // drawn as its mark: a line feed neither hides the rest of a name nor adds a
 // line.
+// A name too long for its column (with blanks, or without one) and a size
+// too long for its own (13 digits and the unit) wrap inside their columns:
+// no text of line 1 reaches into the next column, and the folder line comes
+// right below the lines the name took.
+TEST(Printing, TextsTooLongForTheirColumnWrapInsideIt) {
+    const TEXTMETRICA tm = FontMetrics();
+    const int A = tm.tmAveCharWidth, M = tm.tmMaxCharWidth;
+    const int columnChars = 14 * M / A;
+    std::string blanks;
+    while ((int)blanks.size() < columnChars * 2) blanks += "word ";
+    const std::string names[] = {std::string((size_t)columnChars * 2, 'e') + ".txt", blanks + "end.txt"};
+    std::vector<TestEntry> entries;
+    for (const std::string& n : names) {
+        TestEntry e = Named(n, "", "its/folder");
+        e.size = 1234567890123ll;
+        e.date = (16 << 9) | (3 << 5) | 7;
+        e.time = (13 << 11) | (5 << 5) | 4;
+        e.code = 2;
+        entries.push_back(e);
+    }
+    entries.push_back(Named("after"));
+    HostBed bed;
+    bed.AddChunk(entries, 0);
+    bed.SetSectionFlags(1);
+    bed.Open();
+    const RECT page = {20, 0, 20 + 14 * M + 60 * A, 3000};
+    PrintJob job(bed, page);
+    job.SetRange(1);
+    EXPECT_EQ(0, job.Page(0));
+    const int date = page.left + 14 * M;
+    const int edges[] = {page.left, date, date + 12 * A, date + 27 * A, date + 43 * A, (int)page.right};
+    const int indent = page.left + 14 * A;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = MakeTestFont();
+    HGDIOBJ old = SelectObject(dc, font);
+    int lineBottom = 0, wrapped = 0, folders = 0;
+    for (const DrawCall& d : job.pages[0]) {
+        RECT measured = d.rect;
+        DrawTextA(dc, d.text.c_str(), -1, &measured, d.flags | DT_CALCRECT);
+        for (int k = 0; k < 4; k++)
+            if (d.rect.left == edges[k]) {
+                EXPECT_LE(measured.right, edges[k + 1]) << d.text;
+                if (!d.text.empty() && measured.bottom > lineBottom) lineBottom = measured.bottom;
+                // The names and the sizes took more than a line.
+                if (k == 0 || k == 3) wrapped += d.text != "after" && measured.bottom - measured.top > job.H();
+            }
+        if (d.rect.left == indent) {
+            EXPECT_EQ(lineBottom - job.H() + job.step(), d.rect.top) << d.text;
+            folders++;
+        }
+    }
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+    EXPECT_EQ(4, wrapped);
+    EXPECT_EQ(2, folders);
+}
+
 TEST(Printing, ControlCharactersInArchiveTextsPrintAsMarks) {
     HostBed bed;
     bed.AddChunk({Named("invoice.pdf\n.exe", "one\ntwo\x7F", "dir\t/x"), Named("next")}, 0);
