@@ -56,6 +56,9 @@ struct ArchiveDocument {
     FolderIndex folders;  // filled as the listing reads, when the format can
     bool foldersIndexed;
     std::vector<uint32_t> folderViews;  // open folder documents, closed with this one
+    // Every file in a list's sort order (see list_order.h), once asked for it.
+    std::vector<uint32_t> listOrder;
+    uint32_t listOrderBy = 0;  // the SORT_ order it is in, 0 for none yet
     // The directory the last saved file went into and, when its archive
     // folder has a time, a handle to give it that time again after each file
     // made in it (which changes its time).

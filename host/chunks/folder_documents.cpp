@@ -12,6 +12,7 @@
 #include "host/chunks/producers.h"
 #include "host/chunks/qtvch.h"
 #include "host/formats/folder_section.h"
+#include "host/formats/list_order.h"
 
 namespace {
 
@@ -177,6 +178,30 @@ extern "C" uint32_t __cdecl CHKitOpenSearch(uint32_t filter, const char* text) {
     if (!d || !d->foldersIndexed || !text || !text[0]) return 0;
     return OpenFolderDocument(d, [&](FolderSection* section, FolderDocument* f) {
         FolderSectionOpenSearch(section, &d->folders, text, 0, EmitChunk, f);
+    });
+}
+
+namespace {
+
+// Names compared as the engine sorts its list by them.
+int CompareNamesAsTheList(const char* a, const char* b) { return lstrcmpA(a, b); }
+
+}  // namespace
+
+extern "C" uint32_t __cdecl CHKitOpenListPart(uint32_t filter, uint32_t order, uint32_t part) {
+    ArchiveDocument* d = FindArchiveDocument(filter);
+    if (!d || !d->foldersIndexed || !ArchiveDone(d)) return 0;
+    order &= ~(uint32_t)SORT_DESCENDING;
+    if (d->listOrderBy != order || d->listOrder.size() != FolderIndexEntries(&d->folders)) {
+        d->listOrder = FilesInListOrder(&d->folders, order, CompareNamesAsTheList);
+        d->listOrderBy = order;
+    }
+    if (part >= (d->listOrder.size() + LISTING_CAPACITY - 1) / LISTING_CAPACITY) return 0;
+    const size_t first = (size_t)part * LISTING_CAPACITY;
+    const size_t end = std::min(d->listOrder.size(), first + (size_t)LISTING_CAPACITY);
+    std::vector<uint32_t> files(d->listOrder.begin() + (ptrdiff_t)first, d->listOrder.begin() + (ptrdiff_t)end);
+    return OpenFolderDocument(d, [&](FolderSection* section, FolderDocument* f) {
+        FolderSectionOpenChosen(section, &d->folders, std::move(files), EmitChunk, f);
     });
 }
 

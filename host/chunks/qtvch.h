@@ -117,6 +117,13 @@ QTVCH_API uint32_t __cdecl CHKitOpenFolder(uint32_t filter, uint32_t folder, uin
 // first 32,767 of them) whose path, directory and name, holds the text, ASCII
 // letters in either case alike; 0 without a folder index or with an empty text.
 QTVCH_API uint32_t __cdecl CHKitOpenSearch(uint32_t filter, const char* text);
+// A document like a part of the flat list's, holding part `part` (from 0) of
+// every file of the archive in a list's sort order `order` (a SORT_ value;
+// SORT_DESCENDING is left aside): each part's files all come before the next
+// part's in that order, so the parts one after the other, each sorted by the
+// engine, are the whole archive in that order (its reverse backwards). 0
+// until the archive is read to its end, or for a part beyond its files.
+QTVCH_API uint32_t __cdecl CHKitOpenListPart(uint32_t filter, uint32_t order, uint32_t part);
 // The names of the first and last file (in the archive's order) of part `part`
 // of a folder's files, each cut to fit `size` bytes; 0, or -1 when the part
 // holds no file yet.

@@ -22,6 +22,8 @@ struct FolderSection {
     uint32_t scanned;  // archive entries looked at so far
     uint32_t met;      // of those, the folder's files
     std::string key;   // when not empty: the files whose path holds it (SearchKey), in any folder
+    std::vector<uint32_t> chosen;  // with listsChosen: the archive entries to list, in this order
+    bool listsChosen;
     std::vector<uint32_t> entries;  // archive entry number of each listed entry
     ListingWriter writer;
     bool finished;     // the last chunk is out
@@ -32,6 +34,10 @@ void FolderSectionOpen(FolderSection* f, const FolderIndex* index, int32_t folde
 // The files of every folder whose path holds a text (see entry_search.h), or
 // one numbered part of them, as a folder of their own.
 void FolderSectionOpenSearch(FolderSection* f, const FolderIndex* index, const std::string& text, uint32_t part,
+                             ChunkEmitFn emit, void* emitContext);
+// The given archive entries (at most one list of them), in the order given,
+// as a folder of their own; the index must hold every one already.
+void FolderSectionOpenChosen(FolderSection* f, const FolderIndex* index, std::vector<uint32_t> entries,
                              ChunkEmitFn emit, void* emitContext);
 // Lays out the part's files that the index has gained since the last step,
 // until maxChunks chunks more have been emitted; answers how many were.

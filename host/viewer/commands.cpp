@@ -310,7 +310,7 @@ void CopyWholeArchive(ViewerApp* app) {
                                      lines += (uint32_t)SendMessageA(EngineListBox(app), LB_GETCOUNT, 0, 0);
                                      text += partText;
                                  },
-                                 &error, PartsBackwards(app));
+                                 &error, true);
     if (!whole || !rendered) {
         Report(app, "Nothing was copied: " + error + ".", MB_ICONEXCLAMATION);
         return;
@@ -322,10 +322,7 @@ void CopyWholeArchive(ViewerApp* app) {
         return;
     }
     if (!PutOnClipboard(app, block)) return;
-    app->commandNote = "Copied " + Grouped(lines) + " entries" +
-                       (PartsInOneOrder(app) ? std::string(".")
-                                             : ", in " + Grouped(FlatListParts(app)) +
-                                                   " parts of up to 32,767 each sorted on its own.");
+    app->commandNote = "Copied " + Grouped(lines) + " entries.";
     UpdateStatus(app);
 }
 
@@ -459,8 +456,14 @@ void GiveSelection(ViewerApp* app, const ListSelection& s) {
     RefreshSelection(app);
 }
 
-bool ShowFlatPart(ViewerApp* app, uint32_t part, std::string* error) {
-    uint32_t document = part == 0 ? app->archive : CHKitOpenFolder(app->archive, KIT_FOLDER_ALL_FILES, part);
+bool PartsAsRead(ViewerApp* app) {
+    return (OptionValue(&app->view, OPT_ARCSORT) & ~(uint32_t)SORT_DESCENDING) == SORT_INTERNAL;
+}
+
+bool ShowFlatPart(ViewerApp* app, uint32_t part, std::string* error, bool listed) {
+    uint32_t document = 0;
+    if (listed && !PartsAsRead(app)) document = CHKitOpenListPart(app->archive, OptionValue(&app->view, OPT_ARCSORT), part);
+    else document = part == 0 ? app->archive : CHKitOpenFolder(app->archive, KIT_FOLDER_ALL_FILES, part);
     bool shown = document && ShowDocument(app, document, error);
     if (!shown) {
         if (error->empty()) *error = "part " + std::to_string(part + 1) + " of the list cannot be shown";
@@ -470,22 +473,29 @@ bool ShowFlatPart(ViewerApp* app, uint32_t part, std::string* error) {
     return true;
 }
 
-bool ForEachFlatPart(ViewerApp* app, const std::function<void(uint32_t part)>& fn, std::string* error,
-                     bool backwards) {
+bool ForEachFlatPart(ViewerApp* app, const std::function<void(uint32_t part)>& fn, std::string* error, bool listed) {
     ProduceAll(&app->view);
     const uint32_t parts = ShowsAllEntries(app) ? FlatListParts(app) : 1;
-    // The first part's selection, given back when it is shown again.
+    // In the list's order the parts come last first when it is reversed.
+    const bool backwards = listed && (OptionValue(&app->view, OPT_ARCSORT) & SORT_DESCENDING) != 0;
+    // The view shows the archive's own first part when this starts, the
+    // listed first part too in the archive's order. Its selection is given
+    // back when it is shown again.
+    const bool ownIsFirst = !listed || PartsAsRead(app);
     const ListSelection selection = parts > 1 ? TakeSelection(app) : ListSelection();
-    bool shown = true;
-    uint32_t shownPart = 0;  // the view shows the first part when this starts
+    bool shown = true, moved = false;
+    uint32_t shownPart = 0;
     for (uint32_t k = 0; k < parts && shown; k++) {
         const uint32_t part = backwards ? parts - 1 - k : k;
-        if (part != shownPart) shown = ShowFlatPart(app, part, error);
+        if (parts > 1 && (part != shownPart || (!moved && !ownIsFirst))) {
+            shown = ShowFlatPart(app, part, error, listed);
+            moved = true;
+        }
         if (!shown) break;
         shownPart = part;
         fn(part);
     }
-    if (shownPart != 0) {
+    if (moved && (shownPart != 0 || !ownIsFirst)) {
         std::string again;
         if (ShowFlatPart(app, 0, &again)) GiveSelection(app, selection);
     }
@@ -504,14 +514,6 @@ bool TakesWholeArchive(ViewerApp* app, bool selectionOnly) {
     ProduceAll(&app->view);
     if (selectionOnly && !everyLine()) return false;
     return FlatListParts(app) > 1;
-}
-
-bool PartsInOneOrder(ViewerApp* app) {
-    return (OptionValue(&app->view, OPT_ARCSORT) & ~(uint32_t)SORT_DESCENDING) == SORT_INTERNAL;
-}
-
-bool PartsBackwards(ViewerApp* app) {
-    return PartsInOneOrder(app) && (OptionValue(&app->view, OPT_ARCSORT) & SORT_DESCENDING) != 0;
 }
 
 bool SaveEntries(ViewerApp* app, uint32_t action, const std::string& targetDir, bool wholeArchive, SaveTally* tally) {

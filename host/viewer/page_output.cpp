@@ -108,17 +108,23 @@ void DrawPageBand(ViewerApp* app, HDC dc, const PageLayout& l, int page, int pag
     FillRect(dc, &rule, (HBRUSH)GetStockObject(BLACK_BRUSH));
 }
 
-// What a page's band adds for a part of the flat list: which part, and, in an
-// order other than the archive's, that each part is sorted on its own.
-std::string PartText(ViewerApp* app, uint32_t part, uint32_t parts) {
+// What a page's band adds for a part of the flat list: which part it is, in
+// the order printed.
+std::string PartText(uint32_t printed, uint32_t parts) {
     if (parts <= 1) return std::string();
-    return ", part " + std::to_string(part + 1) + " of " + std::to_string(parts) +
-           (PartsInOneOrder(app) ? "" : " (each sorted on its own)");
+    return ", part " + std::to_string(printed + 1) + " of " + std::to_string(parts);
+}
+
+// The place of a part of the flat list in the printout: backwards when the
+// list's order is reversed.
+uint32_t PrintedPart(ViewerApp* app, uint32_t part, uint32_t parts) {
+    return (OptionValue(&app->view, OPT_ARCSORT) & SORT_DESCENDING) && part < parts ? parts - 1 - part : part;
 }
 
 // Runs fn(part, parts, selectionOnly) on the view as it is, or, for a printout
 // of every entry of an archive larger than one list, on each part of the flat
-// list in turn, every entry of each; false when a part could not be shown.
+// list in the list's order in turn, every entry of each; false when a part
+// could not be shown.
 bool ForEachPrintedPart(ViewerApp* app, bool selectionOnly,
                         const std::function<void(uint32_t part, uint32_t parts, bool selectionOnly)>& fn,
                         std::string* error) {
@@ -127,7 +133,7 @@ bool ForEachPrintedPart(ViewerApp* app, bool selectionOnly,
         return true;
     }
     const uint32_t parts = FlatListParts(app);
-    return ForEachFlatPart(app, [&](uint32_t part) { fn(part, parts, false); }, error, PartsBackwards(app));
+    return ForEachFlatPart(app, [&](uint32_t part) { fn(part, parts, false); }, error, true);
 }
 
 // Runs the engine's print job over the body of each page; the sink starts and
@@ -156,7 +162,7 @@ int RunJob(const JobRun& job, PageSink* sink, bool* stopped = nullptr) {
     PrintRequest request = {};
     request.scope = job.selectionOnly ? 0 : 1;
     request.range = &range;
-    const std::string partText = PartText(job.app, job.part, job.parts);
+    const std::string partText = PartText(PrintedPart(job.app, job.part, job.parts), job.parts);
 
     v.header()->outputContext = &output;
     v.printing = &output;
@@ -256,7 +262,7 @@ bool DrawPreviewPage(ViewerApp* app, HDC dc, const RECT& printable, const PageSt
     PageLayout layout = LayOutPage(app, dc, printable);
     RECT all = {0, 0, PREVIEW_WIDTH, PREVIEW_HEIGHT};
     FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
-    DrawPageBand(app, dc, layout, page, pages, PartText(app, start.part, start.parts));
+    DrawPageBand(app, dc, layout, page, pages, PartText(PrintedPart(app, start.part, start.parts), start.parts));
     OutputRecord output = {};
     output.left = layout.body.left;
     output.top = layout.body.top;

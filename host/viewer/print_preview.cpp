@@ -14,6 +14,7 @@
 namespace {
 
 const char kPreviewClass[] = "ArchiveViewerPreview";
+const uint32_t PART_NONE = UINT32_MAX;
 enum : int {
     ID_PREVIOUS = 1,
     ID_NEXT,
@@ -39,7 +40,11 @@ struct Preview {
     HBITMAP pageBitmap = nullptr;
     HGDIOBJ oldBitmap = nullptr;
     int drawnPage = -1;
-    uint32_t shownPart = 0;  // the part of the flat list the view shows (UINT32_MAX: none could be)
+    // The part of the flat list (in the list's order) the view shows, when the
+    // printout is of more than one; PART_NONE when none could be shown or the
+    // view shows the archive's own first part in another order.
+    uint32_t shownPart = 0;
+    bool viewMoved = false;  // the view shows another document than before the preview
     std::string partError;   // why it could not
     std::vector<uint64_t> firstEntry;  // of each page: the entries on the pages before it
     uint64_t entries = 0;              // on all pages
@@ -55,10 +60,11 @@ void ShowPartOfPage() {
     Preview& p = g_preview;
     if (PageCount() == 0) return;
     const PageStart& start = p.starts[(size_t)p.page];
-    if (start.part == p.shownPart) return;
+    if (start.parts <= 1 || start.part == p.shownPart) return;
     HCURSOR old = SetCursor(LoadCursorA(nullptr, (LPCSTR)IDC_WAIT));
     p.partError.clear();
-    p.shownPart = ShowFlatPart(p.app, start.part, &p.partError) ? start.part : UINT32_MAX;
+    p.shownPart = ShowFlatPart(p.app, start.part, &p.partError, true) ? start.part : PART_NONE;
+    p.viewMoved = true;
     SetCursor(old);
     p.drawnPage = -1;
 }
@@ -67,7 +73,7 @@ void RenderPage() {
     Preview& p = g_preview;
     if (p.drawnPage == p.page || PageCount() == 0) return;
     const PageStart& start = p.starts[(size_t)p.page];
-    if (start.part != p.shownPart) {
+    if (start.parts > 1 && start.part != p.shownPart) {
         RECT all = {0, 0, PREVIEW_WIDTH, PREVIEW_HEIGHT};
         FillRect(p.pageDc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
         RECT line = {PREVIEW_MARGIN, PREVIEW_MARGIN, PREVIEW_WIDTH - PREVIEW_MARGIN, PREVIEW_HEIGHT};
@@ -223,11 +229,11 @@ void ClosePreview() {
     p.pageBitmap = nullptr;
     p.starts.clear();
     p.firstEntry.clear();
-    // The view shows the first part again, as before the preview.
-    if (p.shownPart != 0) {
+    // The view shows what it showed before the preview again.
+    if (p.viewMoved) {
         std::string error;
         if (ShowFlatPart(p.app, 0, &error)) GiveSelection(p.app, p.selection);
-        p.shownPart = 0;
+        p.viewMoved = false;
     }
     SetActiveWindow(p.app->view.frame);
 }
@@ -340,6 +346,10 @@ void ShowPrintPreview(ViewerApp* app) {
         p.firstEntry.push_back(before + (uint64_t)(uint16_t)(s.range.current - s.range.first));
     }
     p.entries = before + p.starts.back().range.count;
+    // The view shows the archive's own first part, which is the first listed
+    // one in the archive's order only; the first page's part is shown.
+    p.shownPart = PartsAsRead(app) ? 0 : PART_NONE;
+    ShowPartOfPage();
     std::string title = "Print Preview - " + PageTitle(app);
     p.window = CreateWindowExA(0, kPreviewClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL |
                                                                     WS_CLIPCHILDREN,

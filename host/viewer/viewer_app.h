@@ -274,11 +274,14 @@ bool SaveEntries(ViewerApp* app, uint32_t action, const std::string& targetDir, 
 // The window's Save All: with the flat list in parts, every part, and one
 // message of what was not saved.
 void SaveAllFromWindow(ViewerApp* app);
-// Runs fn on the view of each part of the flat list in turn (the view's own
-// first, or with backwards the last first), each read to its end, and shows
-// all entries again afterwards; false when a part could not be shown.
+// Runs fn on the view of each part of the flat list in turn, each read to its
+// end, and shows all entries again afterwards (with the selection they had);
+// false when a part could not be shown. The parts are the archive's files in
+// the order read (the view's own first), or, with listed, in the list's sort
+// order: the parts one after the other are then the whole archive as one list
+// would show it.
 bool ForEachFlatPart(ViewerApp* app, const std::function<void(uint32_t part)>& fn, std::string* error,
-                     bool backwards = false);
+                     bool listed = false);
 // The lines selected in the view, to be selected again in a view made anew on
 // the same document.
 struct ListSelection {
@@ -287,20 +290,19 @@ struct ListSelection {
 };
 ListSelection TakeSelection(ViewerApp* app);
 void GiveSelection(ViewerApp* app, const ListSelection& selection);
-// Makes the view show one part of the flat list (0 the archive's own), read to its end.
-bool ShowFlatPart(ViewerApp* app, uint32_t part, std::string* error);
+// Makes the view show one part of the flat list, read to its end: of the files
+// in the order read (0 the archive's own), or with listed in the list's sort
+// order (the same in the archive's order).
+bool ShowFlatPart(ViewerApp* app, uint32_t part, std::string* error, bool listed = false);
+// Whether the list is in the archive's order (either way round).
+bool PartsAsRead(ViewerApp* app);
 // Whether a copy or a printout of the view (of its selection, with
 // selectionOnly) is one of every entry of an archive larger than one list:
 // the view shows all entries, every line of it is taken, and the archive
 // (read to its end first) holds more than one list. Such a copy or printout
 // takes each part of the flat list in turn.
 bool TakesWholeArchive(ViewerApp* app, bool selectionOnly);
-// Whether the parts of the flat list, each in the list's order and one after
-// the other, are the whole archive in that order: in the archive's order they
-// are (backwards, last part first, in its reverse); in another order each
-// part is sorted on its own.
-bool PartsInOneOrder(ViewerApp* app);
-bool PartsBackwards(ViewerApp* app);
+
 // Entries written whole so far: by the filter, or as storages copied out.
 uint32_t EntriesWritten(ViewerApp* app);
 // What the status line says of a save of asked entries that wrote written.

@@ -409,7 +409,8 @@ int RunScript(ViewerApp* app, const ViewerOptions& o) {
         }
     }
     if (o.list) {
-        // Every entry: of an archive larger than one list, each part in turn.
+        // Every entry: of an archive larger than one list, each part in turn,
+        // in the list's order.
         std::string error;
         bool whole = ForEachFlatPart(app,
                                      [&](uint32_t) {
@@ -422,7 +423,7 @@ int RunScript(ViewerApp* app, const ViewerOptions& o) {
                                              failures++;
                                          }
                                      },
-                                     &error);
+                                     &error, true);
         if (!whole) {
             WriteStderr("list: " + error + "\n");
             failures++;

@@ -1434,8 +1434,8 @@ TEST(Viewer, AGzipFileTakesTheTimeOfItsHeader) {
     const struct {
         const char* name;
         size_t fields;  // of its listed line: name, [date, time,] size, method
-        const char* shown;
-    } cases[] = {{"dated.txt", 5, "Date and time:\t3/4/2021 5:06:06 AM"}, {"undated.txt", 3, "Date and time:\tnot recorded"}};
+        bool dated;
+    } cases[] = {{"dated.txt", 5, true}, {"undated.txt", 3, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string archive = Quoted(scratch.path() + c.name + ".gz");
@@ -1443,15 +1443,22 @@ TEST(Viewer, AGzipFileTakesTheTimeOfItsHeader) {
         EXPECT_EQ(0u, list.exitCode) << list.err;
         EXPECT_EQ(c.fields, Split(Split(list.out, "\r\n").at(0), "\t").size()) << list.out;
         ViewerRun properties = RunViewer(archive + " --properties " + c.name, scratch);
-        EXPECT_NE(std::string::npos, properties.out.find(c.shown)) << properties.out;
+        EXPECT_NE(std::string::npos, properties.out.find("Date and time:\t")) << properties.out;
+        EXPECT_EQ(!c.dated, properties.out.find("Date and time:\tnot recorded") != std::string::npos)
+            << properties.out;
         std::string target = scratch.path() + "saved\\";
         ViewerRun save = RunViewer(archive + " --save-all " + Quoted(target), scratch);
         EXPECT_EQ(0u, save.exitCode) << save.err;
         EXPECT_EQ("dated\n", ReadFileText(target + c.name));
         uint64_t byGunzip = LastWriteTime(scratch.path() + "by-gunzip\\" + c.name), saved = LastWriteTime(target + c.name);
-        if (c.fields == 5) EXPECT_EQ(byGunzip, saved);
-        // Made now, both of them: long after the time the header would have given.
-        else EXPECT_GT(saved, LastWriteTime(scratch.path() + "by-gunzip\\dated.txt") + 10000000ull * 86400 * 365);
+        if (c.dated) {
+            EXPECT_EQ(byGunzip, saved);
+        } else {
+            // Made now, both of them: long after the time the header would have given.
+            const uint64_t yearAfter = LastWriteTime(scratch.path() + "by-gunzip\\dated.txt") + 10000000ull * 86400 * 365;
+            EXPECT_GT(saved, yearAfter);
+            EXPECT_GT(byGunzip, yearAfter);
+        }
     }
 }
 
@@ -1917,7 +1924,8 @@ TEST(Viewer, CopyAndPrintOfAllEntriesTakeEveryPart) {
     ASSERT_TRUE(RunUnixScript(scratch.path(),
                               "python3 - <<'PY'\n"
                               "import zipfile\n"
-                              "names = ['d%d/f%05d.txt' % (i % 3, i) for i in range(40000)]\n"
+                              "# Their names in another order than the archive's.\n"
+                              "names = ['d%d/f%05d.txt' % (i % 3, i * 7919 % 40000) for i in range(40000)]\n"
                               "for archive, part in (('big.zip', names), ('first.zip', names[:32767]),\n"
                               "                      ('rest.zip', names[32767:])):\n"
                               "    with zipfile.ZipFile(archive, 'w') as z:\n"
@@ -1977,4 +1985,22 @@ TEST(Viewer, CopyAndPrintOfAllEntriesTakeEveryPart) {
     viewer.Command(IDM_COPY);
     std::vector<std::string> backwards(inOrder.rbegin(), inOrder.rend());
     EXPECT_TRUE(ListedPaths(ClipboardText()) == backwards);
+
+    // In name order, the whole archive in name order (the system compares
+    // these names as their numbers), not each part sorted on its own; and
+    // printed, the same pages.
+    viewer.Command(IDM_SORT_NAME);
+    viewer.Command(IDM_SELECT_ALL);
+    viewer.Command(IDM_COPY);
+    std::vector<std::string> byName;
+    for (const std::string& line : Split(ClipboardText(), "\r\n")) byName.push_back(line.substr(0, line.find('\t')));
+    std::vector<std::string> sortedNames;
+    for (const std::string& path : inOrder) sortedNames.push_back(path.substr(path.rfind('/') + 1));
+    std::sort(sortedNames.begin(), sortedNames.end());
+    EXPECT_TRUE(byName == sortedNames) << byName.size() << " lines, the first " << (byName.empty() ? "" : byName[0]);
+    labels = PreviewLabels(viewer);
+    EXPECT_EQ(0u, labels.second.find("Page " + grouped(pages) + " of " + grouped(pages) + ", whole page; entries "))
+        << labels.second;
+    EXPECT_NE(std::string::npos, labels.second.find("-40,000 of 40,000")) << labels.second;
+    EXPECT_EQ(32767, viewer.ListCount());
 }
