@@ -10,39 +10,7 @@
 set -uo pipefail
 bin=$1
 work=$2
-rm -rf "$work"
-mkdir -p "$work"
-
-openbox_pid=""
-viewer_pid=""
-app_key='HKCU\Software\Wine\AppDefaults\viewer.exe\X11 Driver'
-cleanup() {
-  if [ -n "$viewer_pid" ] && kill -0 "$viewer_pid" 2>/dev/null; then
-    kill "$viewer_pid" 2>/dev/null
-    wait "$viewer_pid" 2>/dev/null
-  fi
-  wine reg delete "$app_key" /v Managed /f >/dev/null 2>&1
-  if [ -n "$openbox_pid" ]; then
-    kill "$openbox_pid" 2>/dev/null
-    wait "$openbox_pid" 2>/dev/null
-  fi
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL $*"
-  exit 1
-}
-
-# until SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds.
-until_true() {
-  local tenths=$(($1 * 10))
-  shift
-  for _ in $(seq "$tenths"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+source "$(dirname "$0")/window_bed.sh"
 
 # An archive whose every entry has damaged compressed data.
 python3 - "$work/damaged.zip" <<'PY' || fail "the archive could not be made"
@@ -64,14 +32,9 @@ while (at := data.find(b"PK\x03\x04", at)) >= 0:
 open(path, "wb").write(data)
 PY
 
-openbox --sm-disable >"$work/openbox.txt" 2>&1 &
-openbox_pid=$!
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-until_true 20 wm_running || fail "openbox did not start"
-wine reg add "$app_key" /v Managed /d Y /f >/dev/null 2>&1
+start_openbox
 
-(cd "$work" && exec wine "$bin/viewer.exe" "$(winepath -w "$work/damaged.zip")") >"$work/viewer.txt" 2>&1 &
-viewer_pid=$!
+start_viewer "$work/damaged.zip"
 frame=""
 find_frame() { frame=$(xdotool search --name '^Archive Viewer - damaged\.zip$' 2>/dev/null | head -1); [ -n "$frame" ]; }
 until_true 60 find_frame || fail "the viewer's window did not appear"

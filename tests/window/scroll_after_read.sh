@@ -11,37 +11,7 @@
 set -uo pipefail
 bin=$1
 work=$2
-rm -rf "$work"
-mkdir -p "$work"
-
-openbox_pid=""
-viewer_pid=""
-app_key='HKCU\Software\Wine\AppDefaults\viewer.exe\X11 Driver'
-cleanup() {
-  if [ -n "$viewer_pid" ] && kill -0 "$viewer_pid" 2>/dev/null; then
-    kill "$viewer_pid" 2>/dev/null
-    wait "$viewer_pid" 2>/dev/null
-  fi
-  wine reg delete "$app_key" /v Managed /f >/dev/null 2>&1
-  if [ -n "$openbox_pid" ]; then
-    kill "$openbox_pid" 2>/dev/null
-    wait "$openbox_pid" 2>/dev/null
-  fi
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL $*"
-  exit 1
-}
-until_true() {
-  local tenths=$(($1 * 10))
-  shift
-  for _ in $(seq "$tenths"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+source "$(dirname "$0")/window_bed.sh"
 
 # More folders than one refresh of the tree takes, in the reverse of name
 # order, each with one file: the list and the tree both outgrow the window.
@@ -52,14 +22,9 @@ with zipfile.ZipFile(sys.argv[1], "w") as z:
         z.writestr("f%05d/a.txt" % i, "x")
 PY
 
-openbox --sm-disable >"$work/openbox.txt" 2>&1 &
-openbox_pid=$!
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-until_true 20 wm_running || fail "openbox did not start"
-wine reg add "$app_key" /v Managed /d Y /f >/dev/null 2>&1
+start_openbox
 
-(cd "$work" && exec wine "$bin/viewer.exe" "$(winepath -w "$work/folders.zip")" --timing) >"$work/viewer.txt" 2>&1 &
-viewer_pid=$!
+start_viewer "$work/folders.zip" --timing
 read_done() { grep -q 'archive read with its tree' "$work/viewer.txt"; }
 until_true 60 read_done || fail "the viewer never said the archive was read"
 frame=""
