@@ -44,20 +44,13 @@ until_true 20 focus_is_frame || fail "the viewer's window never had the keyboard
 # The first line of the list, in the window's own picture, that is drawn as
 # selected: a dark band across most of the window's width.
 selected_row() {
-  import -window "$frame" -colorspace gray -depth 8 "$work/shot.pgm" 2>/dev/null || return 1
+  shot shot || return 1
   python3 - "$work/shot.pgm" <<'PY'
 import sys
-raw = open(sys.argv[1], "rb").read()
-fields, at = [], 0
-while len(fields) < 4:
-    while raw[at:at + 1].isspace(): at += 1
-    end = at
-    while not raw[end:end + 1].isspace(): end += 1
-    fields.append(raw[at:end]); at = end
-at += 1
-width, height = int(fields[1]), int(fields[2])
+from grey_picture import read
+width, height, pixels = read(sys.argv[1])
 for y in range(height):
-    row = raw[at + y * width:at + (y + 1) * width]
+    row = pixels[y * width:(y + 1) * width]
     if sum(1 for v in row if v < 64) > width * 0.4:
         print(y); break
 else:

@@ -34,22 +34,12 @@ eval "$(xdotool getwindowgeometry --shell "$frame")"
 # Let the last drawing reach the screen.
 sleep 1
 
-# shot NAME: the window's picture as grey bytes, NAME.pgm.
-shot() { import -window "$frame" -colorspace gray -depth 8 "$work/$1.pgm" 2>/dev/null; }
 # changed A B X0 X1 Y0 Y1: whether the two pictures differ inside the box
 # (fractions of the width and height).
 changed() {
   python3 - "$work/$1.pgm" "$work/$2.pgm" "$3" "$4" "$5" "$6" <<'PY'
 import sys
-def read(path):
-    raw = open(path, "rb").read()
-    fields, at = [], 0
-    while len(fields) < 4:
-        while raw[at:at + 1].isspace(): at += 1
-        end = at
-        while not raw[end:end + 1].isspace(): end += 1
-        fields.append(raw[at:end]); at = end
-    return int(fields[1]), int(fields[2]), raw[at + 1:]
+from grey_picture import read
 w, h, a = read(sys.argv[1])
 w2, h2, b = read(sys.argv[2])
 x0, x1, y0, y1 = (float(v) for v in sys.argv[3:7])

@@ -52,3 +52,8 @@ start_viewer() {
   (cd "$work" && exec wine "$bin/viewer.exe" "$(winepath -w "$archive")" "$@") >"$work/viewer.txt" 2>&1 &
   viewer_pid=$!
 }
+
+# shot NAME: the viewer's window ($frame) as 8-bit grey bytes, $work/NAME.pgm.
+# The checks' Python reads such pictures with grey_picture.read.
+shot() { import -window "$frame" -colorspace gray -depth 8 "$work/$1.pgm" 2>/dev/null; }
+export PYTHONPATH="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)${PYTHONPATH:+:$PYTHONPATH}"
