@@ -71,12 +71,21 @@ void ListChunk(ArchiveDisplay* rec, int16_t c) {
         SendMessageA(rec->listBox, LB_ADDSTRING, 0, (LPARAM)(int32_t)(int16_t)e);
         rec->entryCount++;
     }
+    // A list box that is not on the screen (its host lists without showing
+    // the view) has no paint waiting and nothing to repaint: the system
+    // paints a window whole when it is shown. The looks at the queue, the
+    // validation and the repaint, each a round trip to the window server for
+    // every chunk, are only made for a list box on the screen.
+    const bool onScreen = IsWindowVisible(rec->listBox) != FALSE;
     MSG pending;
-    bool paintWaiting = PeekMessageA(&pending, rec->listBox, WM_PAINT, WM_PAINT, PM_NOREMOVE) ||
-                        PeekMessageA(&pending, rec->host.displayWindow, WM_DRAWITEM, WM_DRAWITEM, PM_NOREMOVE);
+    bool paintWaiting = onScreen && (PeekMessageA(&pending, rec->listBox, WM_PAINT, WM_PAINT, PM_NOREMOVE) ||
+                                     PeekMessageA(&pending, rec->host.displayWindow, WM_DRAWITEM, WM_DRAWITEM,
+                                                  PM_NOREMOVE));
     SendMessageA(rec->listBox, WM_SETREDRAW, TRUE, 0);
-    if (!paintWaiting) ValidateRect(rec->listBox, nullptr);
-    RepaintAfterChunk(rec, oldCount);
+    if (onScreen) {
+        if (!paintWaiting) ValidateRect(rec->listBox, nullptr);
+        RepaintAfterChunk(rec, oldCount);
+    }
     UpdateVertEnable(rec);
 
     GlobalUnlock(tableHandle);

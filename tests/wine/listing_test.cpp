@@ -261,6 +261,84 @@ TEST(Listing, RedrawIsOffWhileAChunksLinesGoIn) {
     EXPECT_EQ(expected, sent);
 }
 
+// What the listing of new chunks asks of the window system: the looks at the
+// queue, the validation and the repaint of the list box.
+struct PaintCalls {
+    static int peeks, validates, invalidates, updates;
+    static BOOL WINAPI Peek(MSG* m, HWND h, UINT lo, UINT hi, UINT flags) {
+        peeks++;
+        return PeekMessageA(m, h, lo, hi, flags);
+    }
+    static BOOL WINAPI Validate(HWND h, const RECT* r) {
+        validates++;
+        return ValidateRect(h, r);
+    }
+    static BOOL WINAPI Invalidate(HWND h, const RECT* r, BOOL erase) {
+        invalidates++;
+        return InvalidateRect(h, r, erase);
+    }
+    static BOOL WINAPI Update(HWND h) {
+        updates++;
+        return UpdateWindow(h);
+    }
+};
+int PaintCalls::peeks, PaintCalls::validates, PaintCalls::invalidates, PaintCalls::updates;
+
+// Lines drawn in the display window, counted on their way to the engine.
+WNDPROC g_drawnDisplayProc;
+int g_linesDrawn;
+LRESULT CALLBACK CountDrawnLines(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_DRAWITEM) g_linesDrawn++;
+    return CallWindowProcA(g_drawnDisplayProc, h, m, w, l);
+}
+
+// A host that lists without showing the view (a scripted run) gets the same
+// lines without the queue looks and repaints that cost a round trip to the
+// window server per chunk; once shown, the list is drawn whole. On the screen
+// each chunk still looks at the queue and repaints, in every order.
+TEST(Listing, AListNotOnTheScreenIsPaintedWhenShown) {
+    for (uint32_t order : {(uint32_t)SORT_INTERNAL, (uint32_t)SORT_NAME}) {
+        for (bool shown : {false, true}) {
+            HostBed bed;
+            if (!shown) ShowWindow(bed.parent(), SW_HIDE);
+            bed.Open(order);
+            bed.Pump();
+            bed.AddChunk(NamedEntries({"c", "a", "b"}), 0);
+            bed.AddChunk(NamedEntries({"e", "d"}), 3);
+            PaintCalls::peeks = PaintCalls::validates = PaintCalls::invalidates = PaintCalls::updates = 0;
+            {
+                ImportPatch peek(EngineModule(), "user32.dll", "PeekMessageA", (void*)PaintCalls::Peek);
+                ImportPatch validate(EngineModule(), "user32.dll", "ValidateRect", (void*)PaintCalls::Validate);
+                ImportPatch invalidate(EngineModule(), "user32.dll", "InvalidateRect", (void*)PaintCalls::Invalidate);
+                ImportPatch update(EngineModule(), "user32.dll", "UpdateWindow", (void*)PaintCalls::Update);
+                ASSERT_TRUE(peek.ok() && validate.ok() && invalidate.ok() && update.ok());
+                bed.Send(DEM_NEWDATA);
+            }
+            SCOPED_TRACE(testing::Message() << "order " << order << (shown ? ", shown" : ", hidden"));
+            std::vector<int32_t> expected = order == SORT_NAME ? std::vector<int32_t>{1, 2, 0, 4, 3}
+                                                               : std::vector<int32_t>{0, 1, 2, 3, 4};
+            EXPECT_EQ(expected, bed.ListedEntries());
+            if (shown) {
+                // Nothing was waiting: two looks, one validation and a repaint per chunk.
+                EXPECT_EQ(4, PaintCalls::peeks);
+                EXPECT_EQ(2, PaintCalls::validates);
+                EXPECT_EQ(2, PaintCalls::invalidates);
+                EXPECT_EQ(2, PaintCalls::updates);
+                continue;
+            }
+            EXPECT_EQ(0, PaintCalls::peeks + PaintCalls::validates + PaintCalls::invalidates + PaintCalls::updates);
+            g_linesDrawn = 0;
+            g_drawnDisplayProc =
+                (WNDPROC)SetWindowLongPtrA(bed.display(), GWLP_WNDPROC, (LONG_PTR)CountDrawnLines);
+            ShowWindow(bed.parent(), SW_SHOWNOACTIVATE);
+            UpdateWindow(bed.parent());
+            bed.Pump();
+            EXPECT_EQ(5, g_linesDrawn);
+            SetWindowLongPtrA(bed.display(), GWLP_WNDPROC, (LONG_PTR)g_drawnDisplayProc);
+        }
+    }
+}
+
 TEST(SortOrder, FourOrdersAndNoOrder) {
     std::vector<TestEntry> entries = {
         Sized("delta", 300, (16 << 9) | (3 << 5) | 7, (10 << 11)),
