@@ -65,10 +65,27 @@ static uint64_t Digest(const void* bytes, size_t n) {
     return h;
 }
 
-// The digests of a path as spelled and as the volume compares it.
+// The digests of a path as spelled and as the volume compares it. A path of
+// ASCII alone, as most are, is folded in the same pass: its characters are
+// the same in every code page and their capitals are A to Z, so the folded
+// digest is that of the converted and folded wide text without converting.
 static void PathDigests(const char* path, uint64_t* spelled, uint64_t* folded) {
-    size_t length = strlen(path);
-    *spelled = Digest(path, length);
+    uint64_t h = DIGEST_BASIS, f = DIGEST_BASIS;
+    size_t length = 0;
+    bool ascii = true;
+    for (const uint8_t* p = (const uint8_t*)path; *p; p++, length++) {
+        uint8_t c = *p;
+        ascii = ascii && c < 0x80;
+        h = (h ^ c) * DIGEST_PRIME;
+        uint8_t upper = c >= 'a' && c <= 'z' ? (uint8_t)(c - 'a' + 'A') : c;
+        // The wide character's two bytes, low first: the high one is 0.
+        f = ((f ^ upper) * DIGEST_PRIME) * DIGEST_PRIME;
+    }
+    *spelled = h;
+    if (ascii && length > 0) {
+        *folded = f;
+        return;
+    }
     wchar_t wide[MAX_OUTPUT_PATH + 1];
     int n = MultiByteToWideChar(CP_ACP, 0, path, (int)length, wide, MAX_OUTPUT_PATH);
     if (n <= 0) {
