@@ -46,11 +46,17 @@ enum : UINT_PTR { PACE_TIMER_ID = 1 };
 // Milliseconds of the performance counter. The system's tick count can lag
 // the real time by as much as a refresh under Wine, where the window server
 // brings it up to date only when it wakes, so a refresh would come late.
+// The counter's frequency is fixed at boot, so it is asked once.
 static uint32_t PaceClock() {
-    LARGE_INTEGER now, frequency;
-    if (!QueryPerformanceFrequency(&frequency) || frequency.QuadPart <= 0 || !QueryPerformanceCounter(&now))
-        return GetTickCount();
-    return (uint32_t)(now.QuadPart / (frequency.QuadPart / 1000 > 0 ? frequency.QuadPart / 1000 : 1));
+    static LONGLONG perMillisecond = 0;
+    if (perMillisecond == 0) {
+        LARGE_INTEGER frequency;
+        if (!QueryPerformanceFrequency(&frequency) || frequency.QuadPart <= 0) return GetTickCount();
+        perMillisecond = frequency.QuadPart / 1000 > 0 ? frequency.QuadPart / 1000 : 1;
+    }
+    LARGE_INTEGER now;
+    if (!QueryPerformanceCounter(&now)) return GetTickCount();
+    return (uint32_t)(now.QuadPart / perMillisecond);
 }
 
 // The dialog of the command that ended last, hidden but kept until the next
