@@ -8,7 +8,13 @@
 
 namespace {
 
-enum : uint32_t { BLOCK = 65536 };
+enum : uint32_t {
+    BLOCK = 65536,
+    // Data up to this size is read through the window that holds its local
+    // header, which mostly holds the data too (and the next entries' headers):
+    // one read of the file for many small entries instead of one each.
+    WINDOWED_DATA = SOURCE_WINDOW_SIZE / 4,
+};
 
 // A buffer of BLOCK bytes, or of fewer when the data cannot fill one: a small
 // entry does not pay for clearing the whole block.
@@ -27,6 +33,18 @@ struct Output {
     uint64_t written;
     uint32_t crc;
 };
+
+// Reads n bytes of an entry's data at pos into dest: a small entry's whole
+// data through the window, the rest from the source.
+bool ReadData(SourceWindow* w, uint64_t pos, uint8_t* dest, uint32_t n, uint64_t whole) {
+    if (whole <= WINDOWED_DATA) {
+        const uint8_t* p = WindowAt(w, pos, n);
+        if (!p) return false;
+        memcpy(dest, p, n);
+        return true;
+    }
+    return SourceRead(w->source, pos, dest, n);
+}
 
 // Passes decompressed bytes on; false when the sink failed or the user stopped.
 bool Put(Output* o, const uint8_t* data, uint32_t n, uint16_t* result) {
@@ -51,7 +69,7 @@ uint16_t CopyStored(SourceWindow* w, uint64_t data, const ZipHeader& h, Output* 
     uint64_t pos = data;
     while (left > 0) {
         uint32_t n = left < BLOCK ? (uint32_t)left : BLOCK;
-        if (!SourceRead(w->source, pos, buffer.data(), n))
+        if (!ReadData(w, pos, buffer.data(), n, h.compressedSize))
             return ExtractFails(*o->sink, EXTRACT_DAMAGED, "the archive ends inside the entry's data");
         if (!Put(o, buffer.data(), n, &result)) return result;
         pos += n;
@@ -78,7 +96,7 @@ uint16_t Inflate(SourceWindow* w, uint64_t data, const ZipHeader& h, Output* o) 
         // until it says the stream has ended or can go no further.
         if (z.avail_in == 0 && left > 0) {
             uint32_t n = left < inSize ? (uint32_t)left : inSize;
-            if (!SourceRead(w->source, pos, in.data(), n)) {
+            if (!ReadData(w, pos, in.data(), n, h.compressedSize)) {
                 result = ExtractFails(*o->sink, EXTRACT_DAMAGED, "the archive ends inside the entry's data");
                 break;
             }
