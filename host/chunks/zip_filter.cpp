@@ -154,10 +154,15 @@ AheadJob* TakeJob(Ahead* a, int32_t entry) {
 }
 
 // Queues the entries after the one asked for that are files worth
-// decompressing ahead, as far as the budget goes.
+// decompressing ahead, as far as the budget goes. The queue is topped up in
+// batches, once it holds no more than half of what it may, and the thread is
+// woken once for the batch: waking it for each entry taken (it sleeps when it
+// has caught up) costs the saving thread more than a small file's data.
 void QueueAhead(ZipFilterState* z, int32_t entry) {
     Ahead* a = &z->ahead;
     if (a->looked < entry) a->looked = entry;
+    if ((int32_t)a->jobs.size() > AHEAD_JOBS / 2 || a->queuedBytes > AHEAD_BUDGET / 2) return;
+    bool queued = false;
     while ((int32_t)a->jobs.size() < AHEAD_JOBS && a->queuedBytes < AHEAD_BUDGET && a->looked < entry + AHEAD_REACH &&
            a->looked < INT16_MAX) {
         ZipHeader next;
@@ -181,8 +186,9 @@ void QueueAhead(ZipFilterState* z, int32_t entry) {
         job->done = false;
         a->jobs.push_back(job);
         a->queuedBytes += job->header.size;
-        WakeAllConditionVariable(&a->changed);
+        queued = true;
     }
+    if (queued) WakeAllConditionVariable(&a->changed);
 }
 
 ZipListing* ListingOf(void* state) { return &((ZipFilterState*)state)->listing; }
