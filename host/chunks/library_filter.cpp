@@ -96,20 +96,21 @@ bool AheadWrite(void* context, const void* data, uint32_t length) {
     EnterCriticalSection(&a->lock);
     ExtractSink recording = RecordingSink(&t->job->recording);
     recording.write(recording.context, data, length);
-    WakeAllConditionVariable(&a->changed);
+    if (t->job->streamed) WakeAllConditionVariable(&a->changed);
     while (t->job->streamed && t->job->recording.data.size() >= STREAM_WINDOW && !Abandoned(a))
         SleepConditionVariableCS(&a->changed, &a->lock, INFINITE);
     LeaveCriticalSection(&a->lock);
     return !Abandoned(a);
 }
 
-// Records into the job under the lock and tells the caller.
+// Records into the job under the lock; the caller, waiting for what a
+// streamed job gives, is told at once (for any other job, once it is done).
 template <typename Record>
 void RecordLocked(void* context, Record record) {
     AheadTarget* t = (AheadTarget*)context;
     EnterCriticalSection(&t->ahead->lock);
     record(&t->job->recording);
-    WakeAllConditionVariable(&t->ahead->changed);
+    if (t->job->streamed) WakeAllConditionVariable(&t->ahead->changed);
     LeaveCriticalSection(&t->ahead->lock);
 }
 
