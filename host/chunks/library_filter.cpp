@@ -63,6 +63,13 @@ struct Ahead {
     bool failed;  // the reader failed under a job: the jobs after it are left
 };
 
+// A tar in one gzip stream, once listed whole, is read from access points
+// recorded about every SEEK_SPAN bytes of its data (at most SEEK_POINTS of
+// them, the span doubling beyond), so that an entry far from where the
+// extractors stand costs no pass from the start.
+enum : uint64_t { SEEK_SPAN = 1024 * 1024 };
+enum : uint32_t { SEEK_POINTS = 512 };
+
 // The forward extractor reads the archive in its order: while jobs are
 // queued it is the thread's, else the caller's. Entries it has passed are
 // extracted by the other, so that going back for one of them (a link to an
@@ -77,7 +84,26 @@ struct LibraryFormatState {
     LibraryExtractor* behind;
     Ahead ahead;
     int32_t lastAsked;
+    CRITICAL_SECTION seekLock;  // the index's points, shared by both extractors' cursors
+    GzipIndex index;
+    GzipCursor* cursors[2];  // the extractors', made when first needed
 };
+
+void LockSeek(void* context) { EnterCriticalSection((CRITICAL_SECTION*)context); }
+void UnlockSeek(void* context) { LeaveCriticalSection((CRITICAL_SECTION*)context); }
+
+// Whether passes may begin at an entry's header; the extractors then have
+// their cursors.
+bool Seekable(LibraryFormatState* t) {
+    if (!LibraryListingSeekable(&t->listing)) return false;
+    for (int i = 0; i < 2; i++) {
+        if (t->cursors[i]) continue;
+        t->cursors[i] = new GzipCursor;
+        GzipCursorInit(t->cursors[i], &t->index);
+        t->extractors[i].cursor = t->cursors[i];
+    }
+    return true;
+}
 
 // The sink and progress callback of the thread's extraction: each records
 // into the job under the lock. A streamed job's writes wait while the caller
@@ -367,7 +393,8 @@ uint16_t Extract(void* state, int32_t entry, const ExtractSink& sink, const Extr
     LibraryRecord r;
     if (!LibraryListedRecord(&t->listing, entry, &r)) return EXTRACT_FAILED;
     Ahead* a = &t->ahead;
-    bool onward = entry > t->lastAsked;
+    const int32_t lastAsked = t->lastAsked;
+    bool onward = entry > lastAsked;
     t->lastAsked = entry;
     EnterCriticalSection(&a->lock);
     AheadJob* job = TakeJob(a, entry);
@@ -381,10 +408,19 @@ uint16_t Extract(void* state, int32_t entry, const ExtractSink& sink, const Extr
     // The queue is empty, so the thread leaves the forward extractor alone.
     LibraryExtractor* f = t->forward;
     bool forward = LibraryExtractReadsOn(f, r) || !f->open || f->reader.failed;
+    if (Seekable(t)) {
+        // Where the forward pass would decompress far to reach the entry, the
+        // other one goes there, by reading on or from the nearest point.
+        forward = !LibraryJumpPays(&t->listing, &t->index, f, r);
+        if (!forward && LibraryJumpPays(&t->listing, &t->index, t->behind, r))
+            LibraryExtractorJump(t->behind, &t->listing, r);
+    }
     uint16_t result = LibraryExtract(forward ? f : t->behind, t->source, t->shape, r, sink, progress);
     if (!forward && onward) std::swap(t->forward, t->behind);
-    // Entries asked for one after another in the list's order are read ahead.
-    if (onward && t->shape == LIBRARY_ARCHIVE) {
+    // Entries asked for one after another in the archive's order are read
+    // ahead; in another order, what the thread read ahead would be dropped
+    // at the next request.
+    if (onward && entry - lastAsked <= AHEAD_JOBS && t->shape == LIBRARY_ARCHIVE) {
         EnterCriticalSection(&a->lock);
         QueueAhead(t, entry);
         LeaveCriticalSection(&a->lock);
@@ -397,6 +433,12 @@ void Close(void* state) {
     AheadEnd(&t->ahead);
     LibraryListingClose(&t->listing);
     for (LibraryExtractor& x : t->extractors) LibraryExtractorClose(&x);
+    for (GzipCursor* c : t->cursors)
+        if (c) {
+            GzipCursorEnd(c);
+            delete c;
+        }
+    DeleteCriticalSection(&t->seekLock);
     delete t;
 }
 
@@ -433,6 +475,9 @@ uint32_t LibraryFilterOpen(const ArchiveFile& file, const char* path, LibrarySha
     t->behind = &t->extractors[1];
     AheadInit(&t->ahead);
     t->lastAsked = -1;
+    InitializeCriticalSection(&t->seekLock);
+    GzipIndexInit(&t->index, t->source, SEEK_SPAN, SEEK_POINTS, GzipIndexLock{&t->seekLock, LockSeek, UnlockSeek});
+    t->cursors[0] = t->cursors[1] = nullptr;
     uint32_t kind = KindOf(shape, format, filter);
     ArchiveFormat attached = {t, kind, Step, Status, Extract, Close, IndexFolders, FolderTime};
     return AttachArchiveFormat(d, attached);

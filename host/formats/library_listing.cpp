@@ -241,6 +241,8 @@ void LibraryListingOpen(LibraryListing* l, const ByteSource& source, LibraryShap
     l->deferred.clear();
     l->drained = 0;
     l->draining = false;
+    l->tarInGzip = false;
+    l->headerAt.clear();
     ListingInit(&l->writer, capacity, emit, emitContext);
     ResetListingStatus(&l->status, source.size);
     bool open = LibraryReaderOpen(&l->reader, source, shape);
@@ -254,6 +256,8 @@ void LibraryListingClose(LibraryListing* l) {
     l->records.shrink_to_fit();
     LinkTableInit(&l->links);
     l->deferred.clear();
+    l->headerAt.clear();
+    l->headerAt.shrink_to_fit();
 }
 
 static void Add(LibraryListing* l, const ArchiveEntry& e, const LibraryRecord& record, const ListingEnvironment& env,
@@ -453,6 +457,22 @@ static void EndEntryData(LibraryListing* l, const ListingEnvironment& env) {
     l->dataPassed = 0;
 }
 
+// Where the header just read begins in a tar in one gzip stream.
+static void NoteHeader(LibraryListing* l) {
+    const LibraryReader* r = &l->reader;
+    if (r->header == 0)
+        l->tarInGzip = LibraryOuterFilter(r) == ARCHIVE_FILTER_GZIP && archive_filter_count(r->a) == 2 &&
+                       (LibraryFormat(r) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR;
+    if (!l->tarInGzip) return;
+    la_int64_t at = archive_read_header_position(r->a);
+    if (at < 0 || (int64_t)l->headerAt.size() != r->header) {
+        l->tarInGzip = false;
+        l->headerAt.clear();
+        return;
+    }
+    l->headerAt.push_back((uint64_t)at);
+}
+
 uint32_t LibraryListingStep(LibraryListing* l, uint32_t maxChunks, const ListingEnvironment& env) {
     uint32_t emittedBefore = l->writer.emitted;
     uint32_t passedOver = 0;
@@ -487,6 +507,7 @@ uint32_t LibraryListingStep(LibraryListing* l, uint32_t maxChunks, const Listing
             l->single.kind = ENTRY_FILE;
             l->seekingSkips = false;
         } else {
+            NoteHeader(l);
             TakeEntry(l, ae, env, &passedOver);
         }
         l->inData = true;
@@ -522,6 +543,7 @@ std::string SingleEntryName(const std::string& fileName) {
 // --- Extraction.
 
 void LibraryExtractorInit(LibraryExtractor* x) {
+    x->cursor = nullptr;
     x->open = false;
     x->dataRead = false;
     x->dataEncrypted = false;
@@ -595,6 +617,39 @@ bool LibraryExtractReadsOn(const LibraryExtractor* x, const LibraryRecord& recor
     return x->open && !x->reader.failed && (x->reader.header < target || (x->reader.header == target && !x->dataRead));
 }
 
+bool LibraryListingSeekable(const LibraryListing* l) {
+    return l->tarInGzip && !l->headerAt.empty() && l->status.finished && !l->status.damaged &&
+           !l->status.encrypted && l->status.unreadable == 0;
+}
+
+bool LibraryJumpPays(const LibraryListing* l, GzipIndex* index, const LibraryExtractor* x, const LibraryRecord& record) {
+    const int64_t target = record.dataHeader;
+    if (!x->cursor || target < 0 || (uint64_t)target >= l->headerAt.size()) return false;
+    const uint64_t to = l->headerAt[(size_t)target];
+    // Else a pass from the start: one begun at the header costs no more, and
+    // records points on its way for the next.
+    if (!LibraryExtractReadsOn(x, record)) return to > LIBRARY_JUMP_MARGIN;
+    // Reading on reads every header on the way, so it decompresses (nearly)
+    // everything up to the entry's.
+    int64_t h = x->reader.header;
+    uint64_t at = h >= 0 && (uint64_t)h < l->headerAt.size() ? l->headerAt[(size_t)h] : 0;
+    return GzipIndexStartFor(index, to) > at + LIBRARY_JUMP_MARGIN;
+}
+
+bool LibraryExtractorJump(LibraryExtractor* x, const LibraryListing* l, const LibraryRecord& record) {
+    LibraryExtractorClose(x);
+    const int64_t target = record.dataHeader;
+    if (!x->cursor || target < 0 || (uint64_t)target >= l->headerAt.size()) return false;
+    if (!LibraryReaderOpenTarAt(&x->reader, GzipCursorSource(x->cursor), l->headerAt[(size_t)target], target)) {
+        LibraryReaderClose(&x->reader);
+        return false;
+    }
+    x->open = true;
+    x->dataRead = false;
+    x->dataEncrypted = false;
+    return true;
+}
+
 uint16_t LibraryExtract(LibraryExtractor* x, const ByteSource& source, LibraryShape shape, const LibraryRecord& record,
                         const ExtractSink& sink, const ExtractProgress& progress) {
     if (record.dataHeader < 0) return EXTRACT_FAILED;
@@ -640,7 +695,7 @@ uint16_t LibraryExtract(LibraryExtractor* x, const ByteSource& source, LibrarySh
         // A plain tar, cpio or ar file that ends inside the entry's data: what
         // it holds is good, as far as it goes.
         if (result == ARCHIVE_FATAL && PaddingFollowsData(&x->reader) &&
-            LibraryOuterFilter(&x->reader) == ARCHIVE_FILTER_NONE && x->reader.position >= source.size)
+            LibraryOuterFilter(&x->reader) == ARCHIVE_FILTER_NONE && x->reader.position >= x->reader.source.size)
             return ExtractFails(sink, EXTRACT_CUT_SHORT, "the archive ends inside the entry's data");
         // A warning about data is a checksum that does not match, or data
         // that cannot be decoded: the entry is not whole.

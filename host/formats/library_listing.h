@@ -12,6 +12,7 @@
 
 #include "host/formats/archive_extract.h"
 #include "host/formats/archive_listing.h"
+#include "host/formats/gzip_index.h"
 #include "host/formats/library_reader.h"
 #include "host/formats/link_paths.h"
 
@@ -59,6 +60,10 @@ struct LibraryListing {
     std::vector<DeferredLink> deferred;
     size_t drained;  // deferred links listed so far
     bool draining;   // the archive has ended; the deferred links are being listed
+    // A tar archive in one gzip stream: where each header begins in its data
+    // (by header number), so that a pass can begin there.
+    bool tarInGzip;
+    std::vector<uint64_t> headerAt;
     ListingWriter writer;
     ListingStatus status;
 };
@@ -77,6 +82,9 @@ std::string SingleEntryName(const std::string& fileName);
 
 struct LibraryExtractor {
     LibraryReader reader;
+    // Where a pass begun at a header reads its data; null when passes only
+    // begin at the start.
+    GzipCursor* cursor;
     bool open;
     bool dataRead;    // the data of the reader's current entry has been read
     bool dataEncrypted;  // the reader's current entry's data is encrypted: passed over, never read
@@ -90,6 +98,20 @@ uint16_t LibraryWriteFails(const ExtractSink& sink);
 // Whether extracting record reads on from where x stands, with no new pass
 // over the archive.
 bool LibraryExtractReadsOn(const LibraryExtractor* x, const LibraryRecord& record);
+// What beginning a pass at a header costs beyond decompressing from a point
+// (a new reader and its first blocks), in bytes of data decompressed: an
+// entry this near the start is reached by a pass from the start.
+enum : uint64_t { LIBRARY_JUMP_MARGIN = 256 * 1024 };
+// Whether a pass can begin at any entry's header: the archive is a tar in one
+// gzip stream, listed to its end with nothing damaged.
+bool LibraryListingSeekable(const LibraryListing* l);
+// Whether x, whose cursor reads through index, comes to record's header sooner
+// by a pass begun at it (decompressing from the index's nearest point) than
+// by reading on.
+bool LibraryJumpPays(const LibraryListing* l, GzipIndex* index, const LibraryExtractor* x, const LibraryRecord& record);
+// Begins a pass of x at the header that holds record's data, through x's
+// cursor; false when it cannot (x is then closed).
+bool LibraryExtractorJump(LibraryExtractor* x, const LibraryListing* l, const LibraryRecord& record);
 // Writes a listed entry's data; holes of a sparse entry are passed over by
 // the sink's skip, or written as zeros when it has none. Damaged data, and
 // every error the archive library reports for the entry, fail the entry.

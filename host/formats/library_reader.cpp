@@ -9,8 +9,9 @@ static la_ssize_t ReadBlock(struct archive*, void* client, const void** buffer) 
     LibraryReader* r = (LibraryReader*)client;
     *buffer = r->buffer.data();
     if (r->position >= r->source.size) return 0;
-    uint32_t got = r->source.readAt(r->source.context, r->position, r->buffer.data(), LIBRARY_READ_BLOCK);
-    if (got > LIBRARY_READ_BLOCK) got = 0;
+    uint32_t want = r->aligned ? LIBRARY_READ_BLOCK - (uint32_t)(r->position % LIBRARY_READ_BLOCK) : LIBRARY_READ_BLOCK;
+    uint32_t got = r->source.readAt(r->source.context, r->position, r->buffer.data(), want);
+    if (got > want) got = 0;
     r->position += got;
     return (la_ssize_t)got;
 }
@@ -35,7 +36,7 @@ static la_int64_t SeekTo(struct archive*, void* client, la_int64_t offset, int w
     return to;
 }
 
-bool LibraryReaderOpen(LibraryReader* r, const ByteSource& source, LibraryShape shape) {
+static void ReaderReset(LibraryReader* r, const ByteSource& source) {
     r->a = nullptr;
     r->source = source;
     r->position = 0;
@@ -43,6 +44,36 @@ bool LibraryReaderOpen(LibraryReader* r, const ByteSource& source, LibraryShape 
     r->header = -1;
     r->failed = true;
     r->encrypted = false;
+    r->aligned = false;
+}
+
+static void SetCallbacks(struct archive* a, LibraryReader* r) {
+    archive_read_set_read_callback(a, ReadBlock);
+    archive_read_set_skip_callback(a, SkipBytes);
+    archive_read_set_seek_callback(a, SeekTo);
+    archive_read_set_callback_data(a, r);
+}
+
+bool LibraryReaderOpenTarAt(LibraryReader* r, const ByteSource& data, uint64_t offset, int64_t header) {
+    ReaderReset(r, data);
+    r->position = offset;
+    r->header = header - 1;
+    r->aligned = true;
+    struct archive* a = archive_read_new();
+    if (!a) return false;
+    archive_read_support_format_tar(a);
+    SetCallbacks(a, r);
+    if (archive_read_open1(a) != ARCHIVE_OK) {
+        archive_read_free(a);
+        return false;
+    }
+    r->a = a;
+    r->failed = false;
+    return true;
+}
+
+bool LibraryReaderOpen(LibraryReader* r, const ByteSource& source, LibraryShape shape) {
+    ReaderReset(r, source);
     if (shape == LIBRARY_NONE) return false;
     struct archive* a = archive_read_new();
     if (!a) return false;
@@ -70,10 +101,7 @@ bool LibraryReaderOpen(LibraryReader* r, const ByteSource& source, LibraryShape 
         // gets the bytes themselves back (UTF-8, as rar on Unix writes them).
         archive_read_set_format_option(a, "rar", "hdrcharset", "ISO-8859-1");
     }
-    archive_read_set_read_callback(a, ReadBlock);
-    archive_read_set_skip_callback(a, SkipBytes);
-    archive_read_set_seek_callback(a, SeekTo);
-    archive_read_set_callback_data(a, r);
+    SetCallbacks(a, r);
     if (archive_read_open1(a) != ARCHIVE_OK) {
         archive_read_free(a);
         return false;

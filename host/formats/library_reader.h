@@ -28,6 +28,10 @@ struct LibraryReader {
     int64_t header;  // number of the last header this pass read, -1 before the first
     bool failed;     // the pass cannot go on
     bool encrypted;  // it stopped at headers that are encrypted (a 7z archive's directory)
+    // Reads end where blocks of LIBRARY_READ_BLOCK of the source end, as
+    // libarchive's own decompression gives a stream's data: a pass over the
+    // data begun in its middle meets blocks where one from the start does.
+    bool aligned;
 };
 
 // Identifies what libarchive can read of a source; *format is then the
@@ -37,6 +41,9 @@ LibraryShape LibraryIdentify(const ByteSource& source, int* format, int* filter)
 
 // Starts a pass; false when libarchive does not read the source as that shape.
 bool LibraryReaderOpen(LibraryReader* r, const ByteSource& source, LibraryShape shape);
+// Starts a pass over the data of a tar archive (no compression over it) at
+// offset, where the header numbered header begins.
+bool LibraryReaderOpenTarAt(LibraryReader* r, const ByteSource& data, uint64_t offset, int64_t header);
 void LibraryReaderClose(LibraryReader* r);
 
 enum LibraryNext {

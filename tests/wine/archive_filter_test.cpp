@@ -387,8 +387,8 @@ static KitExtraction ExtractWhole(uint32_t filter, int16_t entry, const std::str
 // Entries of a compressed tar that the filter decompresses ahead while others
 // are written come out as each does alone, from a document of its own: the
 // same bytes, results, reasons, progress and times, asked for in the
-// archive's order, backwards, with gaps, stopped, into a file that cannot be
-// written, and from a stream cut short. The archive holds more entries than
+// archive's order, backwards, with gaps, shuffled, stopped, into a file that
+// cannot be written, and from a stream cut short. The archive holds more entries than
 // are read ahead at once, one larger than those held ahead whole (handed over
 // while it is decompressed), a directory, a hard link to a file further on
 // (listed last) and one to a file before it.
@@ -475,6 +475,9 @@ TEST(ArchiveFilter, TarGzipEntriesDecompressedAheadComeOutTheSame) {
         for (int16_t e = 0; e < listed; e += 3) expectEntry(e);
         for (int16_t e : {24, 2, 25, 26, 29, 31, 27})
             if (e < listed) expectEntry(e);
+        // As a list in another order asks for them: each entry far from both
+        // readers is reached from the nearest point recorded on the way.
+        for (int16_t i = 0; i < listed; i++) expectEntry((int16_t)((i * 37 + 11) % listed));
         // Stopped at its first report, an entry decompressed ahead writes
         // nothing more, and the next one still comes out whole.
         expectEntry(0);
