@@ -2,11 +2,15 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include "host/formats/chunk_builder.h"
 
 namespace {
 
 enum : uint32_t { FIELD_HEAD = 4, FIELD_LENGTH_AT = 2, OFFSET_BYTES = 2 };
+// The row flag that lets a chunk's entries be listed.
+enum : uint8_t { ROW_LISTABLE = 0x08 };
 
 int16_t ReadI16(const uint8_t* p) { return (int16_t)(uint16_t)(p[0] | (p[1] << 8)); }
 uint32_t ReadOffset(const uint8_t* p) { return (uint32_t)(p[0] | (p[1] << 8)); }
@@ -40,6 +44,23 @@ int32_t ChunkRowOf(const uint8_t* table, uint32_t rows, int16_t entry, int16_t* 
         }
     }
     return -1;
+}
+
+std::vector<int16_t> ListableEntriesInOrder(const uint8_t* table, uint32_t rows) {
+    std::vector<int16_t> entries;
+    bool ascending = true;
+    for (uint32_t row = 0; row < rows; row++) {
+        const uint8_t* r = table + row * KIT_ROW_SIZE;
+        if (!(r[KIT_ROW_FLAGS] & ROW_LISTABLE)) continue;
+        int16_t first = ReadI16(r + KIT_ROW_FIRST), last = ReadI16(r + KIT_ROW_LAST);
+        if (first > last) continue;
+        if (!entries.empty() && first <= entries.back()) ascending = false;
+        for (int32_t e = first; e <= last; e++) entries.push_back((int16_t)e);
+    }
+    // Rows in the order of their entries, as the kit's filters make them,
+    // need no sorting.
+    if (!ascending) std::sort(entries.begin(), entries.end());
+    return entries;
 }
 
 bool ChunkRecord(const uint8_t* chunk, int16_t first, int16_t last, int16_t entry, const uint8_t** record,

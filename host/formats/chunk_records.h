@@ -6,11 +6,18 @@
 
 #include <stdint.h>
 
-enum : uint32_t { KIT_ROW_SIZE = 40, KIT_ROW_FIRST = 0x0C, KIT_ROW_LAST = 0x0E };
+#include <vector>
+
+enum : uint32_t { KIT_ROW_SIZE = 40, KIT_ROW_FLAGS = 0x08, KIT_ROW_FIRST = 0x0C, KIT_ROW_LAST = 0x0E };
 
 // The row of the chunk table (rows of 40 bytes) whose entries include entry;
 // -1 when none does.
 int32_t ChunkRowOf(const uint8_t* table, uint32_t rows, int16_t entry, int16_t* first, int16_t* last);
+
+// Every entry of the listable rows (flag bit 3), in increasing number, each as often as
+// the rows hold it: the lines of a list in internal order that took all of
+// these rows.
+std::vector<int16_t> ListableEntriesInOrder(const uint8_t* table, uint32_t rows);
 
 // The record of entry in a 4,096-byte chunk holding first..last; false when the
 // chunk's offsets do not give one.

@@ -13,6 +13,7 @@
 
 #include "host/chunks/qtvch.h"
 #include "host/formats/chunk_builder.h"
+#include "host/formats/chunk_records.h"
 #include "host/formats/script_text.h"
 #include "host/viewer/resource_ids.h"
 #include "host/viewlib/qtvvw.h"
@@ -204,6 +205,32 @@ size_t LineTailEnd(const std::string& text, size_t p, const ShownEntry& f) {
     return p <= text.size() && text.compare(p, 2, "\r\n") == 0 ? p + 2 : std::string::npos;
 }
 
+// The entry of each of the list's count lines, read from the view's chunk
+// table rather than asked of the list box line by line (each question a call
+// through the window system): a list in internal order holds the entries of
+// the listable rows in increasing number, once for each row that holds them.
+// Empty when that is not known to be the list: in another order, or when the
+// list holds another number of lines or its first or last line another entry.
+std::vector<int16_t> LineEntries(ViewerApp* app, HWND list, int count) {
+    std::vector<int16_t> entries;
+    if (count <= 0 || OptionValue(&app->view, OPT_ARCSORT) != SORT_INTERNAL) return entries;
+    const HostHeader* h = app->view.header();
+    const uint8_t* info = (const uint8_t*)CHLockSectionInfo(h->filterHandle, h->sectionNumber);
+    uint32_t tableHandle = 0;
+    if (info) memcpy(&tableHandle, info + SECTION_INFO_TABLE, sizeof tableHandle);
+    CHUnlockSectionInfo(h->filterHandle, h->sectionNumber);
+    HGLOBAL table = (HGLOBAL)(uintptr_t)tableHandle;
+    uint32_t rows = CHTotalChunks(h->sectionNumber, h->filterHandle);
+    const uint8_t* bytes = table ? (const uint8_t*)GlobalLock(table) : nullptr;
+    if (!bytes) return entries;
+    if ((SIZE_T)rows * KIT_ROW_SIZE <= GlobalSize(table)) entries = ListableEntriesInOrder(bytes, rows);
+    GlobalUnlock(table);
+    auto lineEntry = [&](int line) { return (int16_t)SendMessageA(list, LB_GETITEMDATA, (WPARAM)line, 0); };
+    if (entries.size() != (size_t)count || lineEntry(0) != entries.front() || lineEntry(count - 1) != entries.back())
+        entries.clear();
+    return entries;
+}
+
 }  // namespace
 
 std::string EntryPathAt(ViewerApp* app, int position) {
@@ -218,6 +245,7 @@ std::string ScriptListText(ViewerApp* app, const std::string& text) {
     const bool utf8 = GetACP() == CP_UTF8;
     HWND list = EngineListBox(app);
     const int count = (int)SendMessageA(list, LB_GETCOUNT, 0, 0);
+    const std::vector<int16_t> entries = LineEntries(app, list, count);
     std::string out;
     out.reserve(text.size() + text.size() / 16);
     ShownEntry f;
@@ -226,7 +254,8 @@ std::string ScriptListText(ViewerApp* app, const std::string& text) {
         // The line is the name, the value fields (which hold no tab, CR or
         // LF), then the directory and the free text: the entry's own fields
         // tell where its texts begin and end, whatever bytes they hold.
-        bool known = ReadShownEntry(app, (int16_t)SendMessageA(list, LB_GETITEMDATA, i, 0), &f);
+        const int16_t entry = entries.empty() ? (int16_t)SendMessageA(list, LB_GETITEMDATA, i, 0) : entries[(size_t)i];
+        bool known = ReadShownEntry(app, entry, &f);
         size_t p = at + f.name.size();
         bool fits = known && StartsWithAt(text, at, f.name);
         for (size_t v = 0; fits && v < f.values; v++) {

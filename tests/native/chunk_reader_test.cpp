@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/formats/chunk_builder.h"
+#include "host/formats/chunk_records.h"
 #include "model/entry_record.h"
 
 TEST(KitChunkReader, ReadsEachRecordAsTheEngineDoes) {
@@ -40,4 +41,38 @@ TEST(KitChunkReader, ReadsEachRecordAsTheEngineDoes) {
     uint32_t length;
     EXPECT_FALSE(ChunkRecordBytes(c.bytes, 40, 42, 43, &record, &length));
     EXPECT_FALSE(ChunkRecordBytes(c.bytes, 40, 42, 39, &record, &length));
+}
+
+// The lines of a list in internal order, read from the chunk table: the
+// entries of the listable rows in increasing number, whatever order the rows
+// come in, rows that overlap giving their shared entries twice.
+TEST(KitChunkReader, ListableEntriesInNumberOrder) {
+    struct Row {
+        int16_t first, last;
+        uint8_t flags;
+    };
+    const struct {
+        std::vector<Row> rows;
+        std::vector<int16_t> entries;
+    } cases[] = {
+        {{}, {}},
+        {{{0, 2, 8}, {3, 4, 8}}, {0, 1, 2, 3, 4}},
+        {{{5, 6, 8}, {-2, -1, 8}, {0, 0, 8}}, {-2, -1, 0, 5, 6}},
+        {{{0, 1, 8}, {2, 3, 0}, {4, 4, 9}}, {0, 1, 4}},
+        {{{3, 1, 8}, {7, 7, 8}}, {7}},
+        {{{0, 2, 8}, {1, 3, 8}}, {0, 1, 1, 2, 2, 3}},
+        {{{32766, 32767, 8}, {-32768, -32768, 8}}, {-32768, 32766, 32767}},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> table(c.rows.size() * KIT_ROW_SIZE + 1, 0);
+        for (size_t i = 0; i < c.rows.size(); i++) {
+            uint8_t* r = table.data() + i * KIT_ROW_SIZE;
+            r[KIT_ROW_FLAGS] = c.rows[i].flags;
+            r[KIT_ROW_FIRST] = (uint8_t)c.rows[i].first;
+            r[KIT_ROW_FIRST + 1] = (uint8_t)((uint16_t)c.rows[i].first >> 8);
+            r[KIT_ROW_LAST] = (uint8_t)c.rows[i].last;
+            r[KIT_ROW_LAST + 1] = (uint8_t)((uint16_t)c.rows[i].last >> 8);
+        }
+        EXPECT_EQ(c.entries, ListableEntriesInOrder(table.data(), (uint32_t)c.rows.size()));
+    }
 }
