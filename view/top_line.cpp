@@ -42,11 +42,25 @@ static bool OnlyReads(UINT msg) {
     }
 }
 
+// The list box that had the last message, with its view: a message comes for
+// every line while the list fills and while its lines are read, and reading
+// the window's own data would be one more system call each time.
+struct WatchedList {
+    HWND window;
+    ArchiveDisplay* rec;
+};
+static WatchedList g_lastList;
+
+static ArchiveDisplay* ViewOfList(HWND window) {
+    if (window != g_lastList.window) g_lastList = {window, (ArchiveDisplay*)GetWindowLongPtrW(window, GWLP_USERDATA)};
+    return g_lastList.rec;
+}
+
 // A Unicode procedure, so that a typed character reaches the engine whole in
 // every code page (see ListTypedCharacter); the list box's own procedure gets
 // every other message as before, converted where a message holds text.
 static LRESULT CALLBACK WatchedListBoxProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
-    ArchiveDisplay* rec = (ArchiveDisplay*)GetWindowLongPtrW(window, GWLP_USERDATA);
+    ArchiveDisplay* rec = ViewOfList(window);
     WNDPROC listBoxProc = rec->extra.listBoxProc;
     if (OnlyReads(msg)) return CallWindowProcW(listBoxProc, window, msg, wParam, lParam);
     switch (msg) {
@@ -54,6 +68,7 @@ static LRESULT CALLBACK WatchedListBoxProc(HWND window, UINT msg, WPARAM wParam,
         // The last message of the window: it leaves with its own procedure.
         SetWindowLongPtrW(window, GWLP_WNDPROC, (LONG_PTR)listBoxProc);
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        if (g_lastList.window == window) g_lastList = {};
         return CallWindowProcW(listBoxProc, window, msg, wParam, lParam);
     case WM_DESTROY:
         return CallWindowProcW(listBoxProc, window, msg, wParam, lParam);
@@ -77,6 +92,7 @@ static LRESULT CALLBACK WatchedListBoxProc(HWND window, UINT msg, WPARAM wParam,
 void WatchListBox(ArchiveDisplay* rec) {
     rec->extra.listWork = 0;
     SetWindowLongPtrW(rec->listBox, GWLP_USERDATA, (LONG_PTR)rec);
+    g_lastList = {rec->listBox, rec};
     rec->extra.listBoxProc =
         (WNDPROC)SetWindowLongPtrW(rec->listBox, GWLP_WNDPROC, (LONG_PTR)WatchedListBoxProc);
 }
