@@ -6,7 +6,9 @@
 
 #include <vector>
 
+#include "model/entry_fields.h"
 #include "model/entry_record.h"
+#include "vovav/protocol.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 8) return 0;
@@ -42,5 +44,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EntryRange range = RecordRange(chunk.data(), r.first, r.last, entry);
     uint8_t dest[256];
     for (uint8_t tag = 0; tag < 16; tag++) ReadEntryField(range, dest, tag, tag & 1);
+
+    // All fields in one walk come out as each field's own reader takes it.
+    EntryFields f;
+    ReadEntryFields(range, &f);
+    char text[FIELD_TEXT_ROOM] = "";
+    ReadEntryField(range, (uint8_t*)text, ARCF_NAME, 1);
+    if (strcmp(text, f.name) != 0) __builtin_trap();
+    text[0] = 0;
+    if (ReadEntryField(range, (uint8_t*)text, ARCF_TEXT, 1) != f.textLength || strcmp(text, f.text) != 0)
+        __builtin_trap();
+    text[0] = 0;
+    ReadEntryField(range, (uint8_t*)text, ARCF_PATH, 1);
+    BackslashPath(text);
+    if (strcmp(text, f.path) != 0) __builtin_trap();
+    uint32_t date, time, stored, code;
+    if (ReadNumberField(range, ARCF_DATE, &date) != f.hasDate || (uint16_t)date != f.date) __builtin_trap();
+    if (ReadNumberField(range, ARCF_TIME, &time) != f.hasTime || (uint16_t)time != f.time) __builtin_trap();
+    if (ReadNumberField(range, ARCF_CODE, &code) != f.hasCode || (uint16_t)code != f.code) __builtin_trap();
+    bool hasSize = ReadNumberField(range, ARCF_SIZE, &stored);
+    uint64_t whole = stored;
+    if (hasSize && stored != SIZE_RESERVED) ReadEntrySize(range, &whole);
+    if (hasSize != f.hasSize || stored != f.size || whole != f.wholeSize) __builtin_trap();
     return 0;
 }

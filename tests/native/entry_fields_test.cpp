@@ -143,3 +143,71 @@ TEST(EntryFields, SizesOfFourGibibytesAndMore) {
         EXPECT_EQ(row.size, size);
     }
 }
+
+// ReadEntryFields finds every field in one walk; each field must come out as
+// its own reader takes it: the first field of a tag, nothing of a first field
+// that runs past the record's room, nothing past the record's end.
+TEST(EntryFields, AllFieldsAsTheirOwnReadersTakeThem) {
+    auto field = [](uint8_t tag, const std::string& data) {
+        return std::string{(char)tag, '\0', (char)data.size(), '\0'} + data;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+        size_t end, limit;  // from the start; 0: the whole bytes
+    } records[] = {
+        {"every field once", field(ARCF_NAME, "a.txt") + field(ARCF_DATE, "\x21\x52") + field(ARCF_TIME, "\x10") +
+                                 field(ARCF_SIZE, std::string("\x05\x00\x00\x00\x07", 5)) +
+                                 field(ARCF_CODE, std::string("\x03\x00", 2)) + field(ARCF_PATH, "d/e") +
+                                 field(ARCF_TEXT, "t"),
+         0, 0},
+        {"first of a tag", field(ARCF_NAME, "one") + field(ARCF_NAME, "two") + field(ARCF_DATE, "\x01") +
+                               field(ARCF_DATE, "\x02"),
+         0, 0},
+        {"tags the readers skip", field(0, "x") + field(200, "yy") + field(ARCF_FLAGS, "z") + field(ARCF_NAME, "n"), 0,
+         0},
+        {"empty and hidden texts", field(ARCF_TEXT, "") + field(ARCF_TEXT, "later") + field(ARCF_PATH, std::string("\0p", 2)),
+         0, 0},
+        {"reserved size beside a whole size", field(ARCF_SIZE, "\xFF\xFF\xFF\xFF") +
+                                                  field(ARCF_SIZE64, std::string("\x01\x00\x00\x00\x01\x00\x00\x00", 8)),
+         0, 0},
+        {"whole size", field(ARCF_SIZE, "\xFE\xFF\xFF\xFF") + field(ARCF_SIZE64, std::string("\x00\x00\x00\x00\x05", 5)),
+         0, 0},
+        {"whole size but no size", field(ARCF_SIZE64, "\x09"), 0, 0},
+        {"first name runs past the room", field(ARCF_DATE, "\x04") + field(ARCF_NAME, "long name"), 0, 12},
+        {"fields after the end", field(ARCF_NAME, "kept") + field(ARCF_PATH, "dropped"), 8, 0},
+        {"a field begun before the end", field(ARCF_NAME, "kept"), 2, 0},
+    };
+    for (const auto& r : records) {
+        SCOPED_TRACE(r.what);
+        const uint8_t* start = (const uint8_t*)r.bytes.data();
+        EntryRange range = {start, start + (r.end ? r.end : r.bytes.size()), start + (r.limit ? r.limit : r.bytes.size())};
+        char name[FIELD_TEXT_ROOM] = "", path[FIELD_TEXT_ROOM] = "", text[FIELD_TEXT_ROOM] = "";
+        ReadEntryField(range, (uint8_t*)name, ARCF_NAME, 1);
+        ReadEntryField(range, (uint8_t*)path, ARCF_PATH, 1);
+        BackslashPath(path);
+        int16_t textLength = ReadEntryField(range, (uint8_t*)text, ARCF_TEXT, 1);
+        uint32_t date, time, size, code;
+        bool hasDate = ReadNumberField(range, ARCF_DATE, &date), hasTime = ReadNumberField(range, ARCF_TIME, &time);
+        bool hasSize = ReadNumberField(range, ARCF_SIZE, &size), hasCode = ReadNumberField(range, ARCF_CODE, &code);
+        uint64_t whole = size;
+        if (hasSize && size != SIZE_RESERVED) ReadEntrySize(range, &whole);
+
+        EntryFields f;
+        memset(&f, 'x', sizeof f);
+        ReadEntryFields(range, &f);
+        EXPECT_STREQ(name, f.name);
+        EXPECT_STREQ(path, f.path);
+        EXPECT_EQ(textLength, f.textLength);
+        EXPECT_STREQ(text, f.text);
+        EXPECT_EQ(hasDate, f.hasDate);
+        EXPECT_EQ((uint16_t)date, f.date);
+        EXPECT_EQ(hasTime, f.hasTime);
+        EXPECT_EQ((uint16_t)time, f.time);
+        EXPECT_EQ(hasSize, f.hasSize);
+        EXPECT_EQ(size, f.size);
+        EXPECT_EQ(whole, f.wholeSize);
+        EXPECT_EQ(hasCode, f.hasCode);
+        EXPECT_EQ((uint16_t)code, f.code);
+    }
+}
