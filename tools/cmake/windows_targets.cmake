@@ -68,7 +68,10 @@ file(GLOB ENGINE_RESOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.rc)
 add_library(VOVAV SHARED ${ENGINE_SOURCES} ${ENGINE_RESOURCES})
 set_target_properties(VOVAV PROPERTIES PREFIX "" OUTPUT_NAME VOVAV IMPORT_PREFIX "lib")
 target_include_directories(VOVAV PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_options(VOVAV PRIVATE ${STATIC_RUNTIME} -Wl,--kill-at)
+# Its preferred address lies below the system's libraries: the one the linker
+# derives from the name is taken by the C runtime that Wine loads first, and a
+# library loaded elsewhere has every address in it fixed up at each load.
+target_link_options(VOVAV PRIVATE ${STATIC_RUNTIME} -Wl,--kill-at -Wl,--image-base,0x5a000000)
 target_link_libraries(VOVAV PRIVATE QTVCH QTVLO QTVVW user32 gdi32 comdlg32 shell32 ole32 kernel32)
 version_info(VOVAV "VOVAV archive display engine")
 
