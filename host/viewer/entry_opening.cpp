@@ -258,6 +258,10 @@ void TempCopyWindowClosed(ViewerApp* app, HWND window) {
         }
 }
 
+bool NothingLeftToRemove(const ViewerApp* app) {
+    return app->nested.empty() && app->pendingViews.empty() && app->temps.empty();
+}
+
 void RemoveTempCopies(ViewerApp* app) {
     LeaveNestedArchives(app);
     for (const PendingView& p : app->pendingViews) DeleteFileA(p.path.c_str());

@@ -423,6 +423,9 @@ void SweepTempCopies(ViewerApp* app);
 void TempCopyWindowClosed(ViewerApp* app, HWND window);
 // Removes every copy left (the viewer closes).
 void RemoveTempCopies(ViewerApp* app);
+// True when no extracted copy, entered archive or copy waiting to be shown is
+// left for RemoveTempCopies.
+bool NothingLeftToRemove(const ViewerApp* app);
 bool IsTextWindow(HWND window);
 // The viewer's own text window on a file; null when it is no text.
 HWND ShowTextWindow(ViewerApp* app, const std::string& name, const std::string& path);

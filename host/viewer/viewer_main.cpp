@@ -222,6 +222,12 @@ int RunViewer(HINSTANCE instance, int show) {
         }
         code = RunScript(app, options);
         StopDialogAnswers();
+        // A run that leaves no extracted copy to remove ends with its process
+        // as it is: the system takes the windows, the engine's view and the
+        // open archive down at once, where closing them one by one (the list
+        // box hands back every line) took as long as listing a tenth of a
+        // big archive. Nothing of them outlives the process either way.
+        if (NothingLeftToRemove(app)) return code;
         CloseViewer(app);
     } else {
         ShowWindow(app->view.frame, show);
