@@ -82,6 +82,10 @@ paired wine viewer.exe "$(win "$zip30")" --list -- bsdtar -tf "$zip30"
 printf "viewer %.3f s, bsdtar -tf %.3f s, ratio %.2f; start-up + 1.5 x bsdtar -tf %.3f s (with the window %.3f s), the viewer past its start-up %.2f x bsdtar -tf (past the one-entry run %.2f x)\n" \
   "$pa" "$pb" "$(ratio "$pa" "$pb")" "$(echo "$startup + 1.5 * $pb" | bc -l)" "$(echo "$startup_window + 1.5 * $pb" | bc -l)" \
   "$(ratio "($pa - $startup)" "$pb")" "$(ratio "($pa - $startup_window)" "$pb")"
+bsdtar_list=$pb
+paired wine viewer.exe "$(win "$zip30")" --list -- wine bench_list_floor.exe 30000
+printf "viewer %.3f s; floor: a bare program filling the same hidden sorted owner-drawn list box with 30,000 lines, reading them back and writing a line each %.3f s, past the start-up %.2f x bsdtar -tf\n" \
+  "$pa" "$pb" "$(ratio "($pb - $startup)" "$bsdtar_list")"
 
 # save NAME ARCHIVE PEER...: --save-all against the peer unpacking into its own
 # directory, and whether both wrote the same files; with $floor set (a command

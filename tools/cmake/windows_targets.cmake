@@ -135,6 +135,10 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/tests/bench/bench_list.cpp)
   target_link_options(bench_list PRIVATE ${STATIC_RUNTIME})
   target_link_libraries(bench_list PRIVATE kit_formats QTVCH QTVLO user32 gdi32 psapi)
   add_dependencies(bench_list VOVAV QTVVW)
+  # The floor of a scripted list under this system: a bare program filling the
+  # same sorted owner-drawn list box and writing its lines.
+  add_executable(bench_list_floor WIN32 ${CMAKE_SOURCE_DIR}/tests/bench/bench_list_floor.cpp)
+  target_link_options(bench_list_floor PRIVATE ${STATIC_RUNTIME})
   # The floor of Save All under this system: a bare program creating the files.
   add_executable(bench_create_files ${CMAKE_SOURCE_DIR}/tests/bench/bench_create_files.cpp)
   target_link_options(bench_create_files PRIVATE ${STATIC_RUNTIME})
