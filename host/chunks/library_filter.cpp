@@ -6,11 +6,11 @@
 
 #include <archive.h>
 
-#include <deque>
 #include <utility>
 #include <vector>
 
 #include "host/chunks/archive_filters.h"
+#include "host/chunks/read_ahead.h"
 #include "host/formats/extract_recording.h"
 #include "host/formats/library_listing.h"
 
@@ -31,36 +31,17 @@ enum : uint64_t {
     AHEAD_MAX_SIZE = 4 * 1024 * 1024,
     STREAM_WINDOW = 4 * 1024 * 1024,
     AHEAD_BUDGET = 16 * 1024 * 1024,
-    // A recording's memory kept for the next job; a larger one is given back.
-    AHEAD_KEPT_CAPACITY = 256 * 1024,
 };
 enum : int32_t { AHEAD_JOBS = 64, AHEAD_REACH = 512 };
 
-struct AheadJob {
-    int32_t entry;
+// Jobs are queued in entry order and in the archive's order. The thread adds
+// to a job's recording under the queue's lock.
+struct LibraryJob : AheadJob {
     LibraryRecord record;
-    // What the extraction gave and the caller has not taken yet; the thread
-    // adds to it under the lock.
-    ExtractRecording recording;
-    uint64_t charged;  // bytes of the budget it holds
-    bool streamed;     // handed over while it is decompressed
-    bool done;
+    bool streamed;  // handed over while it is decompressed
     bool recorded;  // false: the thread left it, the reader having failed before it
-};
-
-struct Ahead {
-    CRITICAL_SECTION lock;
-    CONDITION_VARIABLE changed;
-    HANDLE thread;
-    bool quit;
-    std::deque<AheadJob*> jobs;  // in entry order and in the archive's order
-    AheadJob* running;           // the job the thread works on, outside the lock
-    volatile LONG abandon;       // the running job is no longer wanted: it stops at its next report
-    std::vector<AheadJob*> spare;
-    int32_t looked;    // the last entry looked at for the queue
-    int64_t promised;  // the archive header of the last queued entry's data
-    uint64_t queuedBytes;
-    bool failed;  // the reader failed under a job: the jobs after it are left
+    uint16_t result;
+    bool readerFailed;  // the reader failed under it
 };
 
 // A tar in one gzip stream, once listed whole, is read from access points
@@ -82,7 +63,10 @@ struct LibraryFormatState {
     LibraryExtractor extractors[2];
     LibraryExtractor* forward;
     LibraryExtractor* behind;
-    Ahead ahead;
+    AheadQueue ahead;
+    int64_t promised;  // the archive header of the last queued entry's data
+    bool aheadFailed;  // the reader failed under a job: the jobs after it are left
+    LibraryExtractor* aheadReader;  // the running job's: the forward one when it began
     int32_t lastAsked;
     CRITICAL_SECTION seekLock;  // the index's points, shared by both extractors' cursors
     GzipIndex index;
@@ -110,15 +94,15 @@ bool Seekable(LibraryFormatState* t) {
 // has STREAM_WINDOW bytes still to take; an abandoned job's stop the
 // extraction.
 struct AheadTarget {
-    Ahead* ahead;
-    AheadJob* job;
+    AheadQueue* ahead;
+    LibraryJob* job;
 };
 
-bool Abandoned(Ahead* a) { return InterlockedCompareExchange(&a->abandon, 0, 0) != 0; }
+bool Abandoned(AheadQueue* a) { return AheadAbandoned(a); }
 
 bool AheadWrite(void* context, const void* data, uint32_t length) {
     AheadTarget* t = (AheadTarget*)context;
-    Ahead* a = t->ahead;
+    AheadQueue* a = t->ahead;
     EnterCriticalSection(&a->lock);
     ExtractSink recording = RecordingSink(&t->job->recording);
     recording.write(recording.context, data, length);
@@ -158,119 +142,56 @@ bool AheadReport(void* context, uint32_t percent) {
     return Abandoned(((AheadTarget*)context)->ahead);
 }
 
-DWORD WINAPI AheadThread(void* param) {
-    LibraryFormatState* t = (LibraryFormatState*)param;
-    Ahead* a = &t->ahead;
-    EnterCriticalSection(&a->lock);
-    while (!a->quit) {
-        AheadJob* job = nullptr;
-        for (AheadJob* j : a->jobs)
-            if (!j->done) {
-                job = j;
-                break;
-            }
-        if (!job) {
-            SleepConditionVariableCS(&a->changed, &a->lock, INFINITE);
-            continue;
-        }
-        if (a->failed) {
-            // Each job after a failure would begin a new pass: the caller
-            // extracts them itself.
-            job->recorded = false;
-            job->done = true;
-            WakeAllConditionVariable(&a->changed);
-            continue;
-        }
-        a->running = job;
-        InterlockedExchange(&a->abandon, 0);
-        RecordingClear(&job->recording);
-        job->recording.data.reserve((size_t)job->charged);
-        LibraryExtractor* x = t->forward;
-        LeaveCriticalSection(&a->lock);
-        AheadTarget target = {a, job};
-        ExtractSink sink = {&target, AheadWrite, AheadSkip, AheadTime, AheadReason};
-        uint16_t result = LibraryExtract(x, t->source, t->shape, job->record, sink, ExtractProgress{&target, AheadReport});
-        bool failed = !x->open || x->reader.failed;
-        EnterCriticalSection(&a->lock);
-        job->recording.result = result;
-        job->recorded = true;
-        job->done = true;
-        if (failed) a->failed = true;
-        a->running = nullptr;
-        WakeAllConditionVariable(&a->changed);
+AheadJob* MakeJob() { return new LibraryJob; }
+
+// Each job after a failure would begin a new pass: the caller extracts them
+// itself.
+bool BeginJob(void* owner, AheadQueue*, AheadJob* j) {
+    LibraryFormatState* t = (LibraryFormatState*)owner;
+    LibraryJob* job = (LibraryJob*)j;
+    if (t->aheadFailed) {
+        job->recorded = false;
+        return false;
     }
-    LeaveCriticalSection(&a->lock);
-    return 0;
+    RecordingClear(&job->recording);
+    job->recording.data.reserve((size_t)job->charged);
+    t->aheadReader = t->forward;
+    return true;
 }
 
-void AheadInit(Ahead* a) {
-    InitializeCriticalSection(&a->lock);
-    InitializeConditionVariable(&a->changed);
-    a->thread = nullptr;
-    a->quit = false;
-    a->running = nullptr;
-    a->abandon = 0;
-    a->looked = -1;
-    a->promised = -1;
-    a->queuedBytes = 0;
-    a->failed = false;
+void RunJob(void* owner, AheadQueue* a, AheadJob* j) {
+    LibraryFormatState* t = (LibraryFormatState*)owner;
+    LibraryJob* job = (LibraryJob*)j;
+    LibraryExtractor* x = t->aheadReader;
+    AheadTarget target = {a, job};
+    ExtractSink sink = {&target, AheadWrite, AheadSkip, AheadTime, AheadReason};
+    job->result = LibraryExtract(x, t->source, t->shape, job->record, sink, ExtractProgress{&target, AheadReport});
+    job->readerFailed = !x->open || x->reader.failed;
 }
 
-void AheadEnd(Ahead* a) {
-    if (a->thread) {
-        EnterCriticalSection(&a->lock);
-        a->quit = true;
-        InterlockedExchange(&a->abandon, 1);
-        WakeAllConditionVariable(&a->changed);
-        LeaveCriticalSection(&a->lock);
-        WaitForSingleObject(a->thread, INFINITE);
-        CloseHandle(a->thread);
-    }
-    for (AheadJob* j : a->jobs) delete j;
-    for (AheadJob* j : a->spare) delete j;
-    DeleteCriticalSection(&a->lock);
+void EndJob(void* owner, AheadQueue*, AheadJob* j) {
+    LibraryFormatState* t = (LibraryFormatState*)owner;
+    LibraryJob* job = (LibraryJob*)j;
+    job->recording.result = job->result;
+    job->recorded = true;
+    if (job->readerFailed) t->aheadFailed = true;
 }
 
 // The caller holds the lock in these.
-
-// Takes the front job off the queue; it is the caller's until given back. A
-// job dropped while the thread works on it is stopped first.
-AheadJob* PopJob(Ahead* a, bool wanted) {
-    AheadJob* job = a->jobs.front();
-    if (a->running == job && !wanted) {
-        InterlockedExchange(&a->abandon, 1);
-        WakeAllConditionVariable(&a->changed);
-    }
-    while (a->running == job) SleepConditionVariableCS(&a->changed, &a->lock, INFINITE);
-    a->jobs.pop_front();
-    a->queuedBytes -= job->charged;
-    return job;
-}
-
-void GiveBack(Ahead* a, AheadJob* job) {
-    if (job->recording.data.capacity() > AHEAD_KEPT_CAPACITY) std::vector<uint8_t>().swap(job->recording.data);
-    a->spare.push_back(job);
-}
-
-// Empties the queue: the thread is then idle and the forward extractor the
-// caller's.
-void DropJobs(Ahead* a) {
-    while (!a->jobs.empty()) GiveBack(a, PopJob(a, false));
-}
 
 // The job decompressed ahead for entry, left at the front of the queue: done,
 // or a streamed one the thread has begun. Null when entry was not queued, or
 // the thread left it, and then the queue is empty. Jobs queued for entries
 // before it are dropped.
-AheadJob* TakeJob(Ahead* a, int32_t entry) {
-    while (!a->jobs.empty() && a->jobs.front()->entry < entry) GiveBack(a, PopJob(a, false));
+LibraryJob* TakeJob(AheadQueue* a, int32_t entry) {
+    while (!a->jobs.empty() && a->jobs.front()->entry < entry) AheadGiveBack(a, AheadPop(a, false));
     if (!a->jobs.empty() && a->jobs.front()->entry == entry) {
-        AheadJob* job = a->jobs.front();
+        LibraryJob* job = (LibraryJob*)a->jobs.front();
         while (!job->done && !(job->streamed && a->running == job))
             SleepConditionVariableCS(&a->changed, &a->lock, INFINITE);
         if (!job->done || job->recorded) return job;
     }
-    DropJobs(a);
+    AheadDrop(a);
     return nullptr;
 }
 
@@ -307,7 +228,7 @@ void CheckedReason(void* context, const char* reason) {
 // and answers the result: the extraction's once it is done, EXTRACT_FAILED
 // when a write fails or the caller asks to stop. The job is then off the
 // queue and given back.
-uint16_t HandOver(Ahead* a, AheadJob* job, const ExtractSink& sink, const ExtractProgress& progress) {
+uint16_t HandOver(AheadQueue* a, LibraryJob* job, const ExtractSink& sink, const ExtractProgress& progress) {
     CheckedSink checked = {&sink, false};
     ExtractSink replayed = sink;
     replayed.context = &checked;
@@ -334,7 +255,7 @@ uint16_t HandOver(Ahead* a, AheadJob* job, const ExtractSink& sink, const Extrac
     }
     // The recording's memory goes back with the job.
     piece.data.swap(job->recording.data);
-    GiveBack(a, PopJob(a, job->done));
+    AheadGiveBack(a, AheadPop(a, job->done));
     return checked.failed ? LibraryWriteFails(sink) : result;
 }
 
@@ -342,44 +263,34 @@ uint16_t HandOver(Ahead* a, AheadJob* job, const ExtractSink& sink, const Extrac
 // the archive, in order, as far as the budget goes; entries whose data the
 // reader has passed are left to the other extractor.
 void QueueAhead(LibraryFormatState* t, int32_t entry) {
-    Ahead* a = &t->ahead;
+    AheadQueue* a = &t->ahead;
     if (a->jobs.empty()) {
         // The thread is idle: the queue starts where the forward reader stands.
         const LibraryExtractor* x = t->forward;
         if (x->open && x->reader.failed) return;
-        a->failed = false;
-        a->promised = x->open ? (x->dataRead ? x->reader.header : x->reader.header - 1) : -1;
+        t->aheadFailed = false;
+        t->promised = x->open ? (x->dataRead ? x->reader.header : x->reader.header - 1) : -1;
         a->looked = entry;
     }
-    if (a->failed) return;
+    if (t->aheadFailed) return;
     if (a->looked < entry) a->looked = entry;
-    while ((int32_t)a->jobs.size() < AHEAD_JOBS && a->queuedBytes < AHEAD_BUDGET && a->looked < entry + AHEAD_REACH) {
+    bool queued = false;
+    while (AheadRoom(a, entry)) {
         LibraryRecord next;
         if (!LibraryListedRecord(&t->listing, a->looked + 1, &next)) break;
         a->looked++;
-        if (next.dataHeader <= a->promised) continue;
-        if (!a->thread) {
-            a->thread = CreateThread(nullptr, 0, AheadThread, t, 0, nullptr);
-            if (!a->thread) return;
-        }
-        AheadJob* job;
-        if (a->spare.empty()) {
-            job = new AheadJob;
-        } else {
-            job = a->spare.back();
-            a->spare.pop_back();
-        }
+        if (next.dataHeader <= t->promised) continue;
+        LibraryJob* job = (LibraryJob*)AheadNewJob(a);
         job->entry = a->looked;
         job->record = next;
         job->streamed = next.size > AHEAD_MAX_SIZE;
         job->charged = job->streamed ? STREAM_WINDOW : next.size;
-        job->done = false;
         job->recorded = false;
-        a->jobs.push_back(job);
-        a->promised = next.dataHeader;
-        a->queuedBytes += job->charged;
-        WakeAllConditionVariable(&a->changed);
+        if (!AheadPush(a, job)) break;
+        t->promised = next.dataHeader;
+        queued = true;
     }
+    if (queued) AheadWake(a);
 }
 
 uint32_t Step(void* state, uint32_t maxChunks, const ListingEnvironment& env) {
@@ -392,12 +303,12 @@ uint16_t Extract(void* state, int32_t entry, const ExtractSink& sink, const Extr
     LibraryFormatState* t = (LibraryFormatState*)state;
     LibraryRecord r;
     if (!LibraryListedRecord(&t->listing, entry, &r)) return EXTRACT_FAILED;
-    Ahead* a = &t->ahead;
+    AheadQueue* a = &t->ahead;
     const int32_t lastAsked = t->lastAsked;
     bool onward = entry > lastAsked;
     t->lastAsked = entry;
     EnterCriticalSection(&a->lock);
-    AheadJob* job = TakeJob(a, entry);
+    LibraryJob* job = TakeJob(a, entry);
     if (job) {
         QueueAhead(t, entry);
         uint16_t result = HandOver(a, job, sink, progress);
@@ -473,7 +384,11 @@ uint32_t LibraryFilterOpen(const ArchiveFile& file, const char* path, LibrarySha
     for (LibraryExtractor& x : t->extractors) LibraryExtractorInit(&x);
     t->forward = &t->extractors[0];
     t->behind = &t->extractors[1];
-    AheadInit(&t->ahead);
+    AheadInit(&t->ahead, AheadLimits{AHEAD_JOBS, AHEAD_BUDGET, AHEAD_REACH},
+              AheadWork{t, MakeJob, BeginJob, RunJob, EndJob});
+    t->promised = -1;
+    t->aheadFailed = false;
+    t->aheadReader = nullptr;
     t->lastAsked = -1;
     InitializeCriticalSection(&t->seekLock);
     GzipIndexInit(&t->index, t->source, SEEK_SPAN, SEEK_POINTS, GzipIndexLock{&t->seekLock, LockSeek, UnlockSeek});

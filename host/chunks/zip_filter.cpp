@@ -4,11 +4,10 @@
 
 #include <stdint.h>
 
-#include <deque>
 #include <utility>
-#include <vector>
 
 #include "host/chunks/archive_filters.h"
+#include "host/chunks/read_ahead.h"
 #include "host/formats/extract_recording.h"
 #include "host/formats/zip_extract.h"
 #include "host/formats/zip_listing.h"
@@ -37,24 +36,8 @@ enum : int32_t { AHEAD_JOBS = 64, AHEAD_REACH = 512 };
 // order, so the file, the progress and the result are those of extracting it
 // then; an entry that was not decompressed ahead is extracted at once as
 // before.
-struct AheadJob {
-    int32_t entry;
+struct ZipJob : AheadJob {
     ZipHeader header;
-    ExtractRecording recording;
-    bool done;
-};
-
-struct Ahead {
-    CRITICAL_SECTION lock;
-    CONDITION_VARIABLE changed;
-    HANDLE thread;
-    bool quit;
-    std::deque<AheadJob*> jobs;  // in entry order
-    AheadJob* running;           // the job the thread works on, outside the lock
-    std::vector<AheadJob*> spare;
-    int32_t looked;              // the last entry looked at for the queue
-    uint64_t queuedBytes;
-    SourceWindow window;         // the thread's own, over the same file
 };
 
 // The listing, and a window of its own for the local headers that extraction
@@ -64,90 +47,38 @@ struct Ahead {
 struct ZipFilterState {
     ZipListing listing;
     SourceWindow localHeaders;
-    Ahead ahead;
+    AheadQueue ahead;
+    SourceWindow aheadWindow;  // the thread's own, over the same file
 };
 
-DWORD WINAPI AheadThread(void* param) {
-    Ahead* a = (Ahead*)param;
-    EnterCriticalSection(&a->lock);
-    while (!a->quit) {
-        AheadJob* job = nullptr;
-        for (AheadJob* j : a->jobs)
-            if (!j->done) {
-                job = j;
-                break;
-            }
-        if (!job) {
-            SleepConditionVariableCS(&a->changed, &a->lock, INFINITE);
-            continue;
-        }
-        a->running = job;
-        LeaveCriticalSection(&a->lock);
-        RecordingClear(&job->recording);
-        job->recording.result =
-            ZipExtract(&a->window, job->header, RecordingSink(&job->recording), RecordingProgress(&job->recording));
-        EnterCriticalSection(&a->lock);
-        job->done = true;
-        a->running = nullptr;
-        WakeAllConditionVariable(&a->changed);
-    }
-    LeaveCriticalSection(&a->lock);
-    return 0;
+AheadJob* MakeJob() { return new ZipJob; }
+
+bool BeginJob(void*, AheadQueue*, AheadJob* job) {
+    RecordingClear(&job->recording);
+    return true;
 }
 
-void AheadInit(Ahead* a, const ByteSource& source) {
-    InitializeCriticalSection(&a->lock);
-    InitializeConditionVariable(&a->changed);
-    a->thread = nullptr;
-    a->quit = false;
-    a->running = nullptr;
-    a->looked = -1;
-    a->queuedBytes = 0;
-    WindowInit(&a->window, source);
+void RunJob(void* owner, AheadQueue*, AheadJob* j) {
+    ZipJob* job = (ZipJob*)j;
+    job->recording.result = ZipExtract(&((ZipFilterState*)owner)->aheadWindow, job->header,
+                                       RecordingSink(&job->recording), RecordingProgress(&job->recording));
 }
 
-void AheadEnd(Ahead* a) {
-    if (a->thread) {
-        EnterCriticalSection(&a->lock);
-        a->quit = true;
-        WakeAllConditionVariable(&a->changed);
-        LeaveCriticalSection(&a->lock);
-        WaitForSingleObject(a->thread, INFINITE);
-        CloseHandle(a->thread);
-    }
-    for (AheadJob* j : a->jobs) delete j;
-    for (AheadJob* j : a->spare) delete j;
-    DeleteCriticalSection(&a->lock);
-}
+void EndJob(void*, AheadQueue*, AheadJob*) {}
 
 // The caller holds the lock in these.
-
-void WaitWhileRunning(Ahead* a, const AheadJob* job) {
-    while (a->running == job) SleepConditionVariableCS(&a->changed, &a->lock, INFINITE);
-}
-
-// Takes the front job off the queue; it is the caller's until given back.
-AheadJob* PopJob(Ahead* a) {
-    AheadJob* job = a->jobs.front();
-    WaitWhileRunning(a, job);
-    a->jobs.pop_front();
-    a->queuedBytes -= job->header.size;
-    return job;
-}
-
-void GiveBack(Ahead* a, AheadJob* job) { a->spare.push_back(job); }
 
 // The job decompressed ahead for entry, waited for when the thread still works
 // on it; null when entry was not queued. Jobs queued for entries before it are
 // dropped, and all of them when entry is not among them.
-AheadJob* TakeJob(Ahead* a, int32_t entry) {
-    while (!a->jobs.empty() && a->jobs.front()->entry < entry) GiveBack(a, PopJob(a));
+ZipJob* TakeJob(AheadQueue* a, int32_t entry) {
+    while (!a->jobs.empty() && a->jobs.front()->entry < entry) AheadGiveBack(a, AheadPop(a, false));
     if (!a->jobs.empty() && a->jobs.front()->entry == entry) {
         while (!a->jobs.front()->done) SleepConditionVariableCS(&a->changed, &a->lock, INFINITE);
-        return PopJob(a);
+        return (ZipJob*)AheadPop(a, true);
     }
     if (a->looked < entry || a->looked > entry + AHEAD_REACH) {
-        while (!a->jobs.empty()) GiveBack(a, PopJob(a));
+        AheadDrop(a);
         a->looked = entry;
     }
     return nullptr;
@@ -159,36 +90,24 @@ AheadJob* TakeJob(Ahead* a, int32_t entry) {
 // woken once for the batch: waking it for each entry taken (it sleeps when it
 // has caught up) costs the saving thread more than a small file's data.
 void QueueAhead(ZipFilterState* z, int32_t entry) {
-    Ahead* a = &z->ahead;
+    AheadQueue* a = &z->ahead;
     if (a->looked < entry) a->looked = entry;
     if ((int32_t)a->jobs.size() > AHEAD_JOBS / 2 || a->queuedBytes > AHEAD_BUDGET / 2) return;
     bool queued = false;
-    while ((int32_t)a->jobs.size() < AHEAD_JOBS && a->queuedBytes < AHEAD_BUDGET && a->looked < entry + AHEAD_REACH &&
-           a->looked < INT16_MAX) {
+    while (AheadRoom(a, entry) && a->looked < INT16_MAX) {
         ZipHeader next;
         if (!ZipListedHeader(&z->listing, a->looked + 1, &next)) break;
         a->looked++;
         if (ZipEntryRefused(&z->listing, a->looked)) continue;
         if (next.size < AHEAD_MIN_SIZE || next.size > AHEAD_MAX_SIZE || next.compressedSize > AHEAD_MAX_SIZE) continue;
-        if (!a->thread) {
-            a->thread = CreateThread(nullptr, 0, AheadThread, a, 0, nullptr);
-            if (!a->thread) return;
-        }
-        AheadJob* job;
-        if (a->spare.empty()) {
-            job = new AheadJob;
-        } else {
-            job = a->spare.back();
-            a->spare.pop_back();
-        }
+        ZipJob* job = (ZipJob*)AheadNewJob(a);
         job->entry = a->looked;
         job->header = std::move(next);
-        job->done = false;
-        a->jobs.push_back(job);
-        a->queuedBytes += job->header.size;
+        job->charged = job->header.size;
+        if (!AheadPush(a, job)) break;
         queued = true;
     }
-    if (queued) WakeAllConditionVariable(&a->changed);
+    if (queued) AheadWake(a);
 }
 
 ZipListing* ListingOf(void* state) { return &((ZipFilterState*)state)->listing; }
@@ -203,15 +122,15 @@ uint16_t Extract(void* state, int32_t entry, const ExtractSink& sink, const Extr
     ZipFilterState* z = (ZipFilterState*)state;
     ZipHeader h;
     if (!ZipListedHeader(&z->listing, entry, &h) || ZipEntryRefused(&z->listing, entry)) return EXTRACT_FAILED;
-    Ahead* a = &z->ahead;
+    AheadQueue* a = &z->ahead;
     EnterCriticalSection(&a->lock);
-    AheadJob* job = TakeJob(a, entry);
+    ZipJob* job = TakeJob(a, entry);
     QueueAhead(z, entry);
     LeaveCriticalSection(&a->lock);
     if (!job) return ZipExtract(&z->localHeaders, h, sink, progress);
     uint16_t result = ReplayRecording(job->recording, sink, progress);
     EnterCriticalSection(&a->lock);
-    GiveBack(a, job);
+    AheadGiveBack(a, job);
     LeaveCriticalSection(&a->lock);
     return result;
 }
@@ -243,7 +162,8 @@ uint32_t ZipFilterOpen(const ArchiveFile& file) {
         return 0;
     }
     WindowInit(&z->localHeaders, d->source);
-    AheadInit(&z->ahead, d->source);
+    WindowInit(&z->aheadWindow, d->source);
+    AheadInit(&z->ahead, AheadLimits{AHEAD_JOBS, AHEAD_BUDGET, AHEAD_REACH}, AheadWork{z, MakeJob, BeginJob, RunJob, EndJob});
     ArchiveFormat format = {z, KIT_KIND_ZIP, Step, Status, Extract, Close, IndexFolders, FolderTime};
     return AttachArchiveFormat(d, format);
 }
