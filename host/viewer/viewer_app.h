@@ -141,6 +141,8 @@ struct ViewerApp {
     TreeNode restoreNode = {NODE_ALL_ENTRIES, 0};  // the outer archive's folder to show again
     bool restorePending = false;
     std::string commandNote;  // what the last save did, for the status line
+    bool laidOut = false;     // the frame's panes were placed for laidOutSize
+    SIZE laidOutSize = {};    // the frame's client size then
 };
 
 ViewerApp& App();

@@ -58,6 +58,10 @@ bool PreTranslate(ViewerApp* app, MSG* m) {
 // A slice ends after this long, or once this many chunks are there for the
 // engine to list.
 enum : DWORD { READ_SLICE_MS = 25, SLICE_STEP_CHUNKS = 2, SLICE_CHUNKS = 32 };
+// Within a slice the input is looked at between the filter's steps, but at
+// most this often: each look is a round trip to the system, and a step takes
+// a fraction of a millisecond.
+enum : DWORD { INPUT_LOOK_MS = 2 };
 // While the archive is read, the status line is written and the scroll bars
 // are drawn again at most this often, and once more when the read ends: each
 // costs milliseconds to draw, as much as a slice of reading.
@@ -69,12 +73,63 @@ double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
     return 1000.0 * (double)(to.QuadPart - from.QuadPart) / (double)frequency.QuadPart;
 }
 
-int RunInteractive(ViewerApp* app) {
+double MillisecondsSince(const LARGE_INTEGER& from) {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return Milliseconds(from, now);
+}
+
+bool InputWaiting() { return (HIWORD(GetQueueStatus(QS_INPUT)) & QS_INPUT) != 0; }
+
+// Lets the filter read in small steps for a slice of time, until input
+// arrives, or, while the list is empty, until the first entries are there,
+// and has the engine take what arrived in one message and the tree the
+// folders met: the input is answered at once, and the list and the tree are
+// drawn a few times a second rather than after every step.
+void ReadSlice(ViewerApp* app, bool empty) {
+    HostView& v = app->view;
+    LARGE_INTEGER sliceStart, lastInputLook;
+    QueryPerformanceCounter(&sliceStart);
+    lastInputLook = sliceStart;
+    uint32_t made = 0;
+    for (;;) {
+        made += ProduceQuietly(&v, SLICE_STEP_CHUNKS);
+        if (!v.producing || (empty && made > 0) || made >= SLICE_CHUNKS || MillisecondsSince(sliceStart) >= READ_SLICE_MS)
+            break;
+        if (MillisecondsSince(lastInputLook) >= INPUT_LOOK_MS) {
+            QueryPerformanceCounter(&lastInputLook);
+            if (InputWaiting()) break;
+        }
+    }
+    TellEngine(&v, made);
+    SyncFolderPane(app);
+    RestoreFolder(app);
+}
+
+bool ListEmpty(ViewerApp* app) { return SendMessageA(EngineListBox(app), LB_GETCOUNT, 0, 0) <= 0; }
+
+// Shows the frame. The first slice of reading comes before, so that the window
+// is drawn once with the first entries rather than empty and again a moment
+// later (its themed scroll bars and status line take milliseconds to draw).
+// Answers whether the archive was being read.
+bool ShowFrame(ViewerApp* app, int show) {
+    bool reading = ProductionPending(&app->view) || FolderPaneBehind(app);
+    if (reading) {
+        ReadSlice(app, ListEmpty(app));
+        UpdateStatus(app);
+    }
+    ShowWindow(app->view.frame, show);
+    UpdateWindow(app->view.frame);
+    return reading;
+}
+
+int RunInteractive(ViewerApp* app, int show) {
     // While the archive is read: the longest time between two looks at the input.
-    LARGE_INTEGER lastLook = {};
     double longestWait = 0;
-    bool wasReading = false;
-    DWORD lastShown = 0;
+    bool wasReading = ShowFrame(app, show);
+    LARGE_INTEGER lastLook;
+    QueryPerformanceCounter(&lastLook);
+    DWORD lastShown = GetTickCount();
     for (;;) {
         if (app->view.timing) {
             LARGE_INTEGER now;
@@ -94,22 +149,9 @@ int RunInteractive(ViewerApp* app) {
         HostView& v = app->view;
         // The folder tree may still be taking in the last folders read.
         if (ProductionPending(&v) || FolderPaneBehind(app)) {
-            // The filter reads in small steps for a slice of time, or until
-            // input arrives, and the engine then takes what arrived in one
-            // message: the input is answered at once, and the list and the
-            // tree are drawn a few times a second rather than after every
-            // step.
             // The first entries are shown as soon as they are there.
-            DWORD sliceStart = GetTickCount();
-            bool empty = SendMessageA(EngineListBox(app), LB_GETCOUNT, 0, 0) <= 0;
-            uint32_t made = 0;
-            do {
-                made += ProduceQuietly(&v, SLICE_STEP_CHUNKS);
-            } while (v.producing && !(empty && made > 0) && made < SLICE_CHUNKS && GetTickCount() - sliceStart < READ_SLICE_MS &&
-                     !(HIWORD(GetQueueStatus(QS_INPUT)) & QS_INPUT));
-            TellEngine(&v, made);
-            SyncFolderPane(app);
-            RestoreFolder(app);
+            bool empty = ListEmpty(app);
+            ReadSlice(app, empty);
             DWORD now = GetTickCount();
             if (empty || !ProductionPending(&v) || now - lastShown >= SHOW_INTERVAL_MS) {
                 lastShown = now;
@@ -230,9 +272,7 @@ int RunViewer(HINSTANCE instance, int show) {
         if (NothingLeftToRemove(app)) return code;
         CloseViewer(app);
     } else {
-        ShowWindow(app->view.frame, show);
-        UpdateWindow(app->view.frame);
-        code = RunInteractive(app);
+        code = RunInteractive(app, show);
         CloseViewer(app);
     }
     CHKitDestroyDocument(app->archive);

@@ -93,6 +93,19 @@ RECT PaneArea(ViewerApp* app) {
     return client;
 }
 
+// Moves a pane; the panes uncovered or resized are erased and drawn with the
+// frame's next paint, once, not at each move (a themed scroll bar takes
+// milliseconds to draw).
+void PlacePane(HWND window, int x, int y, int w, int h) {
+    SetWindowPos(window, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE | SWP_DEFERERASE);
+}
+
+bool FrameLaidOutAsIs(const ViewerApp* app) {
+    RECT client;
+    GetClientRect(app->view.frame, &client);
+    return app->laidOut && client.right == app->laidOutSize.cx && client.bottom == app->laidOutSize.cy;
+}
+
 bool OnSplitter(ViewerApp* app, int x) {
     return app->pane.shown && x >= app->pane.width && x < app->pane.width + SPLITTER_WIDTH;
 }
@@ -259,7 +272,9 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (wParam == TEMP_SWEEP_TIMER) SweepTempCopies(app);
         return 0;
     case WM_SIZE:
-        LayoutFrame(app);
+        // Shown for the first time, the frame reports the size it was laid
+        // out in already: the panes stay where they are.
+        if (!FrameLaidOutAsIs(app)) LayoutFrame(app);
         UpdateStatus(app);
         return 0;
     case WM_NOTIFY:
@@ -347,6 +362,8 @@ void LayoutFrame(ViewerApp* app) {
     if (!v.frame) return;
     RECT client;
     GetClientRect(v.frame, &client);
+    app->laidOut = true;
+    app->laidOutSize = SIZE{client.right, client.bottom};
     if (app->status) {
         SendMessageA(app->status, WM_SIZE, 0, 0);
         // The counts take what they need; the rest is the reading's and the folder's.
@@ -364,7 +381,7 @@ void LayoutFrame(ViewerApp* app) {
     if (app->pane.tree) {
         ShowWindow(app->pane.tree, app->pane.shown ? SW_SHOWNA : SW_HIDE);
         if (app->pane.shown) {
-            MoveWindow(app->pane.tree, 0, area.top, app->pane.width, area.bottom - area.top, TRUE);
+            PlacePane(app->pane.tree, 0, area.top, app->pane.width, area.bottom - area.top);
             left = app->pane.width + SPLITTER_WIDTH;
         }
     }
@@ -375,16 +392,16 @@ void LayoutFrame(ViewerApp* app) {
     int w = area.right - left - barW, h = area.bottom - barH - top;
     if (w < 0) w = 0;
     if (h < 0) h = 0;
-    if (app->header.bar) MoveWindow(app->header.bar, left, area.top, w, top - area.top, TRUE);
-    if (v.display) MoveWindow(v.display, left, top, w, h, TRUE);
-    if (v.horzScroll) MoveWindow(v.horzScroll, left, top + h, w, barH, TRUE);
-    if (v.vertScroll) MoveWindow(v.vertScroll, left + w, top, barW, h, TRUE);
+    if (app->header.bar) PlacePane(app->header.bar, left, area.top, w, top - area.top);
+    if (v.display) PlacePane(v.display, left, top, w, h);
+    if (v.horzScroll) PlacePane(v.horzScroll, left, top + h, w, barH);
+    if (v.vertScroll) PlacePane(v.vertScroll, left + w, top, barW, h);
     // A folder without files of its own shows what it holds in place of the list.
     bool note = app->pane.noteShown && app->pane.note && !app->find.active;
     for (HWND window : {v.display, v.horzScroll, v.vertScroll})
         if (window) ShowWindow(window, note ? SW_HIDE : SW_SHOWNA);
     if (app->pane.note) {
-        MoveWindow(app->pane.note, left, top + h / 3, area.right - left, h / 3, TRUE);
+        PlacePane(app->pane.note, left, top + h / 3, area.right - left, h / 3);
         ShowWindow(app->pane.note, note ? SW_SHOWNA : SW_HIDE);
     }
     if (v.open) {
