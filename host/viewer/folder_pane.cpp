@@ -122,6 +122,29 @@ std::string ItemText(const ViewerApp* app, const TreeNode& node, bool part) {
     return CutText(part ? PartLabel(app, node) : NodeText(app, node), LABEL_MAX);
 }
 
+void NoteChangedRow(FolderPane& p, HTREEITEM item) {
+    if (p.holding && !p.held.whole) p.held.rows.push_back(item);
+}
+
+// While the tree's drawing is held, a new item moves the rows from it on. Of
+// the items added at the end of a parent's list, the first is enough; an item
+// put in before (a part) counts on its own. The parent's row may get a button.
+void NoteNewItem(FolderPane& p, HTREEITEM parent, HTREEITEM after, HTREEITEM item) {
+    if (!p.holding || p.held.whole || !item) return;
+    bool known = std::find(p.held.parents.begin(), p.held.parents.end(), parent) != p.held.parents.end();
+    if (known && after == TVI_LAST) return;
+    if (!known) {
+        p.held.parents.push_back(parent);
+        NoteChangedRow(p, parent);
+    }
+    p.held.firstNew.push_back(item);
+}
+
+// Expanding, sorting and relabelling every item change the whole tree.
+void NoteWholeTree(FolderPane& p) {
+    if (p.holding) p.held.whole = true;
+}
+
 HTREEITEM InsertItem(ViewerApp* app, HTREEITEM parent, HTREEITEM after, TreeNode node, bool part) {
     std::string text = ItemText(app, node, part);
     TVINSERTSTRUCTA ins = {};
@@ -132,7 +155,9 @@ HTREEITEM InsertItem(ViewerApp* app, HTREEITEM parent, HTREEITEM after, TreeNode
     ins.item.cChildren = HasChildren(app, node, part) ? 1 : 0;
     ins.item.lParam = (LPARAM)app->pane.nodes.size() | (part ? (LPARAM)PART_ITEM : 0);
     app->pane.nodes.push_back(node);
-    return (HTREEITEM)SendMessageA(app->pane.tree, TVM_INSERTITEMA, 0, (LPARAM)&ins);
+    HTREEITEM item = (HTREEITEM)SendMessageA(app->pane.tree, TVM_INSERTITEMA, 0, (LPARAM)&ins);
+    NoteNewItem(app->pane, parent, after, item);
+    return item;
 }
 
 void SetItem(ViewerApp* app, HTREEITEM item, const std::string& text, bool children) {
@@ -142,6 +167,7 @@ void SetItem(ViewerApp* app, HTREEITEM item, const std::string& text, bool child
     it.pszText = (char*)text.c_str();
     it.cChildren = children ? 1 : 0;
     SendMessageA(app->pane.tree, TVM_SETITEMA, 0, (LPARAM)&it);
+    NoteChangedRow(app->pane, item);
 }
 
 // Brings a folder's label and button to what the kit holds now: only when its
@@ -198,11 +224,63 @@ bool HoldTree(ViewerApp* app) {
     if (!IsWindowVisible(tree)) return false;
     DefWindowProcA(tree, WM_SETREDRAW, FALSE, 0);
     app->pane.drawBehind = true;
+    app->pane.holding = true;
     return true;
 }
 
 void ReleaseTree(ViewerApp* app, bool held) {
-    if (held) DefWindowProcA(app->pane.tree, WM_SETREDRAW, TRUE, 0);
+    if (!held) return;
+    app->pane.holding = false;
+    DefWindowProcA(app->pane.tree, WM_SETREDRAW, TRUE, 0);
+}
+
+// The rectangle of an item's row; false when the item is not in the tree's
+// list of shown rows (its parent closed).
+bool ItemRow(HWND tree, HTREEITEM item, RECT* r) {
+    memcpy(r, &item, sizeof item);
+    return SendMessageA(tree, TVM_GETITEMRECT, FALSE, (LPARAM)r) != 0;
+}
+
+// Has the tree's frame (its scroll bars) drawn again, but not its rows.
+void InvalidateTreeFrame(HWND tree) {
+    RECT window, client;
+    GetWindowRect(tree, &window);
+    GetClientRect(tree, &client);
+    POINT origin = {0, 0};
+    ClientToScreen(tree, &origin);
+    OffsetRect(&window, -origin.x, -origin.y);
+    HRGN frame = CreateRectRgnIndirect(&window);
+    HRGN inside = CreateRectRgnIndirect(&client);
+    CombineRgn(frame, frame, inside, RGN_DIFF);
+    RedrawWindow(tree, nullptr, frame, RDW_INVALIDATE | RDW_FRAME);
+    DeleteObject(frame);
+    DeleteObject(inside);
+}
+
+// Draws what changed while the tree's drawing was held: its frame, and of its
+// rows only those that changed or moved, unless its top row or its size
+// changed too.
+void DrawHeldChanges(FolderPane& p) {
+    HeldTreeChanges& h = p.held;
+    RECT client;
+    GetClientRect(p.tree, &client);
+    HTREEITEM first = NextItem(p.tree, TVGN_FIRSTVISIBLE, nullptr);
+    if (h.whole || first != h.firstShown || !EqualRect(&client, &h.client)) {
+        RedrawWindow(p.tree, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+    } else {
+        InvalidateTreeFrame(p.tree);
+        RECT r;
+        for (HTREEITEM item : h.rows)
+            if (ItemRow(p.tree, item, &r)) InvalidateRect(p.tree, &r, TRUE);
+        for (HTREEITEM item : h.firstNew) {
+            if (!ItemRow(p.tree, item, &r) || r.top >= client.bottom) continue;
+            RECT below = {client.left, r.top > client.top ? r.top : client.top, client.right, client.bottom};
+            InvalidateRect(p.tree, &below, TRUE);
+        }
+    }
+    h = HeldTreeChanges();
+    h.firstShown = first;
+    h.client = client;
 }
 
 void DrawTreeIfDue(ViewerApp* app, bool now) {
@@ -211,7 +289,7 @@ void DrawTreeIfDue(ViewerApp* app, bool now) {
     if (!p.drawBehind || (!now && tick - p.lastDrawn < TREE_DRAW_INTERVAL_MS)) return;
     p.drawBehind = false;
     p.lastDrawn = tick;
-    RedrawWindow(p.tree, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+    DrawHeldChanges(p);
 }
 
 // The labels on the screen, or of every item.
@@ -305,6 +383,7 @@ void OpenFolder(ViewerApp* app, uint32_t folder) {
     if (folder >= p.folders.size() || p.folders[folder].open || !p.folders[folder].item) return;
     p.folders[folder].open = true;
     p.opened.push_back(folder);
+    NoteWholeTree(p);
     std::vector<uint32_t> children = p.folders[folder].children;
     if (p.sorted) SortByName(app, &children);
     if (!p.revealing) SendMessageA(p.tree, WM_SETREDRAW, FALSE, 0);
@@ -469,6 +548,7 @@ void ResetFolderPane(ViewerApp* app) {
     p.nodes.clear();
     p.folders.clear();
     p.opened.clear();
+    p.held = HeldTreeChanges();
     p.allEntries = nullptr;
     p.sorted = false;
     p.behind = false;
@@ -535,6 +615,7 @@ void SyncFolderPane(ViewerApp* app, bool force) {
     }
     bool last = done && !p.sorted && !p.behind;
     if (last) {
+        NoteWholeTree(p);
         SortOpenFolders(app);
         p.sorted = true;
         RefreshLabels(app, true);

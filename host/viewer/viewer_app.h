@@ -35,6 +35,19 @@ struct FolderTreeItem {
     std::vector<HTREEITEM> parts;    // the "part k of n" items, when n > 1
 };
 
+// What changed in the folder tree while its drawing was held, so that only
+// that is drawn again: the rows whose label or button changed, the rows from
+// each first new item on (the rows below it move down), or everything; and
+// what the tree showed when it was last drawn.
+struct HeldTreeChanges {
+    bool whole = false;
+    std::vector<HTREEITEM> rows;
+    std::vector<HTREEITEM> parents;  // that got new items, each once
+    std::vector<HTREEITEM> firstNew; // the first new item under each of them
+    HTREEITEM firstShown = nullptr;  // the top row at the last drawing
+    RECT client = {};
+};
+
 struct FolderPane {
     HWND tree = nullptr;
     HWND note = nullptr;      // says what a folder without files of its own holds, where its list would be
@@ -49,9 +62,11 @@ struct FolderPane {
     TreeNode current = {NODE_ALL_ENTRIES, 0};
     uint32_t viewDocument = 0;  // the folder document the view shows; 0 for the archive's own
     DWORD lastRefresh = 0;
-    DWORD lastDrawn = 0;        // when the tree was last drawn whole while the archive is read
+    DWORD lastDrawn = 0;        // when the tree was last drawn while the archive is read
     bool behind = false;        // folders the kit has met are not all in the tree yet
     bool drawBehind = false;    // the tree's drawing was held since it was last drawn
+    bool holding = false;       // its drawing is held now
+    HeldTreeChanges held;       // what changed while it was held, to be drawn
     bool sorted = false;        // the tree has been put in order after the read
     bool selecting = false;     // the viewer itself moves the tree's selection
     bool revealing = false;     // folders are being opened down to a node, drawing off all the while
