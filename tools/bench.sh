@@ -17,7 +17,9 @@
 #   3. ./run.sh view with nothing to build: the time until the viewer starts.
 #   4. in the window, the time from a 100,000-entry archive's open to "Archive
 #      read" with its tree, against the scripted read (in folders of 10,000
-#      files, and 100,000 folders of one), and the longest the input waited.
+#      files, and 100,000 folders of one), the longest the input waited, and
+#      how much of the window's time went into drawing it (which the scripted
+#      read, with nothing on the screen, does not do).
 #   ./run.sh bench [RUNS]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -189,8 +191,9 @@ printf "before the viewer starts %.3f s\n" "$v"
 # --- The window row: the viewer shown as a person starts it, reading the
 # archive in its idle time while it answers the input. The viewer reports the
 # milliseconds from the archive's open to the status "Archive read" with its
-# tree complete, and the longest the input waited meanwhile; the reference is
-# the scripted read of the same archive to the same point.
+# tree complete, the longest the input waited meanwhile and the time spent
+# drawing the window; the reference is the scripted read of the same archive
+# to the same point.
 window_read() {
   local err=$work/window.err n=0
   : >"$err"
@@ -199,7 +202,9 @@ window_read() {
   while ! grep -q 'archive read with its tree' "$err" && [ $n -lt 1200 ]; do sleep 0.1; n=$((n + 1)); done
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  grep 'archive read with its tree' "$err" | sed -E 's/.* tree ([0-9.]+) ms.* at most ([0-9.]+) ms.*/\1 \2/'
+  local drawn
+  drawn=$(grep 'drawing the window took' "$err" | sed -E 's/.* took ([0-9.]+) ms.*/\1/')
+  echo "$(grep 'archive read with its tree' "$err" | sed -E 's/.* tree ([0-9.]+) ms.* at most ([0-9.]+) ms.*/\1 \2/') ${drawn:-0}"
 }
 script_read() {
   wine viewer.exe "$1" --timing --tree 2>&1 >/dev/null | grep 'archive read with its tree' |
@@ -213,16 +218,19 @@ with zipfile.ZipFile(sys.argv[1], 'w') as z:
 for archive in "$archives/folders-100000.zip" "$wide"; do
   echo
   echo "== window: $(basename "$archive") read to \"Archive read\" with its tree, against the scripted read, $runs runs"
-  w=() wait_ms=() s=()
+  w=() wait_ms=() s=() drawing=() undrawn=()
   for i in $(seq "$runs"); do
-    read -r ms longest < <(window_read "$(win "$archive")")
-    w+=("$ms") wait_ms+=("$longest")
+    read -r ms longest drawn < <(window_read "$(win "$archive")")
+    w+=("$ms") wait_ms+=("$longest") drawing+=("$drawn") undrawn+=("$(echo "$ms - $drawn" | bc -l)")
     s+=("$(script_read "$(win "$archive")")")
   done
   wm=$(printf '%s\n' "${w[@]}" | median) sm=$(printf '%s\n' "${s[@]}" | median)
-  lm=$(printf '%s\n' "${wait_ms[@]}" | median)
+  lm=$(printf '%s\n' "${wait_ms[@]}" | median) dm=$(printf '%s\n' "${drawing[@]}" | median)
+  um=$(printf '%s\n' "${undrawn[@]}" | median)
   printf "window %.1f ms, scripted %.1f ms, ratio %.2f; the input waited at most %.1f ms\n" "$wm" "$sm" \
     "$(ratio "$wm" "$sm")" "$lm"
+  printf "drawing the window took %.1f ms of it; the window less its drawing %.1f ms, %.2f x the scripted read\n" \
+    "$dm" "$um" "$(ratio "$um" "$sm")"
 done
 INNER
 work=$(mktemp -d)

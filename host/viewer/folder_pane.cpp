@@ -551,6 +551,7 @@ void ResetFolderPane(ViewerApp* app) {
     p.held = HeldTreeChanges();
     p.allEntries = nullptr;
     p.sorted = false;
+    p.labelsBehind = false;
     p.behind = false;
     p.lastRefresh = 0;
     p.current = TreeNode{NODE_ALL_ENTRIES, 0};
@@ -567,12 +568,25 @@ void ResetFolderPane(ViewerApp* app) {
 
 bool FolderPaneBehind(const ViewerApp* app) {
     const FolderPane& p = app->pane;
-    return p.shown && p.tree && (p.behind || (ReadDone(app) && !p.sorted));
+    return p.shown && p.tree && (p.behind || (ReadDone(app) && !p.sorted) || p.labelsBehind);
 }
 
 void SyncFolderPane(ViewerApp* app, bool force) {
     FolderPane& p = app->pane;
     if (!p.shown || !p.tree) return;
+    // Once sorted at the end of the read, every label is brought up to date
+    // with the next refresh (each of the two takes tens of milliseconds for
+    // 100,000 folders: apart, the input waits for one at a time).
+    if (p.labelsBehind) {
+        bool held = HoldTree(app);
+        NoteWholeTree(p);
+        RefreshLabels(app, true);
+        p.labelsBehind = false;
+        ReleaseTree(app, held);
+        DrawTreeIfDue(app, true);
+        UpdateNote(app);
+        return;
+    }
     bool done = ReadDone(app);
     DWORD now = GetTickCount();
     if (!force && !p.behind && !(done && !p.sorted) && now - p.lastRefresh < REFRESH_INTERVAL_MS) {
@@ -618,13 +632,15 @@ void SyncFolderPane(ViewerApp* app, bool force) {
         NoteWholeTree(p);
         SortOpenFolders(app);
         p.sorted = true;
-        RefreshLabels(app, true);
+        if (force) RefreshLabels(app, true);
+        else p.labelsBehind = true;
     } else {
         RefreshLabels(app, false);
     }
     if (batch) InvalidateRect(p.tree, nullptr, FALSE);
     ReleaseTree(app, held);
-    DrawTreeIfDue(app, last || force);
+    // Sorted without its labels brought up to date, it is drawn with them.
+    if (!p.labelsBehind) DrawTreeIfDue(app, force);
     UpdateNote(app);
 }
 

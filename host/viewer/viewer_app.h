@@ -68,6 +68,7 @@ struct FolderPane {
     bool holding = false;       // its drawing is held now
     HeldTreeChanges held;       // what changed while it was held, to be drawn
     bool sorted = false;        // the tree has been put in order after the read
+    bool labelsBehind = false;  // sorted, but not every label brought up to date yet
     bool selecting = false;     // the viewer itself moves the tree's selection
     bool revealing = false;     // folders are being opened down to a node, drawing off all the while
 };
@@ -449,8 +450,13 @@ HWND ShowTextWindow(ViewerApp* app, const std::string& name, const std::string& 
 
 // With --timing, notes on stderr once the milliseconds from the archive's
 // open until it is read with its tree, and, in the window, the longest the
-// input waited meanwhile (negative: not measured).
-void NoteArchiveRead(ViewerApp* app, double longestWaitMs);
+// input waited meanwhile (negative: not measured) and how much of the time
+// went into drawing the window (none in a scripted run).
+struct ReadDrawing {
+    double showMs = 0;   // showing the frame and its first paint
+    double totalMs = 0;  // that, and the paints, status lines and tree drawings while reading
+};
+void NoteArchiveRead(ViewerApp* app, double longestWaitMs, const ReadDrawing* drawing = nullptr);
 // Starts the time of a newly opened archive.
 void StartArchiveTiming(ViewerApp* app);
 

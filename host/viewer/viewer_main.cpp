@@ -82,54 +82,125 @@ double MillisecondsSince(const LARGE_INTEGER& from) {
 bool InputWaiting() { return (HIWORD(GetQueueStatus(QS_INPUT)) & QS_INPUT) != 0; }
 
 // Lets the filter read in small steps for a slice of time, until input
-// arrives, or, while the list is empty, until the first entries are there,
-// and has the engine take what arrived in one message and the tree the
-// folders met: the input is answered at once, and the list and the tree are
-// drawn a few times a second rather than after every step.
-void ReadSlice(ViewerApp* app, bool empty) {
-    HostView& v = app->view;
+// arrives, or, while the list is empty, until the first entries are there;
+// answers the chunks made, for the engine to take in one message.
+uint32_t ProduceSlice(HostView* v, bool empty) {
     LARGE_INTEGER sliceStart, lastInputLook;
     QueryPerformanceCounter(&sliceStart);
     lastInputLook = sliceStart;
     uint32_t made = 0;
     for (;;) {
-        made += ProduceQuietly(&v, SLICE_STEP_CHUNKS);
-        if (!v.producing || (empty && made > 0) || made >= SLICE_CHUNKS || MillisecondsSince(sliceStart) >= READ_SLICE_MS)
+        made += ProduceQuietly(v, SLICE_STEP_CHUNKS);
+        if (!v->producing || (empty && made > 0) || made >= SLICE_CHUNKS || MillisecondsSince(sliceStart) >= READ_SLICE_MS)
             break;
         if (MillisecondsSince(lastInputLook) >= INPUT_LOOK_MS) {
             QueryPerformanceCounter(&lastInputLook);
             if (InputWaiting()) break;
         }
     }
-    TellEngine(&v, made);
-    SyncFolderPane(app);
-    RestoreFolder(app);
+    return made;
 }
 
 bool ListEmpty(ViewerApp* app) { return SendMessageA(EngineListBox(app), LB_GETCOUNT, 0, 0) <= 0; }
+
+// The archive is read in idle time, one step between two looks at the input,
+// so that keys and clicks are answered within a step: a slice of the
+// filter's reading; the engine's listing of what it made; the folder tree's
+// taking in the folders met; the status line and the scroll bars (a few times
+// a second, and at once for the first entries and when the read ends); the
+// tree's drawing.
+enum class ReadStep { PRODUCE, LIST, TREE, STATUS, DRAW_TREE };
+
+struct Reading {
+    ReadStep step = ReadStep::PRODUCE;
+    uint32_t made = 0;    // chunks made by the last slice
+    bool empty = false;   // the list was empty before it
+    DWORD lastShown = 0;  // when the status line was last brought up to date
+    // With --timing: the milliseconds spent drawing while the archive is
+    // read (showing the frame, the paints, the status line, the tree).
+    ReadDrawing drawing;
+};
+
+// Adds the milliseconds since from to *total.
+void AddTime(double* total, const LARGE_INTEGER& from) { *total += MillisecondsSince(from); }
+
+void ReadStepOnce(ViewerApp* app, Reading* r) {
+    HostView& v = app->view;
+    switch (r->step) {
+    case ReadStep::PRODUCE:
+        r->empty = ListEmpty(app);
+        r->made = ProduceSlice(&v, r->empty);
+        r->step = ReadStep::LIST;
+        // The first entries are shown as soon as they are there.
+        if (!r->empty) break;
+        // Fall through.
+    case ReadStep::LIST:
+        TellEngine(&v, r->made);
+        r->made = 0;
+        r->step = ReadStep::TREE;
+        break;
+    case ReadStep::TREE:
+        SyncFolderPane(app);
+        RestoreFolder(app);
+        r->step = ReadStep::STATUS;
+        break;
+    case ReadStep::STATUS: {
+        DWORD now = GetTickCount();
+        if (r->empty || !ProductionPending(&v) || now - r->lastShown >= SHOW_INTERVAL_MS) {
+            LARGE_INTEGER start;
+            QueryPerformanceCounter(&start);
+            r->lastShown = now;
+            UpdateStatus(app);
+            DrawScrollBars(&v);
+            AddTime(&r->drawing.totalMs, start);
+        }
+        r->step = ReadStep::DRAW_TREE;
+        break;
+    }
+    case ReadStep::DRAW_TREE:
+        // While the queue never runs dry, the tree's paint would wait for
+        // the end of the read.
+        if (app->pane.shown) {
+            LARGE_INTEGER start;
+            QueryPerformanceCounter(&start);
+            UpdateWindow(app->pane.tree);
+            AddTime(&r->drawing.totalMs, start);
+        }
+        r->step = ReadStep::PRODUCE;
+        break;
+    }
+}
+
+bool StillReading(ViewerApp* app) { return ProductionPending(&app->view) || FolderPaneBehind(app); }
 
 // Shows the frame. The first slice of reading comes before, so that the window
 // is drawn once with the first entries rather than empty and again a moment
 // later (its themed scroll bars and status line take milliseconds to draw).
 // Answers whether the archive was being read.
-bool ShowFrame(ViewerApp* app, int show) {
-    bool reading = ProductionPending(&app->view) || FolderPaneBehind(app);
+bool ShowFrame(ViewerApp* app, int show, Reading* r) {
+    bool reading = StillReading(app);
     if (reading) {
-        ReadSlice(app, ListEmpty(app));
+        while (r->step != ReadStep::STATUS) ReadStepOnce(app, r);
         UpdateStatus(app);
+        r->lastShown = GetTickCount();
+        r->step = ReadStep::PRODUCE;
     }
+    LARGE_INTEGER start;
+    QueryPerformanceCounter(&start);
     ShowWindow(app->view.frame, show);
     UpdateWindow(app->view.frame);
+    AddTime(&r->drawing.showMs, start);
+    r->drawing.totalMs = r->drawing.showMs;
     return reading;
 }
 
 int RunInteractive(ViewerApp* app, int show) {
     // While the archive is read: the longest time between two looks at the input.
     double longestWait = 0;
-    bool wasReading = ShowFrame(app, show);
+    Reading reading;
+    bool wasReading = ShowFrame(app, show, &reading);
     LARGE_INTEGER lastLook;
     QueryPerformanceCounter(&lastLook);
-    DWORD lastShown = GetTickCount();
     for (;;) {
         if (app->view.timing) {
             LARGE_INTEGER now;
@@ -144,29 +215,23 @@ int RunInteractive(ViewerApp* app, int show) {
             if (m.message == WM_QUIT) return (int)m.wParam;
             if (PreTranslate(app, &m)) continue;
             TranslateMessage(&m);
+            bool paint = wasReading && m.message == WM_PAINT;
+            LARGE_INTEGER start;
+            if (paint) QueryPerformanceCounter(&start);
             DispatchMessageW(&m);
+            if (paint) AddTime(&reading.drawing.totalMs, start);
         }
-        HostView& v = app->view;
-        // The folder tree may still be taking in the last folders read.
-        if (ProductionPending(&v) || FolderPaneBehind(app)) {
-            // The first entries are shown as soon as they are there.
-            bool empty = ListEmpty(app);
-            ReadSlice(app, empty);
-            DWORD now = GetTickCount();
-            if (empty || !ProductionPending(&v) || now - lastShown >= SHOW_INTERVAL_MS) {
-                lastShown = now;
-                UpdateStatus(app);
-                DrawScrollBars(&v);
-            }
-            // While the queue never runs dry, the tree's paint would wait for
-            // the end of the read.
-            if (app->pane.shown) UpdateWindow(app->pane.tree);
+        // The folder tree may still be taking in the last folders read, and
+        // a step begun is taken to its end.
+        if (StillReading(app) || reading.step != ReadStep::PRODUCE) {
+            ReadStepOnce(app, &reading);
             wasReading = true;
             continue;
         }
-        if (wasReading) NoteArchiveRead(app, longestWait);
+        if (wasReading) NoteArchiveRead(app, longestWait, &reading.drawing);
         wasReading = false;
         longestWait = 0;
+        reading.drawing = ReadDrawing();
         WaitMessage();
     }
 }
@@ -181,7 +246,7 @@ void StartArchiveTiming(ViewerApp* app) {
     app->readNoted = false;
 }
 
-void NoteArchiveRead(ViewerApp* app, double longestWaitMs) {
+void NoteArchiveRead(ViewerApp* app, double longestWaitMs, const ReadDrawing* drawing) {
     if (!app->view.timing || app->readNoted) return;
     app->readNoted = true;
     LARGE_INTEGER now;
@@ -192,6 +257,10 @@ void NoteArchiveRead(ViewerApp* app, double longestWaitMs) {
     if (longestWaitMs >= 0 && n > 0 && (size_t)n < sizeof line)
         snprintf(line + n, sizeof line - (size_t)n, "; the input waited at most %.1f ms meanwhile", longestWaitMs);
     WriteStderr(std::string(line) + "\n");
+    if (!drawing) return;
+    snprintf(line, sizeof line, "timing: drawing the window took %.1f ms of it, showing it first %.1f ms\n",
+             drawing->totalMs, drawing->showMs);
+    WriteStderr(line);
 }
 
 void Report(ViewerApp* app, const std::string& text, UINT icon) {
