@@ -194,14 +194,19 @@ uint64_t GzipIndexStartFor(GzipIndex* index, uint64_t offset) {
     return PointFor(index, offset).out;
 }
 
-void GzipCursorInit(GzipCursor* c, GzipIndex* index) {
-    c->index = index;
+// A cursor with no inflate state and no pass under way.
+static void ClearPass(GzipCursor* c) {
     memset(&c->z, 0, sizeof c->z);
     c->ready = false;
     c->live = false;
     c->inHeader = false;
     c->ended = false;
     c->failed = false;
+}
+
+void GzipCursorInit(GzipCursor* c, GzipIndex* index) {
+    c->index = index;
+    ClearPass(c);
     c->out = 0;
     c->in = 0;
     c->nextPoint = 0;
@@ -211,12 +216,7 @@ void GzipCursorInit(GzipCursor* c, GzipIndex* index) {
 
 void GzipCursorEnd(GzipCursor* c) {
     if (c->ready) inflateEnd(&c->z);
-    memset(&c->z, 0, sizeof c->z);
-    c->ready = false;
-    c->live = false;
-    c->inHeader = false;
-    c->ended = false;
-    c->failed = false;
+    ClearPass(c);
 }
 
 uint32_t GzipCursorRead(GzipCursor* c, uint64_t offset, void* dest, uint32_t n) {
