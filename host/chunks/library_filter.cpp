@@ -98,8 +98,6 @@ struct AheadTarget {
     LibraryJob* job;
 };
 
-bool Abandoned(AheadQueue* a) { return AheadAbandoned(a); }
-
 bool AheadWrite(void* context, const void* data, uint32_t length) {
     AheadTarget* t = (AheadTarget*)context;
     AheadQueue* a = t->ahead;
@@ -107,10 +105,10 @@ bool AheadWrite(void* context, const void* data, uint32_t length) {
     ExtractSink recording = RecordingSink(&t->job->recording);
     recording.write(recording.context, data, length);
     if (t->job->streamed) WakeAllConditionVariable(&a->changed);
-    while (t->job->streamed && t->job->recording.data.size() >= STREAM_WINDOW && !Abandoned(a))
+    while (t->job->streamed && t->job->recording.data.size() >= STREAM_WINDOW && !AheadAbandoned(a))
         SleepConditionVariableCS(&a->changed, &a->lock, INFINITE);
     LeaveCriticalSection(&a->lock);
-    return !Abandoned(a);
+    return !AheadAbandoned(a);
 }
 
 // Records into the job under the lock; the caller, waiting for what a
@@ -126,7 +124,7 @@ void RecordLocked(void* context, Record record) {
 
 bool AheadSkip(void* context, uint64_t length) {
     RecordLocked(context, [&](ExtractRecording* r) { RecordingSink(r).skip(r, length); });
-    return !Abandoned(((AheadTarget*)context)->ahead);
+    return !AheadAbandoned(((AheadTarget*)context)->ahead);
 }
 
 void AheadTime(void* context, const EntryTime& time) {
@@ -139,7 +137,7 @@ void AheadReason(void* context, const char* reason) {
 
 bool AheadReport(void* context, uint32_t percent) {
     RecordLocked(context, [&](ExtractRecording* r) { RecordingProgress(r).report(r, percent); });
-    return Abandoned(((AheadTarget*)context)->ahead);
+    return AheadAbandoned(((AheadTarget*)context)->ahead);
 }
 
 AheadJob* MakeJob() { return new LibraryJob; }

@@ -622,25 +622,32 @@ bool LibraryListingSeekable(const LibraryListing* l) {
            !l->status.encrypted && l->status.unreadable == 0;
 }
 
+// Where header number h begins in the decompressed data; *at is left as it
+// is when the listing noted no such header.
+static bool HeaderOffset(const LibraryListing* l, int64_t h, uint64_t* at) {
+    if (h < 0 || (uint64_t)h >= l->headerAt.size()) return false;
+    *at = l->headerAt[(size_t)h];
+    return true;
+}
+
 bool LibraryJumpPays(const LibraryListing* l, GzipIndex* index, const LibraryExtractor* x, const LibraryRecord& record) {
-    const int64_t target = record.dataHeader;
-    if (!x->cursor || target < 0 || (uint64_t)target >= l->headerAt.size()) return false;
-    const uint64_t to = l->headerAt[(size_t)target];
+    uint64_t to;
+    if (!x->cursor || !HeaderOffset(l, record.dataHeader, &to)) return false;
     // Else a pass from the start: one begun at the header costs no more, and
     // records points on its way for the next.
     if (!LibraryExtractReadsOn(x, record)) return to > LIBRARY_JUMP_MARGIN;
     // Reading on reads every header on the way, so it decompresses (nearly)
     // everything up to the entry's.
-    int64_t h = x->reader.header;
-    uint64_t at = h >= 0 && (uint64_t)h < l->headerAt.size() ? l->headerAt[(size_t)h] : 0;
+    uint64_t at = 0;
+    HeaderOffset(l, x->reader.header, &at);
     return GzipIndexStartFor(index, to) > at + LIBRARY_JUMP_MARGIN;
 }
 
 bool LibraryExtractorJump(LibraryExtractor* x, const LibraryListing* l, const LibraryRecord& record) {
     LibraryExtractorClose(x);
-    const int64_t target = record.dataHeader;
-    if (!x->cursor || target < 0 || (uint64_t)target >= l->headerAt.size()) return false;
-    if (!LibraryReaderOpenTarAt(&x->reader, GzipCursorSource(x->cursor), l->headerAt[(size_t)target], target)) {
+    uint64_t at;
+    if (!x->cursor || !HeaderOffset(l, record.dataHeader, &at)) return false;
+    if (!LibraryReaderOpenTarAt(&x->reader, GzipCursorSource(x->cursor), at, record.dataHeader)) {
         LibraryReaderClose(&x->reader);
         return false;
     }
