@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "host/viewer/elapsed.h"
 #include "vovav/protocol.h"
 
 namespace {
@@ -114,12 +115,8 @@ uint16_t SectionFlags(const HostView* view) {
 
 // A line on stderr with the milliseconds since a moment.
 void TimingNote(const char* format, const LARGE_INTEGER& since) {
-    LARGE_INTEGER now, frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
     char line[128] = "timing: ";
-    snprintf(line + 8, sizeof line - 8, format,
-             1000.0 * (double)(now.QuadPart - since.QuadPart) / (double)frequency.QuadPart);
+    snprintf(line + 8, sizeof line - 8, format, MillisecondsSince(since));
     DWORD written;
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, (DWORD)strlen(line), &written, nullptr);
 }

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "host/viewer/elapsed.h"
 #include "host/viewer/resource_ids.h"
 #include "host/viewer/viewer_app.h"
 #include "host/viewer/viewer_script.h"
@@ -66,18 +67,6 @@ enum : DWORD { INPUT_LOOK_MS = 2 };
 // are drawn again at most this often, and once more when the read ends: each
 // costs milliseconds to draw, as much as a slice of reading.
 enum : DWORD { SHOW_INTERVAL_MS = 200 };
-
-double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return 1000.0 * (double)(to.QuadPart - from.QuadPart) / (double)frequency.QuadPart;
-}
-
-double MillisecondsSince(const LARGE_INTEGER& from) {
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return Milliseconds(from, now);
-}
 
 bool InputWaiting() { return (HIWORD(GetQueueStatus(QS_INPUT)) & QS_INPUT) != 0; }
 
