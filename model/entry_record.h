@@ -12,11 +12,6 @@
 
 enum : uint32_t {
     CHUNK_SIZE = 4096,
-    CHUNK_ROW_SIZE = 40,
-    CHUNK_ROW_FLAGS = 0x08,
-    CHUNK_ROW_FIRST = 0x0C,
-    CHUNK_ROW_LAST = 0x0E,
-    CHUNK_ROW_LISTABLE = 0x08,  // row flag bit 3
     FIELD_HEADER_SIZE = 4,
     FIELD_BUFFER_SIZE = 1280,
 };

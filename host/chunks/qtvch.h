@@ -14,7 +14,7 @@ enum : uint32_t {
     KIT_SECTION_ARCHIVE = SECTION_ARCHIVE,
     KIT_SECTION_COMPLETE = SECTION_FLAG_COMPLETE,
     KIT_SECTION_END = SECTION_FLAG_END,
-    KIT_ROW_LISTABLE = 8,         // row flag bit 3
+    KIT_ROW_LISTABLE = CHUNK_ROW_LISTABLE,
 };
 
 // A document holds sections; its handle is the filter handle the engine passes back.

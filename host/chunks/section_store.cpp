@@ -15,8 +15,6 @@
 namespace {
 
 enum : uint32_t {
-    ROW_SIZE = 40,
-    CHUNK_BYTES = 4096,
     FIRST_TABLE_ROWS = 256,
 };
 
@@ -97,7 +95,7 @@ bool EnsureRow(Section* s) {
     uint32_t needed = (uint32_t)s->chunks.size() + 1;
     if (needed <= s->tableRows) return true;
     uint32_t rows = s->tableRows * 2;
-    HGLOBAL grown = GlobalReAlloc(s->table, (SIZE_T)rows * ROW_SIZE, GMEM_MOVEABLE | GMEM_ZEROINIT);
+    HGLOBAL grown = GlobalReAlloc(s->table, (SIZE_T)rows * CHUNK_ROW_SIZE, GMEM_MOVEABLE | GMEM_ZEROINIT);
     if (!grown) return false;
     s->table = grown;
     s->tableRows = rows;
@@ -108,11 +106,11 @@ bool PublishChunk(Section* s, const PendingChunk& p) {
     if (!EnsureRow(s)) return false;
     uint8_t* table = (uint8_t*)GlobalLock(s->table);
     if (!table) return false;
-    uint8_t* row = table + s->chunks.size() * ROW_SIZE;
-    memset(row, 0, ROW_SIZE);
-    row[0x08] = p.flags;
-    WriteU16(row + 0x0C, (uint16_t)p.first);
-    WriteU16(row + 0x0E, (uint16_t)p.last);
+    uint8_t* row = table + s->chunks.size() * CHUNK_ROW_SIZE;
+    memset(row, 0, CHUNK_ROW_SIZE);
+    row[CHUNK_ROW_FLAGS] = p.flags;
+    WriteU16(row + CHUNK_ROW_FIRST, (uint16_t)p.first);
+    WriteU16(row + CHUNK_ROW_LAST, (uint16_t)p.last);
     GlobalUnlock(s->table);
     if (p.first <= p.last) {
         if (!s->spans.empty() && p.first <= s->spans.back().last) s->spansInOrder = false;
@@ -124,7 +122,7 @@ bool PublishChunk(Section* s, const PendingChunk& p) {
 
 // The record of an entry in the chunk of a row; 0 when the row does not hold it.
 uint32_t RecordInRow(const Section* s, const uint8_t* table, size_t row, int16_t entry, uint8_t* out, uint32_t size) {
-    const uint8_t* r = table + row * ROW_SIZE;
+    const uint8_t* r = table + row * CHUNK_ROW_SIZE;
     int16_t first = (int16_t)(r[0x0C] | (r[0x0D] << 8)), last = (int16_t)(r[0x0E] | (r[0x0F] << 8));
     if (entry < first || entry > last) return 0;
     const uint8_t* chunk = (const uint8_t*)GlobalLock(s->chunks[row]);
@@ -215,7 +213,7 @@ int32_t __cdecl CHKitAddSection(uint32_t filter, uint32_t number, uint32_t type)
     if (!d || FindSection(filter, number)) return -1;
     Section* s = new Section();
     s->number = number & 0xFFFF;
-    s->table = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (SIZE_T)FIRST_TABLE_ROWS * ROW_SIZE);
+    s->table = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (SIZE_T)FIRST_TABLE_ROWS * CHUNK_ROW_SIZE);
     if (!s->table) {
         delete s;
         return -1;
@@ -233,10 +231,10 @@ int32_t __cdecl CHKitAppendChunk(uint32_t filter, uint32_t section, const uint8_
                                  int32_t lastEntry, uint32_t rowFlags) {
     Section* s = FindSection(filter, section);
     if (!s) return -1;
-    HGLOBAL chunk = GlobalAlloc(GMEM_MOVEABLE, CHUNK_BYTES);
+    HGLOBAL chunk = GlobalAlloc(GMEM_MOVEABLE, KIT_CHUNK_SIZE);
     if (!chunk) return -1;
     void* p = GlobalLock(chunk);
-    memcpy(p, bytes, CHUNK_BYTES);
+    memcpy(p, bytes, KIT_CHUNK_SIZE);
     GlobalUnlock(chunk);
     PendingChunk pc = {chunk, (int16_t)firstEntry, (int16_t)lastEntry, (uint8_t)rowFlags};
     s->pending.push_back(pc);
@@ -250,7 +248,7 @@ void __cdecl CHKitSetRowFlags(uint32_t filter, uint32_t section, uint32_t chunk,
     if (chunk < s->chunks.size()) {
         uint8_t* table = (uint8_t*)GlobalLock(s->table);
         if (!table) return;
-        table[chunk * ROW_SIZE + 0x08] = (uint8_t)flags;
+        table[chunk * CHUNK_ROW_SIZE + 0x08] = (uint8_t)flags;
         GlobalUnlock(s->table);
     } else if (chunk - s->chunks.size() < s->pending.size()) {
         s->pending[chunk - s->chunks.size()].flags = (uint8_t)flags;

@@ -9,8 +9,6 @@
 namespace {
 
 enum : uint32_t { FIELD_HEAD = 4, FIELD_LENGTH_AT = 2, OFFSET_BYTES = 2 };
-// The row flag that lets a chunk's entries be listed.
-enum : uint8_t { ROW_LISTABLE = 0x08 };
 
 int16_t ReadI16(const uint8_t* p) { return (int16_t)(uint16_t)(p[0] | (p[1] << 8)); }
 uint32_t ReadOffset(const uint8_t* p) { return (uint32_t)(p[0] | (p[1] << 8)); }
@@ -35,8 +33,8 @@ bool RawField(const uint8_t* record, uint32_t length, uint8_t tag, const uint8_t
 
 int32_t ChunkRowOf(const uint8_t* table, uint32_t rows, int16_t entry, int16_t* first, int16_t* last) {
     for (uint32_t row = 0; row < rows; row++) {
-        const uint8_t* r = table + row * KIT_ROW_SIZE;
-        int16_t a = ReadI16(r + KIT_ROW_FIRST), b = ReadI16(r + KIT_ROW_LAST);
+        const uint8_t* r = table + row * CHUNK_ROW_SIZE;
+        int16_t a = ReadI16(r + CHUNK_ROW_FIRST), b = ReadI16(r + CHUNK_ROW_LAST);
         if (a <= entry && entry <= b) {
             *first = a;
             *last = b;
@@ -50,9 +48,9 @@ std::vector<int16_t> ListableEntriesInOrder(const uint8_t* table, uint32_t rows)
     std::vector<int16_t> entries;
     bool ascending = true;
     for (uint32_t row = 0; row < rows; row++) {
-        const uint8_t* r = table + row * KIT_ROW_SIZE;
-        if (!(r[KIT_ROW_FLAGS] & ROW_LISTABLE)) continue;
-        int16_t first = ReadI16(r + KIT_ROW_FIRST), last = ReadI16(r + KIT_ROW_LAST);
+        const uint8_t* r = table + row * CHUNK_ROW_SIZE;
+        if (!(r[CHUNK_ROW_FLAGS] & CHUNK_ROW_LISTABLE)) continue;
+        int16_t first = ReadI16(r + CHUNK_ROW_FIRST), last = ReadI16(r + CHUNK_ROW_LAST);
         if (first > last) continue;
         if (!entries.empty() && first <= entries.back()) ascending = false;
         for (int32_t e = first; e <= last; e++) entries.push_back((int16_t)e);

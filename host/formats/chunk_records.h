@@ -8,7 +8,7 @@
 
 #include <vector>
 
-enum : uint32_t { KIT_ROW_SIZE = 40, KIT_ROW_FLAGS = 0x08, KIT_ROW_FIRST = 0x0C, KIT_ROW_LAST = 0x0E };
+#include "vovav/protocol.h"
 
 // The row of the chunk table (rows of 40 bytes) whose entries include entry;
 // -1 when none does.

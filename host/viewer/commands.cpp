@@ -223,7 +223,7 @@ std::vector<int16_t> LineEntries(ViewerApp* app, HWND list, int count) {
     uint32_t rows = CHTotalChunks(h->sectionNumber, h->filterHandle);
     const uint8_t* bytes = table ? (const uint8_t*)GlobalLock(table) : nullptr;
     if (!bytes) return entries;
-    if ((SIZE_T)rows * KIT_ROW_SIZE <= GlobalSize(table)) entries = ListableEntriesInOrder(bytes, rows);
+    if ((SIZE_T)rows * CHUNK_ROW_SIZE <= GlobalSize(table)) entries = ListableEntriesInOrder(bytes, rows);
     GlobalUnlock(table);
     auto lineEntry = [&](int line) { return (int16_t)SendMessageA(list, LB_GETITEMDATA, (WPARAM)line, 0); };
     if (entries.size() != (size_t)count || lineEntry(0) != entries.front() || lineEntry(count - 1) != entries.back())

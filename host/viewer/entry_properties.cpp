@@ -45,7 +45,7 @@ bool ReadEntryDetails(const ViewerApp* app, int16_t entry, EntryDetails* out) {
     const uint8_t* table = tableHandle ? (const uint8_t*)GlobalLock(tableHandle) : nullptr;
     if (!table) return false;
     uint32_t rows = CHTotalChunks(0, filter);
-    if (rows > GlobalSize(tableHandle) / KIT_ROW_SIZE) rows = (uint32_t)(GlobalSize(tableHandle) / KIT_ROW_SIZE);
+    if (rows > GlobalSize(tableHandle) / CHUNK_ROW_SIZE) rows = (uint32_t)(GlobalSize(tableHandle) / CHUNK_ROW_SIZE);
     int16_t first = 0, last = -1;
     int32_t row = ChunkRowOf(table, rows, entry, &first, &last);
     GlobalUnlock(tableHandle);

@@ -155,6 +155,15 @@ VOVAV_CONSTANTS(uint16_t) {
     FILETYPE_OLESTORAGE = 1805,   // HostHeader.fileType: the entries are OLE storages
 };
 
+// A row of the chunk table, one per chunk in chunk-number order.
+VOVAV_CONSTANTS(uint32_t) {
+    CHUNK_ROW_SIZE = 40,
+    CHUNK_ROW_FLAGS = 0x08,  // u8: CHUNK_ROW_ flag bits
+    CHUNK_ROW_FIRST = 0x0C,  // i16: the chunk's first entry number
+    CHUNK_ROW_LAST = 0x0E,   // i16: its last; the chunk holds none when first > last
+    CHUNK_ROW_LISTABLE = 0x08,  // flag bit 3: the chunk's entries may be listed
+};
+
 // The section information block that CHLockSectionInfo lends.
 VOVAV_CONSTANTS(uint32_t) {
     SECTION_INFO_SIZE = 120,

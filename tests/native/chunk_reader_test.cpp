@@ -64,14 +64,14 @@ TEST(KitChunkReader, ListableEntriesInNumberOrder) {
         {{{32766, 32767, 8}, {-32768, -32768, 8}}, {-32768, 32766, 32767}},
     };
     for (const auto& c : cases) {
-        std::vector<uint8_t> table(c.rows.size() * KIT_ROW_SIZE + 1, 0);
+        std::vector<uint8_t> table(c.rows.size() * CHUNK_ROW_SIZE + 1, 0);
         for (size_t i = 0; i < c.rows.size(); i++) {
-            uint8_t* r = table.data() + i * KIT_ROW_SIZE;
-            r[KIT_ROW_FLAGS] = c.rows[i].flags;
-            r[KIT_ROW_FIRST] = (uint8_t)c.rows[i].first;
-            r[KIT_ROW_FIRST + 1] = (uint8_t)((uint16_t)c.rows[i].first >> 8);
-            r[KIT_ROW_LAST] = (uint8_t)c.rows[i].last;
-            r[KIT_ROW_LAST + 1] = (uint8_t)((uint16_t)c.rows[i].last >> 8);
+            uint8_t* r = table.data() + i * CHUNK_ROW_SIZE;
+            r[CHUNK_ROW_FLAGS] = c.rows[i].flags;
+            r[CHUNK_ROW_FIRST] = (uint8_t)c.rows[i].first;
+            r[CHUNK_ROW_FIRST + 1] = (uint8_t)((uint16_t)c.rows[i].first >> 8);
+            r[CHUNK_ROW_LAST] = (uint8_t)c.rows[i].last;
+            r[CHUNK_ROW_LAST + 1] = (uint8_t)((uint16_t)c.rows[i].last >> 8);
         }
         EXPECT_EQ(c.entries, ListableEntriesInOrder(table.data(), (uint32_t)c.rows.size()));
     }

@@ -9,9 +9,6 @@
 namespace {
 
 enum : uint32_t {
-    ROW_SIZE = 40,
-    ROW_FIRST = 0x0C,
-    ROW_LAST = 0x0E,
     CHUNK_BYTES = 4096,
 };
 
@@ -42,7 +39,7 @@ int LastListedEntry(uint32_t filter) {
     if (rows == 0) return -1;
     HGLOBAL table = ChunkTableOf(filter);
     const uint8_t* t = (const uint8_t*)GlobalLock(table);
-    int last = (int16_t)LittleU16(t + (rows - 1) * ROW_SIZE + ROW_LAST);
+    int last = (int16_t)LittleU16(t + (rows - 1) * CHUNK_ROW_SIZE + CHUNK_ROW_LAST);
     GlobalUnlock(table);
     return last;
 }
@@ -53,8 +50,8 @@ std::map<int16_t, EntryFieldMap> SectionEntries(uint32_t filter) {
     uint32_t rows = CHTotalChunks(0, filter) & 0xFFFF;
     const uint8_t* table = (const uint8_t*)GlobalLock(tableHandle);
     for (uint32_t r = 0; r < rows; r++) {
-        int16_t first = (int16_t)LittleU16(table + r * ROW_SIZE + ROW_FIRST);
-        int16_t last = (int16_t)LittleU16(table + r * ROW_SIZE + ROW_LAST);
+        int16_t first = (int16_t)LittleU16(table + r * CHUNK_ROW_SIZE + CHUNK_ROW_FIRST);
+        int16_t last = (int16_t)LittleU16(table + r * CHUNK_ROW_SIZE + CHUNK_ROW_LAST);
         HGLOBAL chunkHandle = (HGLOBAL)CHGetChunk(0, r, filter);
         const uint8_t* chunk = (const uint8_t*)GlobalLock(chunkHandle);
         for (int entry = first; entry <= last; entry++) {
