@@ -542,9 +542,11 @@ bool CreateFolderPane(ViewerApp* app) {
 
 void ResetFolderPane(ViewerApp* app) {
     FolderPane& p = app->pane;
-    p.selecting = true;
-    SendMessageA(p.tree, TVM_DELETEITEM, 0, (LPARAM)TVI_ROOT);
-    p.selecting = false;
+    if (p.tree) {
+        p.selecting = true;
+        SendMessageA(p.tree, TVM_DELETEITEM, 0, (LPARAM)TVI_ROOT);
+        p.selecting = false;
+    }
     p.nodes.clear();
     p.folders.clear();
     p.opened.clear();
@@ -557,6 +559,11 @@ void ResetFolderPane(ViewerApp* app) {
     p.current = TreeNode{NODE_ALL_ENTRIES, 0};
     p.shown = CHKitFolderCount(app->archive) > 0;
     p.noteShown = false;
+    // A run that shows no window has no tree: the pane is only what it shows.
+    if (!p.tree) {
+        LayoutFrame(app);
+        return;
+    }
     if (p.shown) {
         p.allEntries = InsertItem(app, TVI_ROOT, TVI_LAST, TreeNode{NODE_ALL_ENTRIES, 0}, false);
         SelectItemQuietly(app, p.current);

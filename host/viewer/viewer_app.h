@@ -139,6 +139,10 @@ struct ViewerApp {
     HWND status = nullptr;       // status bar
     HACCEL accelerators = nullptr;
     bool scripted = false;       // no person watches: never wait for one
+    // A scripted run that never shows its window (ViewerOptions::Unseen):
+    // no status bar, folder tree, column titles or find box are made, each
+    // a few milliseconds of the window system's work that nothing would see.
+    bool unseen = false;
     bool trace = false;          // the engine's notifications go to stderr
     int selectedCount = 0;       // as of the last selection notification
     std::string lastViewedPath;  // of the last DEN_VIEWFILE

@@ -281,6 +281,7 @@ int RunViewer(HINSTANCE instance, int show) {
         return 0;
     }
     app->scripted = options.Scripted();
+    app->unseen = options.Unseen();
     app->trace = options.trace;
     app->view.timing = options.timing;
 

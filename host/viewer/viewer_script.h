@@ -39,6 +39,14 @@ struct ViewerOptions {
         return !screenshot.empty() || list || !printPreview.empty() || !saveAll.empty() || !openName.empty() || tree ||
                !properties.empty() || !enter.empty();
     }
+    // A scripted run whose window is never on the screen and whose actions
+    // ask nothing of the folder tree, the find box, the column titles or the
+    // status line, nor trace the engine's notifications (which tell the
+    // view's size): its frame holds the view and its scroll windows only.
+    bool Unseen() const {
+        return Scripted() && screenshot.empty() && !trace && !tree && !folderGiven && find.empty() && enter.empty() &&
+               drop.empty();
+    }
 };
 
 // false with a message on a bad command line.

@@ -450,14 +450,15 @@ bool CreateViewerWindows(ViewerApp* app, std::string* error) {
         *error = "The viewer window could not be created.";
         return false;
     }
-    app->status = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP | SBARS_TOOLTIPS, 0, 0,
-                                  0, 0, v.frame,
-                                  nullptr, app->instance, nullptr);
+    if (!app->unseen)
+        app->status = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP | SBARS_TOOLTIPS, 0,
+                                      0, 0, 0, v.frame, nullptr, app->instance, nullptr);
     v.horzScroll = CreateWindowExA(0, kScrollClass, "", WS_CHILD | WS_VISIBLE | WS_HSCROLL, 0, 0, 10, 10, v.frame,
                                    nullptr, app->instance, nullptr);
     v.vertScroll = CreateWindowExA(0, kScrollClass, "", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0, 10, 10, v.frame,
                                    nullptr, app->instance, nullptr);
-    if (!v.horzScroll || !v.vertScroll || !CreateFolderPane(app) || !CreateColumnHeader(app) || !CreateFindBox(app)) {
+    if (!v.horzScroll || !v.vertScroll ||
+        (!app->unseen && (!CreateFolderPane(app) || !CreateColumnHeader(app) || !CreateFindBox(app)))) {
         *error = "The view windows could not be created.";
         return false;
     }
