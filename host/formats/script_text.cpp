@@ -23,10 +23,25 @@ char ShortEscape(unsigned char b) {
     }
 }
 
+// A byte that is written as it is wherever it stands; 0xC2 may begin a C1
+// control and is left to the byte-by-byte rules.
+bool StandsForItself(unsigned char b, bool utf8, bool backslashes) {
+    return b >= 0x20 && b != 0x7F && !(b == '\\' && backslashes) && !(utf8 && b == 0xC2);
+}
+
 }  // namespace
 
 void AppendEscaped(std::string* out, const char* text, size_t length, bool utf8, bool backslashes) {
     for (size_t i = 0; i < length; i++) {
+        // A run of bytes that stand for themselves goes in at once: most text
+        // is all of them.
+        size_t run = i;
+        while (run < length && StandsForItself((unsigned char)text[run], utf8, backslashes)) run++;
+        if (run > i) {
+            out->append(text + i, run - i);
+            i = run;
+            if (i == length) break;
+        }
         unsigned char b = (unsigned char)text[i];
         if (b < 0x20 || b == 0x7F) {
             if (char s = ShortEscape(b)) {

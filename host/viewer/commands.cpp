@@ -36,9 +36,8 @@ std::string BlockText(HGLOBAL block) {
     SIZE_T size = GlobalSize(block);
     const char* p = (const char*)GlobalLock(block);
     if (!p) return text;
-    SIZE_T n = 0;
-    while (n < size && p[n]) n++;
-    text.assign(p, n);
+    const char* end = (const char*)memchr(p, 0, size);
+    text.assign(p, end ? (size_t)(end - p) : size);
     GlobalUnlock(block);
     return text;
 }
@@ -187,6 +186,15 @@ bool ReadShownEntry(ViewerApp* app, int16_t entry, ShownEntry* e) {
     return true;
 }
 
+// Where the value field that begins at from ends: its tab, CR or LF; npos
+// when the text ends first.
+size_t ValueEnd(const std::string& text, size_t from) {
+    const char* s = text.data();
+    for (size_t i = from; i < text.size(); i++)
+        if (s[i] == '\t' || s[i] == '\r' || s[i] == '\n') return i;
+    return std::string::npos;
+}
+
 bool StartsWithAt(const std::string& text, size_t at, const std::string& part) {
     return text.size() >= at && text.compare(at, part.size(), part) == 0;
 }
@@ -260,7 +268,7 @@ std::string ScriptListText(ViewerApp* app, const std::string& text) {
         bool fits = known && StartsWithAt(text, at, f.name);
         for (size_t v = 0; fits && v < f.values; v++) {
             fits = p < text.size() && text[p] == '\t';
-            if (fits) p = text.find_first_of("\t\r\n", p + 1);
+            if (fits) p = ValueEnd(text, p + 1);
             if (p == std::string::npos) fits = false;
         }
         size_t end = fits ? LineTailEnd(text, p, f) : std::string::npos;

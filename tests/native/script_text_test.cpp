@@ -21,6 +21,9 @@ TEST(ScriptText, ControlCharactersBecomeEscapes) {
         // In a single-byte code page those bytes are characters of their own.
         {"x\xC2\x9B", false, true, "x\xC2\x9B"},
         {"", true, true, ""},
+        // Runs of plain bytes between escapes, and a lone 0xC2 at the end.
+        {"ab\x01" "cd\\ef\xC2", true, true, "ab\\001cd\\\\ef\xC2"},
+        {"\x1b" "abc\x1b", false, false, "\\033abc\\033"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.out, EscapeControls(c.in, c.utf8, c.backslashes)) << c.in;
 }
