@@ -20,7 +20,8 @@ struct LineWriter {
     }
     void Text(const char* text) {
         for (size_t n; *text; text += n) {
-            n = CharLengthAt(cp, text);
+            // A byte below 0x80 is a character of its own in every code page.
+            n = (uint8_t)*text < 0x80 ? 1 : CharLengthAt(cp, text);
             if (length + n > ENTRY_LINE_MAX - 3) return;
             for (size_t i = 0; i < n; i++) line[length++] = text[i];
         }
