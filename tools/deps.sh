@@ -31,6 +31,7 @@ packages=(
   "expat 2.5.0-1+deb12u2 6fc87dbd01f49999ed368cfb37c08d35e41348dda2281d60642f3aa14cb77e32"
   "libmd 1.0.4-2 5e060cb277f31e67b91033e05ece00832ca8056decba873b1698a5680414a177"
   "libarchive 3.6.2-1+deb12u5 aa86e919d6899ed11cc78c812d25a99b0493cbcc0e89b303507bf66d7dbda216"
+  "libdeflate 1.14-1 1f82791c5ac5623ed110e09cc991471deebfe4c419414392d1242e122c6f4c19"
 )
 
 case "${1:-}" in
@@ -138,6 +139,208 @@ patch -s -p1 -d "$work/src/libarchive" <<'PATCH'
  		xar->toc_total += outbytes;
 PATCH
 
+# libdeflate decompresses a whole stream at once, faster than zlib; the kit
+# reads a gzip stream through it a run of blocks at a time, so its decompressor
+# gains runs: beginning inside a byte with the history before it given, ending
+# at a block's end once enough is out, and taking only what zlib takes
+# (complete codes, at most 286 and 30 of them, no repeat past the last
+# length), so that zlib decides whatever else there is.
+patch -s -p1 -d "$work/src/libdeflate" <<'PATCH'
+--- a/lib/decompress_template.h
++++ b/lib/decompress_template.h
+@@ -47,8 +47,8 @@
+ 	 void * restrict out, size_t out_nbytes_avail,
+ 	 size_t *actual_in_nbytes_ret, size_t *actual_out_nbytes_ret)
+ {
+-	u8 *out_next = out;
+-	u8 * const out_end = out_next + out_nbytes_avail;
++	u8 *out_next = (u8 *)out + d->out_start;
++	u8 * const out_end = (u8 *)out + out_nbytes_avail;
+ 	u8 * const out_fastloop_end =
+ 		out_end - MIN(out_nbytes_avail, FASTLOOP_MAX_BYTES_WRITTEN);
+ 
+@@ -69,6 +69,13 @@
+ 	bitbuf_t litlen_tablemask;
+ 	u32 entry;
+ 
++	/* A run of blocks may begin inside its first byte. */
++	if (d->start_bit) {
++		REFILL_BITS();
++		bitbuf >>= d->start_bit;
++		bitsleft -= d->start_bit;
++	}
++
+ next_block:
+ 	/* Starting to read the next block */
+ 	;
+@@ -105,6 +112,10 @@
+ 		STATIC_ASSERT(DEFLATE_NUM_PRECODE_SYMS == 4 + BITMASK(4));
+ 		num_explicit_precode_lens = 4 + ((bitbuf >> 13) & BITMASK(4));
+ 
++		/* A run takes no more codes than zlib does. */
++		SAFETY_CHECK(!d->run || (num_litlen_syms <= 286 &&
++					 num_offset_syms <= 30));
++
+ 		d->static_codes_loaded = false;
+ 
+ 		/*
+@@ -144,6 +155,16 @@
+ 		for (; i < DEFLATE_NUM_PRECODE_SYMS; i++)
+ 			d->u.precode_lens[deflate_precode_lens_permutation[i]] = 0;
+ 
++		/* A run takes complete codes only. */
++		if (d->run) {
++			unsigned space = 0;
++
++			for (i = 0; i < DEFLATE_NUM_PRECODE_SYMS; i++)
++				if (d->u.precode_lens[i])
++					space += 128u >> d->u.precode_lens[i];
++			SAFETY_CHECK(space == 128);
++		}
++
+ 		/* Build the decode table for the precode. */
+ 		SAFETY_CHECK(build_precode_decode_table(d));
+ 
+@@ -241,6 +262,27 @@
+ 			}
+ 		} while (i < num_litlen_syms + num_offset_syms);
+ 
++		/*
++		 * A run takes no repeat beyond the last length, an end of
++		 * block code, and complete literal/length and offset codes.
++		 */
++		if (d->run) {
++			u32 space = 0;
++			unsigned j;
++
++			SAFETY_CHECK(i == num_litlen_syms + num_offset_syms);
++			SAFETY_CHECK(d->u.l.lens[DEFLATE_END_OF_BLOCK] != 0);
++			for (j = 0; j < num_litlen_syms; j++)
++				if (d->u.l.lens[j])
++					space += (u32)32768 >> d->u.l.lens[j];
++			SAFETY_CHECK(space == 32768);
++			space = 0;
++			for (; j < num_litlen_syms + num_offset_syms; j++)
++				if (d->u.l.lens[j])
++					space += (u32)32768 >> d->u.l.lens[j];
++			SAFETY_CHECK(space == 32768);
++		}
++
+ 	} else if (block_type == DEFLATE_BLOCKTYPE_UNCOMPRESSED) {
+ 		u16 len, nlen;
+ 
+@@ -737,10 +779,12 @@
+ block_done:
+ 	/* Finished decoding a block */
+ 
+-	if (!is_final_block)
++	if (!is_final_block &&
++	    (!d->run || (size_t)(out_next - (u8 *)out) < d->stop_at))
+ 		goto next_block;
+ 
+-	/* That was the last block. */
++	/* That was the last block, or the last of a run. */
++	d->ended_final = is_final_block;
+ 
+ 	bitsleft = (u8)bitsleft;
+ 
+@@ -750,6 +794,10 @@
+ 	 */
+ 	SAFETY_CHECK(overread_count <= (bitsleft >> 3));
+ 
++	/* Where the run ended, in bits of the input. */
++	d->end_bits = ((size_t)(in_next - (const u8 *)in) + overread_count) * 8 -
++		      bitsleft;
++
+ 	/* Optionally return the actual number of bytes consumed. */
+ 	if (actual_in_nbytes_ret) {
+ 		/* Don't count bytes that were refilled but not consumed. */
+--- a/lib/deflate_decompress.c
++++ b/lib/deflate_decompress.c
+@@ -675,6 +675,19 @@
+ 
+ 	bool static_codes_loaded;
+ 	unsigned litlen_tablebits;
++
++	/*
++	 * A run of blocks (libdeflate_deflate_decompress_blocks): the bit of
++	 * the first input byte it begins at, where its output begins after the
++	 * history before it, the output after which it stops at the next
++	 * block's end, and where and how it ended.
++	 */
++	bool run;
++	unsigned start_bit;
++	size_t out_start;
++	size_t stop_at;
++	size_t end_bits;
++	bool ended_final;
+ };
+ 
+ /*
+@@ -1133,6 +1146,34 @@
+ }
+ 
+ LIBDEFLATEEXPORT enum libdeflate_result LIBDEFLATEAPI
++libdeflate_deflate_decompress_blocks(struct libdeflate_decompressor *d,
++				     const void *in, size_t in_nbytes,
++				     unsigned in_bit, void *out,
++				     size_t out_start, size_t out_nbytes_avail,
++				     size_t stop_at, size_t *in_bits_ret,
++				     size_t *out_nbytes_ret, int *final_ret)
++{
++	size_t out_nbytes = 0;
++	enum libdeflate_result result;
++
++	d->run = true;
++	d->start_bit = in_bit;
++	d->out_start = out_start;
++	d->stop_at = stop_at;
++	d->end_bits = 0;
++	d->ended_final = false;
++	result = decompress_impl(d, in, in_nbytes, out, out_nbytes_avail,
++				 NULL, &out_nbytes);
++	d->run = false;
++	d->start_bit = 0;
++	d->out_start = 0;
++	*in_bits_ret = d->end_bits;
++	*out_nbytes_ret = out_nbytes;
++	*final_ret = d->ended_final;
++	return result;
++}
++
++LIBDEFLATEEXPORT enum libdeflate_result LIBDEFLATEAPI
+ libdeflate_deflate_decompress(struct libdeflate_decompressor *d,
+ 			      const void *in, size_t in_nbytes,
+ 			      void *out, size_t out_nbytes_avail,
+--- a/libdeflate.h
++++ b/libdeflate.h
+@@ -236,6 +236,24 @@
+ 			      size_t *actual_out_nbytes_ret);
+ 
+ /*
++ * Decompresses a run of DEFLATE blocks: from bit 'in_bit' of the first byte of
++ * 'in', into 'out' + 'out_start' (the 'out_start' bytes before it being the
++ * history that matches may refer to), until the end of the first block that
++ * ends at or beyond 'stop_at' bytes of 'out', or of the final block. Only
++ * complete Huffman codes, and no more codes than zlib takes, are accepted.
++ * On success, '*in_bits_ret' is where the run ended, in bits from the start of
++ * 'in', '*out_nbytes_ret' the end of the output from 'out', and '*final_ret'
++ * whether the final block ended it.
++ */
++LIBDEFLATEEXPORT enum libdeflate_result LIBDEFLATEAPI
++libdeflate_deflate_decompress_blocks(struct libdeflate_decompressor *decompressor,
++				     const void *in, size_t in_nbytes,
++				     unsigned in_bit, void *out,
++				     size_t out_start, size_t out_nbytes_avail,
++				     size_t stop_at, size_t *in_bits_ret,
++				     size_t *out_nbytes_ret, int *final_ret);
++
++/*
+  * Like libdeflate_deflate_decompress(), but adds the 'actual_in_nbytes_ret'
+  * argument.  If decompression succeeds and 'actual_in_nbytes_ret' is not NULL,
+  * then the actual compressed size of the DEFLATE stream (aligned to the next
+PATCH
+
 # Builds every library into one prefix with one compiler.
 #   build_libs NAME OUT CC AR FLAGS CMAKE-ARGS...
 build_libs() {
@@ -182,6 +385,12 @@ build_libs() {
   EXTRA_CFLAGS="$zlib_flags" static_lib libz.a "$z" adler32.c compress.c crc32.c deflate.c gzclose.c gzlib.c gzread.c gzwrite.c infback.c \
     inffast.c inflate.c inftrees.c trees.c uncompr.c zutil.c
   cp "$z/zlib.h" "$z/zconf.h" "$out/include/"
+
+  # libdeflate's decompressor (its choice of code for the processor is made
+  # when it first runs)
+  local d=$work/src/libdeflate
+  EXTRA_CFLAGS="-I$d" static_lib libdeflate.a "$d" lib/deflate_decompress.c lib/utils.c lib/x86/cpu_features.c
+  cp "$d/libdeflate.h" "$out/include/"
 
   # bzip2
   local b=$work/src/bzip2

@@ -243,6 +243,14 @@ void LibraryListingOpen(LibraryListing* l, const ByteSource& source, LibraryShap
     l->draining = false;
     l->tarInGzip = false;
     l->headerAt.clear();
+    l->source = source;
+    l->runsAllowed = true;
+    l->runs = nullptr;
+    l->resuming = false;
+    l->resumeInData = false;
+    l->resumeDataToo = false;
+    l->resumeAt = -1;
+    l->listedThroughRuns = false;
     ListingInit(&l->writer, capacity, emit, emitContext);
     ResetListingStatus(&l->status, source.size);
     bool open = LibraryReaderOpen(&l->reader, source, shape);
@@ -250,7 +258,17 @@ void LibraryListingOpen(LibraryListing* l, const ByteSource& source, LibraryShap
     if (!open) l->status.damaged = true;
 }
 
+// The pass over runs of blocks, ended: its reader first, then the runs it reads.
+static void EndRuns(LibraryListing* l) {
+    if (!l->runs) return;
+    LibraryReaderClose(&l->reader);
+    GzipRunsEnd(l->runs);
+    delete l->runs;
+    l->runs = nullptr;
+}
+
 void LibraryListingClose(LibraryListing* l) {
+    EndRuns(l);
     LibraryReaderClose(&l->reader);
     l->records.clear();
     l->records.shrink_to_fit();
@@ -403,9 +421,13 @@ static void DrainDeferred(LibraryListing* l, uint32_t maxChunks, uint32_t emitte
     }
     if (l->drained >= l->deferred.size()) {
         ListingComplete(&l->writer, &l->status);
+        l->listedThroughRuns = l->runs != nullptr;
+        EndRuns(l);
         LibraryReaderClose(&l->reader);
     }
 }
+
+static bool RunsGaveUp(const LibraryListing* l) { return l->runs && l->runs->gaveUp; }
 
 // Passes over the current entry's data within the step's budget; false when
 // the budget ran out first.
@@ -424,8 +446,9 @@ static bool PassData(LibraryListing* l, uint64_t* budget) {
         size_t size;
         la_int64_t offset;
         int result = archive_read_data_block(a, &block, &size, &offset);
-        
         if (result == ARCHIVE_EOF) break;
+        // Where the runs gave up, the pass begins anew: nothing is judged.
+        if (result != ARCHIVE_OK && result != ARCHIVE_WARN && RunsGaveUp(l)) return true;
         if (result == ARCHIVE_FATAL) {
             l->status.damaged = true;
             l->reader.failed = true;
@@ -473,6 +496,95 @@ static void NoteHeader(LibraryListing* l) {
     l->headerAt.push_back((uint64_t)at);
 }
 
+// The pass begins anew with libarchive's own reader where the runs gave up
+// (or could not begin): the headers listed are read again up to the last,
+// and its data too when it was passed over.
+static void BeginAnew(LibraryListing* l) {
+    int64_t last = l->reader.header;
+    bool dataToo = !l->inData;
+    EndRuns(l);
+    LibraryReaderClose(&l->reader);
+    l->runsAllowed = false;
+    l->inData = false;
+    if (!LibraryReaderOpen(&l->reader, l->source, l->shape)) {
+        l->status.damaged = true;
+        l->draining = true;
+        return;
+    }
+    l->resuming = last >= 0;
+    l->resumeInData = false;
+    l->resumeAt = last;
+    l->resumeDataToo = dataToo;
+}
+
+// Passes over the data of a header read again, as the listing did, within
+// the step's budget; false when the budget ran out first.
+static bool PassAgain(LibraryListing* l, uint64_t* budget) {
+    for (;;) {
+        const void* block;
+        size_t size;
+        la_int64_t offset;
+        int result = archive_read_data_block(l->reader.a, &block, &size, &offset);
+        if (result == ARCHIVE_FATAL) l->reader.failed = true;
+        if (result != ARCHIVE_OK && result != ARCHIVE_WARN) return true;
+        *budget = size < *budget ? *budget - size : 0;
+        if (*budget == 0) return false;
+    }
+}
+
+// Reads again the headers listed before the pass began anew; false when the
+// step's budget ran out first.
+static bool Resume(LibraryListing* l, uint64_t* budget) {
+    while (l->resuming) {
+        if (l->resumeInData) {
+            if (!PassAgain(l, budget)) return false;
+            l->resumeInData = false;
+            if (l->reader.header == l->resumeAt) l->resuming = false;
+            continue;
+        }
+        if (l->reader.header == l->resumeAt) {
+            // The last header listed: its data is read now, unless it was
+            // passed over already.
+            if (l->resumeDataToo) {
+                l->resumeInData = true;
+                continue;
+            }
+            l->resuming = false;
+            l->inData = true;
+            break;
+        }
+        struct archive_entry* ae;
+        if (LibraryReaderNext(&l->reader, &ae) != LIBRARY_ENTRY) {
+            // The same bytes read before cannot end sooner; were they to, the
+            // archive reads as damaged.
+            l->status.damaged = true;
+            l->resuming = false;
+            l->draining = true;
+            break;
+        }
+        if (l->reader.header < l->resumeAt) l->resumeInData = true;
+    }
+    return true;
+}
+
+// After the first header of a tar in one gzip stream, libarchive's reader
+// gives way to a tar-only pass over runs of blocks, from the start; header 0
+// is read again there, where it must be the same.
+static void ReadThroughRuns(LibraryListing* l) {
+    uint64_t first = l->headerAt.empty() ? 0 : l->headerAt[0];
+    LibraryReaderClose(&l->reader);
+    l->runs = new GzipRuns;
+    struct archive_entry* ae = nullptr;
+    bool same = GzipRunsOpen(l->runs, l->source) &&
+                LibraryReaderOpenTarThrough(&l->reader, GzipRunsSource(l->runs), ARCHIVE_FILTER_GZIP) &&
+                LibraryReaderNext(&l->reader, &ae) == LIBRARY_ENTRY &&
+                archive_read_header_position(l->reader.a) == (la_int64_t)first;
+    if (same) return;
+    l->reader.header = 0;
+    l->inData = true;
+    BeginAnew(l);
+}
+
 uint32_t LibraryListingStep(LibraryListing* l, uint32_t maxChunks, const ListingEnvironment& env) {
     uint32_t emittedBefore = l->writer.emitted;
     uint32_t passedOver = 0;
@@ -482,15 +594,27 @@ uint32_t LibraryListingStep(LibraryListing* l, uint32_t maxChunks, const Listing
             DrainDeferred(l, maxChunks, emittedBefore, env);
             break;
         }
+        if (l->resuming) {
+            if (!Resume(l, &budget)) break;
+            continue;
+        }
         if (l->inData) {
             if (!PassData(l, &budget)) break;
+            if (l->inData) {  // the runs gave up inside the data
+                BeginAnew(l);
+                continue;
+            }
             EndEntryData(l, env);
             continue;
         }
         struct archive_entry* ae = nullptr;
         LibraryNext next = LibraryReaderNext(&l->reader, &ae);
-        
-        uint64_t position = l->reader.position < l->status.bytesTotal ? l->reader.position : l->status.bytesTotal;
+        if (next != LIBRARY_ENTRY && RunsGaveUp(l)) {
+            BeginAnew(l);
+            continue;
+        }
+        uint64_t read = l->runs ? GzipRunsFileRead(l->runs) : l->reader.position;
+        uint64_t position = read < l->status.bytesTotal ? read : l->status.bytesTotal;
         if (position > l->status.bytesDone) l->status.bytesDone = position;
         if (next != LIBRARY_ENTRY) {
             if (next == LIBRARY_DAMAGED) l->status.damaged = true;
@@ -519,6 +643,7 @@ uint32_t LibraryListingStep(LibraryListing* l, uint32_t maxChunks, const Listing
             }
             l->inData = false;
         }
+        if (l->reader.header == 0 && l->tarInGzip && l->runsAllowed && l->inData) ReadThroughRuns(l);
     }
     return l->writer.emitted - emittedBefore;
 }

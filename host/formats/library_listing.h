@@ -13,6 +13,7 @@
 #include "host/formats/archive_extract.h"
 #include "host/formats/archive_listing.h"
 #include "host/formats/gzip_index.h"
+#include "host/formats/gzip_runs.h"
 #include "host/formats/library_reader.h"
 #include "host/formats/link_paths.h"
 
@@ -46,6 +47,7 @@ struct DeferredLink {
 };
 
 struct LibraryListing {
+    ByteSource source;
     LibraryReader reader;
     LibraryShape shape;
     std::string singleName;  // the entry name of a file that is only compressed
@@ -64,6 +66,18 @@ struct LibraryListing {
     // (by header number), so that a pass can begin there.
     bool tarInGzip;
     std::vector<uint64_t> headerAt;
+    // Such an archive is read after its first header through runs of deflate
+    // blocks (a tar-only pass over them), unless runsAllowed is cleared
+    // before the first step. Where the runs give up, the pass begins anew
+    // with libarchive's own reader and reads again, without listing them,
+    // the headers up to resumeAt (and its data too when resumeDataToo).
+    bool runsAllowed;
+    GzipRuns* runs;
+    bool resuming;
+    bool resumeInData;   // passing over the data of a header read again
+    bool resumeDataToo;
+    int64_t resumeAt;
+    bool listedThroughRuns;  // the listing ended reading through the runs
     ListingWriter writer;
     ListingStatus status;
 };

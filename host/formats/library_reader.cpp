@@ -45,6 +45,7 @@ static void ReaderReset(LibraryReader* r, const ByteSource& source) {
     r->failed = true;
     r->encrypted = false;
     r->aligned = false;
+    r->through = -1;
 }
 
 static void SetCallbacks(struct archive* a, LibraryReader* r) {
@@ -70,6 +71,12 @@ bool LibraryReaderOpenTarAt(LibraryReader* r, const ByteSource& data, uint64_t o
     r->a = a;
     r->failed = false;
     return true;
+}
+
+bool LibraryReaderOpenTarThrough(LibraryReader* r, const ByteSource& data, int filter) {
+    bool open = LibraryReaderOpenTarAt(r, data, 0, 0);
+    r->through = filter;
+    return open;
 }
 
 bool LibraryReaderOpen(LibraryReader* r, const ByteSource& source, LibraryShape shape) {
@@ -255,6 +262,7 @@ LibraryNext LibraryReaderNext(LibraryReader* r, struct archive_entry** entry) {
 }
 
 int LibraryOuterFilter(const LibraryReader* r) {
+    if (r->through >= 0) return r->through;
     int count = archive_filter_count(r->a);
     // Filter 0 feeds the format reader; the last one is the file itself.
     return count >= 2 ? archive_filter_code(r->a, 0) : ARCHIVE_FILTER_NONE;

@@ -32,6 +32,9 @@ struct LibraryReader {
     // libarchive's own decompression gives a stream's data: a pass over the
     // data begun in its middle meets blocks where one from the start does.
     bool aligned;
+    // The compression the pass reads through on its own (a tar-only pass
+    // over the decompressed data), -1 when libarchive decompresses.
+    int through;
 };
 
 // Identifies what libarchive can read of a source; *format is then the
@@ -44,6 +47,10 @@ bool LibraryReaderOpen(LibraryReader* r, const ByteSource& source, LibraryShape 
 // Starts a pass over the data of a tar archive (no compression over it) at
 // offset, where the header numbered header begins.
 bool LibraryReaderOpenTarAt(LibraryReader* r, const ByteSource& data, uint64_t offset, int64_t header);
+// Starts a pass over the decompressed data of a tar archive compressed with
+// filter (ARCHIVE_FILTER_...), from its start: the pass shows that filter as
+// its compression, as one of libarchive's own would.
+bool LibraryReaderOpenTarThrough(LibraryReader* r, const ByteSource& data, int filter);
 void LibraryReaderClose(LibraryReader* r);
 
 enum LibraryNext {

@@ -7,6 +7,7 @@
 #include <string.h>
 #include <zlib.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,24 @@ inline std::string Deflate(const std::string& data) {
     deflateEnd(&z);
     return out;
 }
+
+// Text that compresses well and noise that does not, so that blocks of both
+// kinds (and stored ones) follow one another.
+inline std::string Mixed(uint32_t seed, size_t size) {
+    std::mt19937 rng(seed);
+    std::string s;
+    while (s.size() < size) {
+        if (rng() % 3 == 0) {
+            for (int i = 0; i < 3000 && s.size() < size; i++) s += (char)rng();
+        } else {
+            for (int i = 0; i < 200 && s.size() < size; i++) s += "word" + std::to_string(rng() % 500) + (i % 12 ? " " : "\n");
+        }
+    }
+    s.resize(size);
+    return s;
+}
+
+inline Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 inline Bytes Gzip(const Bytes& data) {
     z_stream z;

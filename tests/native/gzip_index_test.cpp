@@ -15,24 +15,6 @@ using namespace fixture;
 
 namespace {
 
-// Text that compresses well and noise that does not, so that blocks of both
-// kinds (and stored ones) follow one another.
-std::string Mixed(uint32_t seed, size_t size) {
-    std::mt19937 rng(seed);
-    std::string s;
-    while (s.size() < size) {
-        if (rng() % 3 == 0) {
-            for (int i = 0; i < 3000 && s.size() < size; i++) s += (char)rng();
-        } else {
-            for (int i = 0; i < 200 && s.size() < size; i++) s += "word" + std::to_string(rng() % 500) + (i % 12 ? " " : "\n");
-        }
-    }
-    s.resize(size);
-    return s;
-}
-
-Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
-
 struct GzipFile {
     Bytes bytes;
     MemorySpan span;

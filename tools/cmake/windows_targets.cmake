@@ -40,7 +40,8 @@ endif()
 set(KIT_ARCHIVE_LIBS
   ${KIT_DEPS_PREFIX}/lib/libarchive.a ${KIT_DEPS_PREFIX}/lib/libexpat.a ${KIT_DEPS_PREFIX}/lib/liblzma.a
   ${KIT_DEPS_PREFIX}/lib/libzstd.a
-  ${KIT_DEPS_PREFIX}/lib/liblz4.a ${KIT_DEPS_PREFIX}/lib/libbz2.a ${KIT_DEPS_PREFIX}/lib/libz.a)
+  ${KIT_DEPS_PREFIX}/lib/liblz4.a ${KIT_DEPS_PREFIX}/lib/libbz2.a ${KIT_DEPS_PREFIX}/lib/libdeflate.a
+  ${KIT_DEPS_PREFIX}/lib/libz.a)
 set(ZLIB_STATIC ${KIT_DEPS_PREFIX}/lib/libz.a)
 
 # The kit's byte-level code (chunk layout, archive parsers), shared by the chunk
