@@ -77,7 +77,8 @@ void LockSeek(void* context) { EnterCriticalSection((CRITICAL_SECTION*)context);
 void UnlockSeek(void* context) { LeaveCriticalSection((CRITICAL_SECTION*)context); }
 
 // Whether passes may begin at an entry's header; the extractors then have
-// their cursors.
+// their cursors, and their passes from the start read through runs of blocks
+// when the listing ended reading so.
 bool Seekable(LibraryFormatState* t) {
     if (!LibraryListingSeekable(&t->listing)) return false;
     for (int i = 0; i < 2; i++) {
@@ -85,6 +86,7 @@ bool Seekable(LibraryFormatState* t) {
         t->cursors[i] = new GzipCursor;
         GzipCursorInit(t->cursors[i], &t->index);
         t->extractors[i].cursor = t->cursors[i];
+        t->extractors[i].throughRuns = t->listing.listedThroughRuns;
     }
     return true;
 }

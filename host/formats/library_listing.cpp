@@ -669,6 +669,8 @@ std::string SingleEntryName(const std::string& fileName) {
 
 void LibraryExtractorInit(LibraryExtractor* x) {
     x->cursor = nullptr;
+    x->throughRuns = false;
+    x->runs = nullptr;
     x->open = false;
     x->dataRead = false;
     x->dataEncrypted = false;
@@ -679,6 +681,25 @@ void LibraryExtractorInit(LibraryExtractor* x) {
 void LibraryExtractorClose(LibraryExtractor* x) {
     if (x->open) LibraryReaderClose(&x->reader);
     x->open = false;
+    if (x->runs) {
+        GzipRunsEnd(x->runs);
+        delete x->runs;
+        x->runs = nullptr;
+    }
+}
+
+// A pass from the start: through runs of blocks where the listing ended so,
+// else with libarchive's own reader.
+static bool OpenFromStart(LibraryExtractor* x, const ByteSource& source, LibraryShape shape) {
+    if (x->throughRuns) {
+        x->runs = new GzipRuns;
+        if (GzipRunsOpen(x->runs, source))
+            return LibraryReaderOpenTarThrough(&x->reader, GzipRunsSource(x->runs), ARCHIVE_FILTER_GZIP);
+        GzipRunsEnd(x->runs);
+        delete x->runs;
+        x->runs = nullptr;
+    }
+    return LibraryReaderOpen(&x->reader, source, shape);
 }
 
 enum : uint32_t { ZERO_BLOCK = 65536 };
@@ -790,7 +811,7 @@ uint16_t LibraryExtract(LibraryExtractor* x, const ByteSource& source, LibrarySh
     // ahead; an entry behind it costs a new pass.
     if (!LibraryExtractReadsOn(x, record)) {
         LibraryExtractorClose(x);
-        if (!LibraryReaderOpen(&x->reader, source, shape)) {
+        if (!OpenFromStart(x, source, shape)) {
             uint16_t result = LibraryFails(sink, &x->reader, EXTRACT_DAMAGED, "the archive cannot be read");
             LibraryReaderClose(&x->reader);
             return result;

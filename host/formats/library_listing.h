@@ -99,6 +99,10 @@ struct LibraryExtractor {
     // Where a pass begun at a header reads its data; null when passes only
     // begin at the start.
     GzipCursor* cursor;
+    // Passes from the start read through runs of blocks, as the listing did
+    // to its end (set by the caller once the listing has ended so).
+    bool throughRuns;
+    GzipRuns* runs;  // the current pass's, when it reads through them
     bool open;
     bool dataRead;    // the data of the reader's current entry has been read
     bool dataEncrypted;  // the reader's current entry's data is encrypted: passed over, never read

@@ -153,6 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // reaches them the same way reads them.
     LibraryExtractor extractor;
     LibraryExtractorInit(&extractor);
+    extractor.throughRuns = listing.listedThroughRuns;
     for (size_t i = 0; i < listing.status.listed && i < COMPARED_ENTRIES; i++) {
         LibraryRecord record;
         if (!LibraryListedRecord(&listing, (int32_t)i, &record)) abort();

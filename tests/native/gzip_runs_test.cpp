@@ -252,3 +252,44 @@ TEST(GzipRuns, ATarListsAsThroughLibarchivesOwnReader) {
         ExpectSameListing(ListTar(f.second, false), ListTar(f.second, true));
     }
 }
+
+// Once a tar has been listed through the runs to its end, the passes of its
+// extractions from the start read through them too: each entry, read on in
+// the archive's order, stopped at its second report, or reached again by a
+// pass from the start, gives the bytes, reports, result, reason and time that
+// a pass of libarchive's own reader gives.
+TEST(GzipRuns, ExtractionsThroughTheRunsAreThoseOfLibarchivesOwnReader) {
+    TarRun run(MakeGzip(SomeTar(2, 30), {}), true);
+    ASSERT_TRUE(run.listing.listedThroughRuns);
+    const int32_t listed = (int32_t)run.listing.status.listed;
+    LibraryExtractor own, runs;
+    LibraryExtractorInit(&own);
+    LibraryExtractorInit(&runs);
+    runs.throughRuns = true;
+    auto extract = [&](LibraryExtractor* x, int32_t e, int stopAfter) {
+        Collected out;
+        out.stopAfterReports = stopAfter;
+        LibraryRecord r;
+        EXPECT_TRUE(LibraryListedRecord(&run.listing, e, &r));
+        out.reason = std::to_string(LibraryExtract(x, run.source, run.shape, r, SinkOf(&out),
+                                                   ExtractProgress{&out, CollectProgress})) + " " + out.reason;
+        return out;
+    };
+    std::vector<std::pair<int32_t, int>> plan;
+    for (int32_t e = 0; e < listed; e++) plan.push_back({e, e % 5 == 4 ? 2 : -1});
+    for (int32_t e : {listed - 1, 3, 2, listed / 2, 0}) plan.push_back({e, -1});
+    for (const auto& p : plan) {
+        SCOPED_TRACE(p.first);
+        Collected a = extract(&own, p.first, p.second), b = extract(&runs, p.first, p.second);
+        EXPECT_EQ(a.reason, b.reason);
+        EXPECT_TRUE(a.data == b.data);
+        EXPECT_EQ(a.percents, b.percents);
+        EXPECT_EQ(a.timed, b.timed);
+        EXPECT_EQ(a.time.seconds, b.time.seconds);
+        EXPECT_EQ(a.time.nanoseconds, b.time.nanoseconds);
+    }
+    EXPECT_NE(nullptr, runs.runs);
+    EXPECT_EQ(own.passes, runs.passes);
+    LibraryExtractorClose(&own);
+    LibraryExtractorClose(&runs);
+}
