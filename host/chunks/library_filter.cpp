@@ -274,6 +274,10 @@ void QueueAhead(LibraryFormatState* t, int32_t entry) {
     }
     if (t->aheadFailed) return;
     if (a->looked < entry) a->looked = entry;
+    // Topped up in batches, once the queue holds no more than half of what
+    // it may, the thread woken once for the batch: waking it for each entry
+    // taken costs the saving thread more than a small file's data.
+    if ((int32_t)a->jobs.size() > AHEAD_JOBS / 2 || a->queuedBytes > AHEAD_BUDGET / 2) return;
     bool queued = false;
     while (AheadRoom(a, entry)) {
         LibraryRecord next;
