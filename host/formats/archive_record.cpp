@@ -60,6 +60,19 @@ std::string EntryFlags(const ArchiveEntry& e) {
 
 uint32_t ClampEntrySize(uint64_t size) { return size >= 0xFFFFFFFFull ? 0xFFFFFFFEu : (uint32_t)size; }
 
+enum : size_t { NOT_ASCII = (size_t)-1 };
+
+// How many bytes of an ASCII text show within limit bytes (0: no limit),
+// noting in changes when it is cut; NOT_ASCII for a text that needs its code
+// page's conversion.
+static size_t AsciiShown(const char* text, size_t length, size_t limit, uint32_t* changes) {
+    size_t shown = limit != 0 && length > limit ? limit : length;
+    for (size_t i = 0; i < shown; i++)
+        if ((uint8_t)text[i] >= 0x80) return NOT_ASCII;
+    if (shown < length && changes) *changes |= TEXT_CUT;
+    return shown;
+}
+
 // Text in the system's code page, cut on a character boundary to limit bytes
 // (0: not cut). Only as much of the text is read as can show, so a long path
 // costs no more than its field.
@@ -68,13 +81,8 @@ static std::string EncodeTextUpTo(const char* text, size_t length, TextKind kind
     if (length == 0) return std::string();
     // ASCII is the same in every code page and every byte is a character:
     // most names are, and they need no conversion.
-    size_t shown = limit != 0 && length > limit ? limit : length;
-    bool ascii = true;
-    for (size_t i = 0; ascii && i < shown; i++) ascii = (uint8_t)text[i] < 0x80;
-    if (ascii) {
-        if (shown < length && changes) *changes |= TEXT_CUT;
-        return std::string(text, shown);
-    }
+    size_t shown = AsciiShown(text, length, limit, changes);
+    if (shown != NOT_ASCII) return std::string(text, shown);
     std::string widened;
     if (kind != TEXT_UTF8) {
         // Each byte is one character of at least one byte in the code page:
@@ -134,6 +142,23 @@ void SetField(PendingField* f, uint8_t tag, const void* data, size_t length) {
     if (length) memcpy(f->data, data, length);
 }
 
+// The field holds the text in the system's code page, as EncodeText makes
+// it: an ASCII text straight from the entry, without a string of its own in
+// between. False, the field left as it was, when that text is empty.
+bool SetTextField(PendingField* f, uint8_t tag, const char* text, size_t length, TextKind kind, const TextCodec& codec,
+                  uint32_t* changes) {
+    if (length == 0) return false;
+    size_t shown = AsciiShown(text, length, FIELD_MAX, changes);
+    if (shown != NOT_ASCII) {
+        SetField(f, tag, text, shown);
+        return true;
+    }
+    std::string encoded = EncodeText(text, length, kind, codec, changes);
+    if (encoded.empty()) return false;
+    SetField(f, tag, encoded.data(), encoded.size());
+    return true;
+}
+
 void SetU16(PendingField* f, uint8_t tag, uint16_t v) {
     uint8_t b[2] = {(uint8_t)v, (uint8_t)(v >> 8)};
     SetField(f, tag, b, 2);
@@ -144,16 +169,16 @@ void SetU16(PendingField* f, uint8_t tag, uint16_t v) {
 uint32_t ComposeEntryRecord(const ArchiveEntry& e, const TextCodec& codec, RecordBuilder* r) {
     PathParts parts = PartsOf(e.path);
     uint32_t changes = 0;
-    std::string ansiName =
-        EncodeText(e.path.data() + parts.nameStart, parts.nameEnd - parts.nameStart, e.pathKind, codec, &changes);
-    std::string ansiDirectory = EncodeText(e.path.data(), parts.directoryEnd, e.pathKind, codec, &changes);
-    std::string ansiText = EncodeText(e.text.data(), e.text.size(), e.textKind, codec, nullptr);
     std::string flags = EntryFlags(e);
 
     PendingField fields[9];
     int count = 0;
-    SetField(&fields[count++], ARCF_NAME, ansiName.data(), ansiName.size());
-    if (!ansiDirectory.empty()) SetField(&fields[count++], ARCF_PATH, ansiDirectory.data(), ansiDirectory.size());
+    // The name's field is there even when it is empty.
+    if (!SetTextField(&fields[count], ARCF_NAME, e.path.data() + parts.nameStart, parts.nameEnd - parts.nameStart,
+                      e.pathKind, codec, &changes))
+        SetField(&fields[count], ARCF_NAME, nullptr, 0);
+    count++;
+    if (SetTextField(&fields[count], ARCF_PATH, e.path.data(), parts.directoryEnd, e.pathKind, codec, &changes)) count++;
     SetU16(&fields[count++], ARCF_CODE, e.code);
     // An entry the archive gives no time (a compressed file whose header holds
     // none) has no date or time, rather than a made-up one.
@@ -174,7 +199,7 @@ uint32_t ComposeEntryRecord(const ArchiveEntry& e, const TextCodec& codec, Recor
     uint8_t sizeBytes[4] = {(uint8_t)size, (uint8_t)(size >> 8), (uint8_t)(size >> 16), (uint8_t)(size >> 24)};
     SetField(&fields[count++], ARCF_SIZE, sizeBytes, 4);
     if (!flags.empty()) SetField(&fields[count++], ARCF_FLAGS, flags.data(), flags.size());
-    if (!ansiText.empty()) SetField(&fields[count++], ARCF_TEXT, ansiText.data(), ansiText.size());
+    if (SetTextField(&fields[count], ARCF_TEXT, e.text.data(), e.text.size(), e.textKind, codec, nullptr)) count++;
 
     RecordReset(r);
     for (int pass = 0; pass < 2; pass++)
