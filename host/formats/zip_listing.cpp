@@ -19,6 +19,7 @@ bool ZipListingOpen(ZipListing* z, const ByteSource& source, int32_t capacity, C
     LinkTableInit(&z->links);
     z->deferred.clear();
     z->drained = 0;
+    z->spansInOrder.clear();
     z->spans.clear();
     z->refused.clear();
     ListingInit(&z->writer, capacity, emit, emitContext);
@@ -47,6 +48,8 @@ void ZipListingClose(ZipListing* z) {
     z->records.shrink_to_fit();
     LinkTableInit(&z->links);
     z->deferred.clear();
+    z->spansInOrder.clear();
+    z->spansInOrder.shrink_to_fit();
     z->spans.clear();
     z->refused.clear();
 }
@@ -62,10 +65,18 @@ static bool SharesData(ZipListing* z, const ZipHeader& h) {
     uint64_t start = h.localOffset;
     uint64_t end = start + ZIP_LOCAL_HEADER_SIZE + h.compressedSize;
     if (end < start) return true;
+    // In either set only the span that begins next at or after start and the
+    // one before it can reach into [start, end).
+    std::vector<std::pair<uint64_t, uint64_t>>& inOrder = z->spansInOrder;
+    auto after = std::lower_bound(inOrder.begin(), inOrder.end(), start,
+                                  [](const std::pair<uint64_t, uint64_t>& s, uint64_t at) { return s.first < at; });
+    if (after != inOrder.end() && after->first < end) return true;
+    if (after != inOrder.begin() && std::prev(after)->second > start) return true;
     auto next = z->spans.lower_bound(start);
     if (next != z->spans.end() && next->first < end) return true;
     if (next != z->spans.begin() && std::prev(next)->second > start) return true;
-    z->spans.emplace_hint(next, start, end);
+    if (after == inOrder.end()) inOrder.emplace_back(start, end);
+    else z->spans.emplace_hint(next, start, end);
     return false;
 }
 

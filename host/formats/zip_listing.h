@@ -38,7 +38,11 @@ struct ZipListing {
     std::vector<ZipDeferredLink> deferred;
     size_t drained;  // deferred links listed so far
     // Where the entries listed so far lie at least (local header and data), by
-    // start: an entry reaching into one of them shares another's data.
+    // start: an entry reaching into one of them shares another's data. Those
+    // that begin after every earlier one (all of them in an archive written
+    // front to back) are kept in order in a vector, the others in a map; no
+    // two of all of them overlap.
+    std::vector<std::pair<uint64_t, uint64_t>> spansInOrder;
     std::map<uint64_t, uint64_t> spans;
     std::vector<int32_t> refused;  // ascending numbers of the entries that share data
     ListingWriter writer;

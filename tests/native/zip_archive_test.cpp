@@ -489,3 +489,48 @@ TEST(ZipDamage, EntriesSharingDataAreListedAndRefused) {
     EXPECT_EQ(0u, plain.Status().sharingData);
     EXPECT_TRUE(ListingMessage(plain.Status()).empty());
 }
+
+// Records that come in another order than their entries' data (a directory
+// written back to front, or shuffled) are told apart from records that share
+// data, wherever the entry whose data it is stands among them.
+TEST(ZipDamage, SharedDataIsFoundWhateverTheOrderOfTheRecords) {
+    const std::string data(1000, 'y');
+    std::vector<ZipItem> items;
+    for (const char* name : {"a.bin", "b.bin", "c.bin", "d.bin", "x.bin", "y.bin"}) items.push_back(Item(name, data));
+    Bytes zip = BuildZip(items);
+    std::vector<size_t> central;
+    size_t end = 0;
+    for (size_t i = 0; i + 4 <= zip.size(); i++) {
+        if (zip[i] != 'P' || zip[i + 1] != 'K') continue;
+        if (zip[i + 2] == 1 && zip[i + 3] == 2) central.push_back(i);
+        if (zip[i + 2] == 5 && zip[i + 3] == 6) end = i;
+    }
+    ASSERT_EQ(6u, central.size());
+    ASSERT_GT(end, central.back());
+    auto offsetOf = [&](size_t k) {
+        const uint8_t* p = &zip[central[k] + 42];
+        return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+    };
+    // x points into a's data, y into c's.
+    for (auto [k, into] : {std::pair<size_t, size_t>{4, 0}, {5, 2}}) {
+        Bytes at = Le32(offsetOf(into) + 40);
+        std::copy(at.begin(), at.end(), zip.begin() + (ptrdiff_t)(central[k] + 42));
+    }
+    // The records in the order c, a, x, d, y, b.
+    Bytes shuffled(zip.begin(), zip.begin() + (ptrdiff_t)central[0]);
+    for (size_t k : {2, 0, 4, 3, 5, 1}) {
+        size_t stop = k + 1 < central.size() ? central[k + 1] : end;
+        shuffled.insert(shuffled.end(), zip.begin() + (ptrdiff_t)central[k], zip.begin() + (ptrdiff_t)stop);
+    }
+    shuffled.insert(shuffled.end(), zip.begin() + (ptrdiff_t)end, zip.end());
+
+    ZipRun run(shuffled);
+    EXPECT_FALSE(run.Status().damaged);
+    ASSERT_EQ(6u, run.Status().listed);
+    EXPECT_EQ(2u, run.Status().sharingData);
+    const char* names[] = {"c.bin", "a.bin", "x.bin", "d.bin", "y.bin", "b.bin"};
+    for (int16_t e = 0; e < 6; e++) {
+        EXPECT_EQ(names[e], run.Entry(e).name) << e;
+        EXPECT_EQ(e == 2 || e == 4, ZipEntryRefused(&run.listing, e)) << e;
+    }
+}
