@@ -3,6 +3,7 @@
 
 #include "tests/wine/host_bed.h"
 #include "tests/wine/iat_patch.h"
+#include "tests/wine/scroll_bed.h"
 
 namespace {
 
@@ -261,15 +262,10 @@ TEST(Listing, RedrawIsOffWhileAChunksLinesGoIn) {
     EXPECT_EQ(expected, sent);
 }
 
-// What the listing of new chunks asks of the window system: the question
-// about the queue's state, the looks at the queue, the validation and the
-// repaint of the list box.
+// What the listing of new chunks asks of the window system: the looks at the
+// queue, the validation and the repaint of the list box.
 struct PaintCalls {
-    static int states, peeks, validates, invalidates, updates;
-    static DWORD WINAPI State(UINT flags) {
-        states++;
-        return GetQueueStatus(flags);
-    }
+    static int peeks, validates, invalidates, updates;
     static BOOL WINAPI Peek(MSG* m, HWND h, UINT lo, UINT hi, UINT flags) {
         peeks++;
         return PeekMessageA(m, h, lo, hi, flags);
@@ -287,7 +283,7 @@ struct PaintCalls {
         return UpdateWindow(h);
     }
 };
-int PaintCalls::states, PaintCalls::peeks, PaintCalls::validates, PaintCalls::invalidates, PaintCalls::updates;
+int PaintCalls::peeks, PaintCalls::validates, PaintCalls::invalidates, PaintCalls::updates;
 
 // Lines drawn in the display window, counted on their way to the engine.
 WNDPROC g_drawnDisplayProc;
@@ -300,67 +296,38 @@ LRESULT CALLBACK CountDrawnLines(HWND h, UINT m, WPARAM w, LPARAM l) {
 // A host that lists without showing the view (a scripted run) gets the same
 // lines without the queue looks and repaints that cost a round trip to the
 // window server per chunk; once shown, the list is drawn whole. On the screen
-// each chunk repaints in every order, and validates the list box unless a
-// paint of it or a drawing request of the display window waits: the two
-// looks for them are made whenever the queue holds a paint, a posted or a
-// sent message, and left out when it holds none (they could find nothing).
+// each chunk still looks at the queue and repaints, in every order.
 TEST(Listing, AListNotOnTheScreenIsPaintedWhenShown) {
-    // What waits in the queue when the new chunks come: nothing, a paint of
-    // the list box, or a message the looks do not look for. (A drawing
-    // request cannot be posted: it carries a pointer.)
-    enum class Waiting { NOTHING, LIST_PAINT, OTHER_MESSAGE };
-    struct Case {
-        bool shown;
-        Waiting waiting;
-        int peeks, validates;  // for the two chunks
-    } cases[] = {
-        {false, Waiting::NOTHING, 0, 0},
-        {true, Waiting::NOTHING, 0, 2},
-        // The first chunk's repaint takes the waiting paint; the second finds
-        // nothing waiting.
-        {true, Waiting::LIST_PAINT, 1, 1},
-        {true, Waiting::OTHER_MESSAGE, 4, 2},
-    };
-    const UINT kOtherMessage = WM_APP + 5;
     for (uint32_t order : {(uint32_t)SORT_INTERNAL, (uint32_t)SORT_NAME}) {
-        for (const Case& c : cases) {
+        for (bool shown : {false, true}) {
             HostBed bed;
-            if (!c.shown) ShowWindow(bed.parent(), SW_HIDE);
+            if (!shown) ShowWindow(bed.parent(), SW_HIDE);
             bed.Open(order);
             bed.Pump();
             bed.AddChunk(NamedEntries({"c", "a", "b"}), 0);
             bed.AddChunk(NamedEntries({"e", "d"}), 3);
-            if (c.waiting == Waiting::LIST_PAINT) InvalidateRect(bed.listBox(), nullptr, TRUE);
-            if (c.waiting == Waiting::OTHER_MESSAGE) PostMessageA(bed.parent(), kOtherMessage, 0, 0);
-            PaintCalls::states = PaintCalls::peeks = PaintCalls::validates = 0;
-            PaintCalls::invalidates = PaintCalls::updates = 0;
+            PaintCalls::peeks = PaintCalls::validates = PaintCalls::invalidates = PaintCalls::updates = 0;
             {
-                ImportPatch state(EngineModule(), "user32.dll", "GetQueueStatus", (void*)PaintCalls::State);
                 ImportPatch peek(EngineModule(), "user32.dll", "PeekMessageA", (void*)PaintCalls::Peek);
                 ImportPatch validate(EngineModule(), "user32.dll", "ValidateRect", (void*)PaintCalls::Validate);
                 ImportPatch invalidate(EngineModule(), "user32.dll", "InvalidateRect", (void*)PaintCalls::Invalidate);
                 ImportPatch update(EngineModule(), "user32.dll", "UpdateWindow", (void*)PaintCalls::Update);
-                ASSERT_TRUE(state.ok() && peek.ok() && validate.ok() && invalidate.ok() && update.ok());
+                ASSERT_TRUE(peek.ok() && validate.ok() && invalidate.ok() && update.ok());
                 bed.Send(DEM_NEWDATA);
             }
-            MSG m;
-            EXPECT_EQ(c.waiting == Waiting::OTHER_MESSAGE,
-                      PeekMessageA(&m, bed.parent(), kOtherMessage, kOtherMessage, PM_REMOVE) != FALSE);
-            SCOPED_TRACE(testing::Message() << "order " << order << (c.shown ? ", shown" : ", hidden")
-                                            << ", waiting " << (int)c.waiting);
+            SCOPED_TRACE(testing::Message() << "order " << order << (shown ? ", shown" : ", hidden"));
             std::vector<int32_t> expected = order == SORT_NAME ? std::vector<int32_t>{1, 2, 0, 4, 3}
                                                                : std::vector<int32_t>{0, 1, 2, 3, 4};
             EXPECT_EQ(expected, bed.ListedEntries());
-            EXPECT_EQ(c.peeks, PaintCalls::peeks);
-            EXPECT_EQ(c.validates, PaintCalls::validates);
-            if (c.shown) {
-                // One question about the queue and a repaint per chunk.
-                EXPECT_EQ(2, PaintCalls::states);
+            if (shown) {
+                // Nothing was waiting: two looks, one validation and a repaint per chunk.
+                EXPECT_EQ(4, PaintCalls::peeks);
+                EXPECT_EQ(2, PaintCalls::validates);
                 EXPECT_EQ(2, PaintCalls::invalidates);
                 EXPECT_EQ(2, PaintCalls::updates);
                 continue;
             }
-            EXPECT_EQ(0, PaintCalls::states + PaintCalls::invalidates + PaintCalls::updates);
+            EXPECT_EQ(0, PaintCalls::peeks + PaintCalls::validates + PaintCalls::invalidates + PaintCalls::updates);
             g_linesDrawn = 0;
             g_drawnDisplayProc =
                 (WNDPROC)SetWindowLongPtrA(bed.display(), GWLP_WNDPROC, (LONG_PTR)CountDrawnLines);
@@ -371,6 +338,37 @@ TEST(Listing, AListNotOnTheScreenIsPaintedWhenShown) {
             SetWindowLongPtrA(bed.display(), GWLP_WNDPROC, (LONG_PTR)g_drawnDisplayProc);
         }
     }
+}
+
+// The queue's state as it reads once the host has looked at its queue: what
+// is there, none of it new.
+DWORD WINAPI NothingNew(UINT flags) { return LOWORD(GetQueueStatus(flags)); }
+
+// A paint of the list box that waits while new lines go in below what it
+// shows (internal order: nothing is repainted for them) is still waiting
+// after every chunk, also when the host has looked at its queue since it came:
+// no chunk takes it for drawn.
+TEST(Listing, AWaitingPaintOutlivesChunksListedBelowTheView) {
+    HostBed bed;
+    bed.Open(SORT_INTERNAL);
+    bed.AddChunk(NumberedEntries(100), 0);
+    bed.Send(DEM_NEWDATA);
+    bed.Pump();
+    bed.AddChunk(NumberedEntries(3), 100);
+    bed.AddChunk(NumberedEntries(3), 103);
+    bed.AddChunk(NumberedEntries(3), 106);
+    InvalidateRect(bed.listBox(), nullptr, FALSE);
+    {
+        // The host has looked at its queue since the paint came (as a reading
+        // loop that watches for input does): asked, the queue tells the paint
+        // is there but not that it is new. Neither what came since the last
+        // look nor the queue's state while the list's drawing is off tells
+        // whether the list box has a paint waiting; only the look does.
+        ImportPatch state(EngineModule(), "user32.dll", "GetQueueStatus", (void*)NothingNew);
+        bed.Send(DEM_NEWDATA);
+    }
+    EXPECT_EQ(109u, bed.ListedEntries().size());
+    EXPECT_TRUE(GetUpdateRect(bed.listBox(), nullptr, FALSE));
 }
 
 TEST(SortOrder, FourOrdersAndNoOrder) {
