@@ -7,8 +7,9 @@
 #      each run): --list of a 30,000-entry ZIP against 7z l, bsdtar -tf and
 #      zipinfo -1 and against the viewer's own start-up; --save-all of a tree of
 #      real-sized files (as ZIP against unzip and against the floor of a bare
-#      program writing the same tree; as tar.gz against tar -x and against the
-#      ZIP row), of 30,000 small files (with the floor of a bare program
+#      program writing the same tree; as tar.gz against tar -x, against the
+#      ZIP row, and against the ZIP row plus one decompression of the stream by
+#      a bare program), of 30,000 small files (with the floor of a bare program
 #      writing the same files), of 10,000 files in one directory and of 16 entries of
 #      16 MiB; the time from the viewer's start to the first entries reaching
 #      the engine on a 50,000-entry ZIP; opening a folder of 10,000 entries in a
@@ -134,6 +135,16 @@ floor=""
 peer="tar -xzf"
 save "the same as tar.gz" "$archives/real-files.tar.gz" tar -xzf "$archives/real-files.tar.gz" -C "$work/u"
 printf "tar.gz: the viewer %.2f x its ZIP row\n" "$(ratio "$pa" "$zip_row")"
+# The list of a tar in one gzip stream is read to its end before the save
+# begins, and the stream holds the headers between the data: its one serial
+# decompression comes on top of what the ZIP row does.
+gunzip=()
+for i in $(seq "$runs"); do
+  gunzip+=("$(wine bench_gunzip.exe "$(win "$archives/real-files.tar.gz")" 2>/dev/null | awk '{print $(NF-1)}')")
+done
+gz=$(printf '%s\n' "${gunzip[@]}" | median)
+printf "floor: the ZIP row plus one decompression of the stream as the listing reads it (a bare program under Wine, %.3f s) %.3f s; the viewer %.2f x that\n" \
+  "$gz" "$(echo "$zip_row + $gz" | bc -l)" "$(ratio "$pa" "($zip_row + $gz)")"
 peer="unzip -o -q"
 floor="wine bench_create_files.exe $(win "$work/f") --tree $(win "$archives/entries-30000.list")"
 floor_title="a bare program writing the same 30,000 files (names, sizes, dates) under Wine"

@@ -143,4 +143,8 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/tests/bench/bench_list.cpp)
   # The floor of Save All under this system: a bare program creating the files.
   add_executable(bench_create_files ${CMAKE_SOURCE_DIR}/tests/bench/bench_create_files.cpp)
   target_link_options(bench_create_files PRIVATE ${STATIC_RUNTIME})
+  # What listing a tar.gz cannot do without: one decompression of the stream.
+  add_executable(bench_gunzip ${CMAKE_SOURCE_DIR}/tests/bench/bench_gunzip.cpp)
+  target_link_options(bench_gunzip PRIVATE ${STATIC_RUNTIME})
+  target_link_libraries(bench_gunzip PRIVATE kit_formats)
 endif()
