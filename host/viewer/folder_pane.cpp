@@ -324,39 +324,29 @@ void SyncParts(ViewerApp* app, uint32_t folder, uint32_t parts) {
     }
 }
 
-// The keys that order subfolders as the system compares names, case aside.
-std::vector<std::string> SortKeys(const ViewerApp* app, const std::vector<uint32_t>& folders) {
-    std::vector<std::string> keys(folders.size());
-    for (size_t i = 0; i < folders.size(); i++) {
-        CHKitFolder f;
-        if (!GetFolder(app, folders[i], &f)) continue;
-        // Most keys fit the buffer at once; a longer one is measured first.
-        char key[KEY_ROOM];
-        int n = LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, f.name, -1, key, sizeof key);
-        if (n > 0) {
-            keys[i].assign(key, (size_t)n);
-            continue;
-        }
-        n = LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, f.name, -1, nullptr, 0);
-        if (n <= 0) {
-            keys[i] = f.name;
-            continue;
-        }
-        keys[i].resize((size_t)n);
-        LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, f.name, -1, &keys[i][0], n);
+// Keeps the next folder's key of name order: as the system compares names,
+// case aside.
+void AddSortKey(FolderPane& p, const char* name) {
+    // Most keys fit the buffer at once; a longer one is measured first.
+    char key[KEY_ROOM];
+    int n = LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, name, -1, key, sizeof key);
+    if (n > 0) {
+        FolderSortKeysAdd(&p.sortKeys, key, (size_t)n);
+        return;
     }
-    return keys;
+    n = LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, name, -1, nullptr, 0);
+    if (n <= 0) {
+        FolderSortKeysAdd(&p.sortKeys, name, strlen(name));
+        return;
+    }
+    std::string longer((size_t)n, '\0');
+    LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, name, -1, &longer[0], n);
+    FolderSortKeysAdd(&p.sortKeys, longer.data(), longer.size());
 }
 
-// The folders in name order.
-void SortByName(const ViewerApp* app, std::vector<uint32_t>* folders) {
-    std::vector<std::string> keys = SortKeys(app, *folders);
-    std::vector<size_t> order(folders->size());
-    for (size_t i = 0; i < order.size(); i++) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
-    std::vector<uint32_t> sorted(folders->size());
-    for (size_t i = 0; i < order.size(); i++) sorted[i] = (*folders)[order[i]];
-    *folders = sorted;
+// The folders in name order; false when they were in it already.
+bool SortByName(const FolderPane& p, std::vector<uint32_t>* folders) {
+    return FolderSortKeysOrder(&p.sortKeys, folders);
 }
 
 bool ReadDone(const ViewerApp* app) {
@@ -385,7 +375,7 @@ void OpenFolder(ViewerApp* app, uint32_t folder) {
     p.opened.push_back(folder);
     NoteWholeTree(p);
     std::vector<uint32_t> children = p.folders[folder].children;
-    if (p.sorted) SortByName(app, &children);
+    if (p.sorted) SortByName(p, &children);
     if (!p.revealing) SendMessageA(p.tree, WM_SETREDRAW, FALSE, 0);
     CHKitFolder f;
     if (GetFolder(app, folder, &f)) SyncParts(app, folder, f.parts);
@@ -417,11 +407,9 @@ void SortOpenFolders(ViewerApp* app) {
     FolderPane& p = app->pane;
     for (uint32_t folder : p.opened) {
         std::vector<uint32_t> children = p.folders[folder].children;
-        if (children.size() < 2) continue;
-        SortByName(app, &children);
         // The items went in as the folders were met, after the parts: when
         // that was name order already, there is nothing to move.
-        if (children == p.folders[folder].children) continue;
+        if (children.size() < 2 || !SortByName(p, &children)) continue;
         std::unordered_map<uint32_t, size_t> rank;
         for (size_t i = 0; i < children.size(); i++) rank[children[i]] = i;
         SortContext context = {&p, &rank};
@@ -550,6 +538,7 @@ void ResetFolderPane(ViewerApp* app) {
     p.nodes.clear();
     p.folders.clear();
     p.opened.clear();
+    FolderSortKeysClear(&p.sortKeys);
     p.held = HeldTreeChanges();
     p.allEntries = nullptr;
     p.sorted = false;
@@ -616,6 +605,7 @@ void SyncFolderPane(ViewerApp* app, bool force) {
         CHKitFolder f;
         if (!GetFolder(app, i, &f)) break;
         p.folders.emplace_back();
+        AddSortKey(p, f.name);
         if (i == 0) {
             p.folders[0].item = InsertItem(app, TVI_ROOT, TVI_LAST, TreeNode{0, 0}, false);
             continue;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/formats/folder_sort_keys.h"
 #include "host/viewer/host_record.h"
 
 enum : uint32_t { ENGINE_LIST_BOX_ID = 23 };
@@ -59,6 +60,7 @@ struct FolderPane {
     std::vector<TreeNode> nodes;      // by the items' lParam
     std::vector<FolderTreeItem> folders;  // by kit folder number, every folder the kit knows
     std::vector<uint32_t> opened;     // the folders whose children have items, in the order opened
+    FolderSortKeys sortKeys;          // of name order, of every folder the kit knows
     TreeNode current = {NODE_ALL_ENTRIES, 0};
     uint32_t viewDocument = 0;  // the folder document the view shows; 0 for the archive's own
     DWORD lastRefresh = 0;
