@@ -257,30 +257,51 @@ void InvalidateTreeFrame(HWND tree) {
     DeleteObject(inside);
 }
 
-// Draws what changed while the tree's drawing was held: its frame, and of its
-// rows only those that changed or moved, unless its top row or its size
-// changed too.
+// The scroll bars the tree shows.
+DWORD TreeBars(HWND tree) { return (DWORD)GetWindowLongA(tree, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL); }
+
+// Draws what changed while the tree's drawing was held: of its rows only those
+// that changed or moved, unless its top row or its size changed too; its frame
+// only when its scroll bars came or went. The tree control draws its bars
+// again at every paint (a themed bar takes milliseconds), so a paint of one
+// row is enough to show where they stand now; and holding the drawing changes
+// the window's style, which would have the system draw the frame at the next
+// paint as well: that is left out while the frame is as it was.
 void DrawHeldChanges(FolderPane& p) {
     HeldTreeChanges& h = p.held;
     RECT client;
     GetClientRect(p.tree, &client);
     HTREEITEM first = NextItem(p.tree, TVGN_FIRSTVISIBLE, nullptr);
-    if (h.whole || first != h.firstShown || !EqualRect(&client, &h.client)) {
-        RedrawWindow(p.tree, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+    DWORD bars = TreeBars(p.tree);
+    bool resized = !EqualRect(&client, &h.client);
+    bool framed = resized || bars != h.bars;
+    if (h.whole || first != h.firstShown || resized) {
+        RedrawWindow(p.tree, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | (framed ? RDW_FRAME : 0));
     } else {
-        InvalidateTreeFrame(p.tree);
+        bool shown = false;
         RECT r;
-        for (HTREEITEM item : h.rows)
-            if (ItemRow(p.tree, item, &r)) InvalidateRect(p.tree, &r, TRUE);
+        for (HTREEITEM item : h.rows) {
+            if (!ItemRow(p.tree, item, &r)) continue;
+            InvalidateRect(p.tree, &r, TRUE);
+            shown = shown || (r.bottom > client.top && r.top < client.bottom);
+        }
         for (HTREEITEM item : h.firstNew) {
             if (!ItemRow(p.tree, item, &r) || r.top >= client.bottom) continue;
             RECT below = {client.left, r.top > client.top ? r.top : client.top, client.right, client.bottom};
             InvalidateRect(p.tree, &below, TRUE);
+            shown = true;
         }
+        if (!shown && first && ItemRow(p.tree, first, &r)) InvalidateRect(p.tree, &r, TRUE);
+        if (framed) InvalidateTreeFrame(p.tree);
+    }
+    if (!framed) {
+        RECT none = {0, 0, 0, 0};
+        RedrawWindow(p.tree, &none, nullptr, RDW_VALIDATE | RDW_NOFRAME | RDW_NOCHILDREN);
     }
     h = HeldTreeChanges();
     h.firstShown = first;
     h.client = client;
+    h.bars = bars;
 }
 
 void DrawTreeIfDue(ViewerApp* app, bool now) {

@@ -47,6 +47,7 @@ struct HeldTreeChanges {
     std::vector<HTREEITEM> firstNew; // the first new item under each of them
     HTREEITEM firstShown = nullptr;  // the top row at the last drawing
     RECT client = {};
+    DWORD bars = 0;                  // the scroll bars (style bits) shown then
 };
 
 struct FolderPane {
