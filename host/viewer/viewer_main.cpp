@@ -65,8 +65,11 @@ enum : DWORD { READ_SLICE_MS = 25, SLICE_STEP_CHUNKS = 2, SLICE_CHUNKS = 32 };
 enum : DWORD { INPUT_LOOK_MS = 2 };
 // While the archive is read, the status line is written and the scroll bars
 // are drawn again at most this often, and once more when the read ends: each
-// costs milliseconds to draw, as much as a slice of reading.
-enum : DWORD { SHOW_INTERVAL_MS = 200 };
+// time costs 15-30 milliseconds of drawing (a themed bar and status line), as
+// much as a slice of reading, so that this keeps the drawing to about a
+// twentieth of the read. A read of a second shows its first entries, two
+// updates and its end.
+enum : DWORD { SHOW_INTERVAL_MS = 400 };
 
 bool InputWaiting() { return (HIWORD(GetQueueStatus(QS_INPUT)) & QS_INPUT) != 0; }
 
