@@ -20,7 +20,9 @@
 #      read" with its tree, against the scripted read (in folders of 10,000
 #      files, and 100,000 folders of one), the longest the input waited, and
 #      how much of the window's time went into drawing it (which the scripted
-#      read, with nothing on the screen, does not do).
+#      read, with nothing on the screen, does not do), and the floor: the
+#      scripted read plus what having the window on the screen costs (a
+#      one-file archive read in the window less its scripted read).
 #   ./run.sh bench [RUNS]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -226,14 +228,25 @@ python3 -c "
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[1], 'w') as z:
     for i in range(100000): z.writestr('d%06d/f.txt' % i, 'x')" "$wide"
+# What having the window on the screen costs whatever the archive: one file in
+# one folder (the same panes, bars and status line) read in the window less its
+# scripted read, paired with the big archive's runs. Added to the scripted
+# read, it is the floor of the window's read: showing the window once, with
+# none of the drawing and looks at the queue that follow the read.
+one=$work/one-file-in-a-folder.zip
+python3 -c "
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w') as z: z.writestr('d/f.txt', 'x')" "$one"
 for archive in "$archives/folders-100000.zip" "$wide"; do
   echo
   echo "== window: $(basename "$archive") read to \"Archive read\" with its tree, against the scripted read, $runs runs"
-  w=() wait_ms=() s=() drawing=() undrawn=()
+  w=() wait_ms=() s=() drawing=() undrawn=() shown=()
   for i in $(seq "$runs"); do
     read -r ms longest drawn < <(window_read "$(win "$archive")")
     w+=("$ms") wait_ms+=("$longest") drawing+=("$drawn") undrawn+=("$(echo "$ms - $drawn" | bc -l)")
     s+=("$(script_read "$(win "$archive")")")
+    read -r one_ms _ < <(window_read "$(win "$one")")
+    shown+=("$(echo "$one_ms - $(script_read "$(win "$one")")" | bc -l)")
   done
   wm=$(printf '%s\n' "${w[@]}" | median) sm=$(printf '%s\n' "${s[@]}" | median)
   lm=$(printf '%s\n' "${wait_ms[@]}" | median) dm=$(printf '%s\n' "${drawing[@]}" | median)
@@ -242,6 +255,9 @@ for archive in "$archives/folders-100000.zip" "$wide"; do
     "$(ratio "$wm" "$sm")" "$lm"
   printf "drawing the window took %.1f ms of it; the window less its drawing %.1f ms, %.2f x the scripted read\n" \
     "$dm" "$um" "$(ratio "$um" "$sm")"
+  om=$(printf '%s\n' "${shown[@]}" | median)
+  printf "floor: the scripted read plus having the window on the screen (a one-file archive read in the window less read scripted, %.1f ms) %.1f ms; the window %.2f x the floor\n" \
+    "$om" "$(echo "$sm + $om" | bc -l)" "$(ratio "$wm" "($sm + $om)")"
 done
 INNER
 work=$(mktemp -d)
