@@ -6,7 +6,7 @@
 
 namespace {
 
-enum : uint8_t { GZIP_FLAG_TEXT = 1, GZIP_FLAG_NAME = 8 };
+enum : uint8_t { GZIP_FLAG_TEXT = 1, GZIP_FLAG_NAME = 8, GZIP_RESERVED_FLAGS = 0xE0 };
 enum : uint32_t { GZIP_FIXED_HEADER = 10, GZIP_TRAILER = 8 };
 
 // The most data that may be given out while the decompressed data ends at
@@ -54,12 +54,22 @@ uint32_t KeepData(GzipRuns* g, uint64_t wanted) {
 }
 
 // After the member's last block, which ends at the compressed byte end (an
-// offset in input): the file must end with its trailer.
+// offset in input): its trailer must follow whole. What follows it is read
+// as libarchive reads it: the next member where a gzip header begins (which
+// the runs leave to libarchive), else nothing, the data ending there.
 void EndMember(GzipRuns* g, uint32_t end) {
     g->inAt = end;
     g->inBit = 0;
-    if (g->inStart + end + GZIP_TRAILER == g->file.size && g->inLength - end == GZIP_TRAILER) g->ended = true;
-    else g->gaveUp = true;
+    uint64_t after = g->inStart + end + GZIP_TRAILER;
+    if (after > g->file.size) {
+        g->gaveUp = true;
+        return;
+    }
+    uint8_t next[4];
+    bool member = g->file.size - after >= GZIP_FIXED_HEADER && SourceRead(g->file, after, next, sizeof next) &&
+                  next[0] == 0x1F && next[1] == 0x8B && next[2] == 8 && (next[3] & GZIP_RESERVED_FLAGS) == 0;
+    if (member) g->gaveUp = true;
+    else g->ended = true;
 }
 
 // zlib goes on at the reader's place: a new block, with the history before

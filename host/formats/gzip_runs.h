@@ -4,7 +4,7 @@
 // takes too but libdeflate does not, a block larger than the buffer), each
 // from its start. The reader gives up where anything is not plain: a header
 // with fields besides the name, a block neither takes, a member that is cut or
-// followed by anything. Until then it gives out only the 64 KiB blocks of data
+// followed by another. Until then it gives out only the 64 KiB blocks of data
 // that libarchive's gzip reader, decompressing 64 KiB at a time, gives out
 // before it fails at the same place: a pass that meets the reader's giving up
 // can begin again with libarchive's reader and find everything it read the same.

@@ -197,7 +197,7 @@ TEST(GzipRuns, GiveTheWholeDataOfEveryKindOfStream) {
 // A tar in one gzip stream lists through the runs as through libarchive's own
 // reader: whole, cut anywhere, damaged anywhere (a flipped byte, a block
 // header spoilt where a 64 KiB block of data ends), with a header field, a
-// second member or bytes after it. Where the runs give up, the pass begins
+// second member or other bytes after it. Where the runs give up, the pass begins
 // anew and lists nothing twice.
 TEST(GzipRuns, ATarListsAsThroughLibarchivesOwnReader) {
     Bytes tar = SomeTar(1, 40);
@@ -251,6 +251,11 @@ TEST(GzipRuns, ATarListsAsThroughLibarchivesOwnReader) {
         SCOPED_TRACE(f.first);
         ExpectSameListing(ListTar(f.second, false), ListTar(f.second, true));
     }
+    // What follows a member that is not another one ends the data, as
+    // libarchive reads it: the runs take such a file to its end.
+    EXPECT_TRUE(ListTar(padded, true).throughRuns);
+    EXPECT_TRUE(ListTar(after, true).throughRuns);
+    EXPECT_FALSE(ListTar(twice, true).throughRuns);
 }
 
 // Once a tar has been listed through the runs to its end, the passes of its
