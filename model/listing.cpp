@@ -39,6 +39,21 @@ static void RepaintAfterChunk(ArchiveDisplay* rec, uint16_t oldCount) {
     UpdateWindow(rec->listBox);
 }
 
+// Whether a paint is waiting for the list box or a drawing request for the
+// display window, without taking anything from the queue. Most chunks arrive
+// with nothing waiting, and one question about the queue's state says so at
+// the price of one round trip to the window server, where the two looks cost
+// several (each look that finds nothing also puts what was drawn on the
+// screen). With no paint, no posted message and no message sent from another
+// thread in the queue, neither look could find its message or take a sent
+// message in; otherwise the two looks are made as they are.
+static bool PaintWaiting(ArchiveDisplay* rec) {
+    if (HIWORD(GetQueueStatus(QS_PAINT | QS_POSTMESSAGE | QS_SENDMESSAGE)) == 0) return false;
+    MSG pending;
+    return PeekMessageA(&pending, rec->listBox, WM_PAINT, WM_PAINT, PM_NOREMOVE) ||
+           PeekMessageA(&pending, rec->host.displayWindow, WM_DRAWITEM, WM_DRAWITEM, PM_NOREMOVE);
+}
+
 void ListChunk(ArchiveDisplay* rec, int16_t c) {
     uint16_t oldCount = rec->entryCount;
     const uint8_t* table = rec->chunkTable ? (const uint8_t*)GlobalLock(rec->chunkTable) : nullptr;
@@ -77,10 +92,7 @@ void ListChunk(ArchiveDisplay* rec, int16_t c) {
     // validation and the repaint, each a round trip to the window server for
     // every chunk, are only made for a list box on the screen.
     const bool onScreen = IsWindowVisible(rec->listBox) != FALSE;
-    MSG pending;
-    bool paintWaiting = onScreen && (PeekMessageA(&pending, rec->listBox, WM_PAINT, WM_PAINT, PM_NOREMOVE) ||
-                                     PeekMessageA(&pending, rec->host.displayWindow, WM_DRAWITEM, WM_DRAWITEM,
-                                                  PM_NOREMOVE));
+    const bool paintWaiting = onScreen && PaintWaiting(rec);
     SendMessageA(rec->listBox, WM_SETREDRAW, TRUE, 0);
     if (onScreen) {
         if (!paintWaiting) ValidateRect(rec->listBox, nullptr);

@@ -262,10 +262,15 @@ TEST(Listing, RedrawIsOffWhileAChunksLinesGoIn) {
     EXPECT_EQ(expected, sent);
 }
 
-// What the listing of new chunks asks of the window system: the looks at the
-// queue, the validation and the repaint of the list box.
+// What the listing of new chunks asks of the window system: the question
+// about the queue's state, the looks at the queue, the validation and the
+// repaint of the list box.
 struct PaintCalls {
-    static int peeks, validates, invalidates, updates;
+    static int states, peeks, validates, invalidates, updates;
+    static DWORD WINAPI State(UINT flags) {
+        states++;
+        return GetQueueStatus(flags);
+    }
     static BOOL WINAPI Peek(MSG* m, HWND h, UINT lo, UINT hi, UINT flags) {
         peeks++;
         return PeekMessageA(m, h, lo, hi, flags);
@@ -283,7 +288,7 @@ struct PaintCalls {
         return UpdateWindow(h);
     }
 };
-int PaintCalls::peeks, PaintCalls::validates, PaintCalls::invalidates, PaintCalls::updates;
+int PaintCalls::states, PaintCalls::peeks, PaintCalls::validates, PaintCalls::invalidates, PaintCalls::updates;
 
 // Lines drawn in the display window, counted on their way to the engine.
 WNDPROC g_drawnDisplayProc;
@@ -296,38 +301,67 @@ LRESULT CALLBACK CountDrawnLines(HWND h, UINT m, WPARAM w, LPARAM l) {
 // A host that lists without showing the view (a scripted run) gets the same
 // lines without the queue looks and repaints that cost a round trip to the
 // window server per chunk; once shown, the list is drawn whole. On the screen
-// each chunk still looks at the queue and repaints, in every order.
+// each chunk repaints in every order, and validates the list box unless a
+// paint of it or a drawing request of the display window waits: the two
+// looks for them are made whenever the queue holds a paint, a posted or a
+// sent message, and left out when it holds none (they could find nothing).
 TEST(Listing, AListNotOnTheScreenIsPaintedWhenShown) {
+    // What waits in the queue when the new chunks come: nothing, a paint of
+    // the list box, or a message the looks do not look for. (A drawing
+    // request cannot be posted: it carries a pointer.)
+    enum class Waiting { NOTHING, LIST_PAINT, OTHER_MESSAGE };
+    struct Case {
+        bool shown;
+        Waiting waiting;
+        int peeks, validates;  // for the two chunks
+    } cases[] = {
+        {false, Waiting::NOTHING, 0, 0},
+        {true, Waiting::NOTHING, 0, 2},
+        // The first chunk's repaint takes the waiting paint; the second finds
+        // nothing waiting.
+        {true, Waiting::LIST_PAINT, 1, 1},
+        {true, Waiting::OTHER_MESSAGE, 4, 2},
+    };
+    const UINT kOtherMessage = WM_APP + 5;
     for (uint32_t order : {(uint32_t)SORT_INTERNAL, (uint32_t)SORT_NAME}) {
-        for (bool shown : {false, true}) {
+        for (const Case& c : cases) {
             HostBed bed;
-            if (!shown) ShowWindow(bed.parent(), SW_HIDE);
+            if (!c.shown) ShowWindow(bed.parent(), SW_HIDE);
             bed.Open(order);
             bed.Pump();
             bed.AddChunk(NamedEntries({"c", "a", "b"}), 0);
             bed.AddChunk(NamedEntries({"e", "d"}), 3);
-            PaintCalls::peeks = PaintCalls::validates = PaintCalls::invalidates = PaintCalls::updates = 0;
+            if (c.waiting == Waiting::LIST_PAINT) InvalidateRect(bed.listBox(), nullptr, TRUE);
+            if (c.waiting == Waiting::OTHER_MESSAGE) PostMessageA(bed.parent(), kOtherMessage, 0, 0);
+            PaintCalls::states = PaintCalls::peeks = PaintCalls::validates = 0;
+            PaintCalls::invalidates = PaintCalls::updates = 0;
             {
+                ImportPatch state(EngineModule(), "user32.dll", "GetQueueStatus", (void*)PaintCalls::State);
                 ImportPatch peek(EngineModule(), "user32.dll", "PeekMessageA", (void*)PaintCalls::Peek);
                 ImportPatch validate(EngineModule(), "user32.dll", "ValidateRect", (void*)PaintCalls::Validate);
                 ImportPatch invalidate(EngineModule(), "user32.dll", "InvalidateRect", (void*)PaintCalls::Invalidate);
                 ImportPatch update(EngineModule(), "user32.dll", "UpdateWindow", (void*)PaintCalls::Update);
-                ASSERT_TRUE(peek.ok() && validate.ok() && invalidate.ok() && update.ok());
+                ASSERT_TRUE(state.ok() && peek.ok() && validate.ok() && invalidate.ok() && update.ok());
                 bed.Send(DEM_NEWDATA);
             }
-            SCOPED_TRACE(testing::Message() << "order " << order << (shown ? ", shown" : ", hidden"));
+            MSG m;
+            EXPECT_EQ(c.waiting == Waiting::OTHER_MESSAGE,
+                      PeekMessageA(&m, bed.parent(), kOtherMessage, kOtherMessage, PM_REMOVE) != FALSE);
+            SCOPED_TRACE(testing::Message() << "order " << order << (c.shown ? ", shown" : ", hidden")
+                                            << ", waiting " << (int)c.waiting);
             std::vector<int32_t> expected = order == SORT_NAME ? std::vector<int32_t>{1, 2, 0, 4, 3}
                                                                : std::vector<int32_t>{0, 1, 2, 3, 4};
             EXPECT_EQ(expected, bed.ListedEntries());
-            if (shown) {
-                // Nothing was waiting: two looks, one validation and a repaint per chunk.
-                EXPECT_EQ(4, PaintCalls::peeks);
-                EXPECT_EQ(2, PaintCalls::validates);
+            EXPECT_EQ(c.peeks, PaintCalls::peeks);
+            EXPECT_EQ(c.validates, PaintCalls::validates);
+            if (c.shown) {
+                // One question about the queue and a repaint per chunk.
+                EXPECT_EQ(2, PaintCalls::states);
                 EXPECT_EQ(2, PaintCalls::invalidates);
                 EXPECT_EQ(2, PaintCalls::updates);
                 continue;
             }
-            EXPECT_EQ(0, PaintCalls::peeks + PaintCalls::validates + PaintCalls::invalidates + PaintCalls::updates);
+            EXPECT_EQ(0, PaintCalls::states + PaintCalls::invalidates + PaintCalls::updates);
             g_linesDrawn = 0;
             g_drawnDisplayProc =
                 (WNDPROC)SetWindowLongPtrA(bed.display(), GWLP_WNDPROC, (LONG_PTR)CountDrawnLines);
@@ -340,14 +374,11 @@ TEST(Listing, AListNotOnTheScreenIsPaintedWhenShown) {
     }
 }
 
-// The queue's state as it reads once the host has looked at its queue: what
-// is there, none of it new.
-DWORD WINAPI NothingNew(UINT flags) { return LOWORD(GetQueueStatus(flags)); }
-
 // A paint of the list box that waits while new lines go in below what it
 // shows (internal order: nothing is repainted for them) is still waiting
-// after every chunk, also when the host has looked at its queue since it came:
-// no chunk takes it for drawn.
+// after every chunk, also when the host has looked at its queue since it came
+// (the paint is then in the queue but no longer new): no chunk takes it for
+// drawn.
 TEST(Listing, AWaitingPaintOutlivesChunksListedBelowTheView) {
     HostBed bed;
     bed.Open(SORT_INTERNAL);
@@ -358,15 +389,8 @@ TEST(Listing, AWaitingPaintOutlivesChunksListedBelowTheView) {
     bed.AddChunk(NumberedEntries(3), 103);
     bed.AddChunk(NumberedEntries(3), 106);
     InvalidateRect(bed.listBox(), nullptr, FALSE);
-    {
-        // The host has looked at its queue since the paint came (as a reading
-        // loop that watches for input does): asked, the queue tells the paint
-        // is there but not that it is new. Neither what came since the last
-        // look nor the queue's state while the list's drawing is off tells
-        // whether the list box has a paint waiting; only the look does.
-        ImportPatch state(EngineModule(), "user32.dll", "GetQueueStatus", (void*)NothingNew);
-        bed.Send(DEM_NEWDATA);
-    }
+    GetQueueStatus(QS_ALLINPUT);
+    bed.Send(DEM_NEWDATA);
     EXPECT_EQ(109u, bed.ListedEntries().size());
     EXPECT_TRUE(GetUpdateRect(bed.listBox(), nullptr, FALSE));
 }
