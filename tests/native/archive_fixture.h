@@ -455,20 +455,28 @@ inline bool CollectProgress(void* context, uint32_t percent) {
     return c->stopAfterReports >= 0 && (int)c->percents.size() >= c->stopAfterReports;
 }
 
-// A listing over bytes in memory run to its end, the chunks it emitted, and
-// the extraction of its entries.
-struct ListingRun {
+// Bytes held in memory and read as a file.
+struct HeldFile {
     Bytes bytes;
     MemorySpan span;
     ByteSource source;
-    Emitted emitted;
-    int steps = 0;
 
-    explicit ListingRun(const Bytes& b) : bytes(b) {
+    explicit HeldFile(const Bytes& b) : bytes(b) {
         span.data = bytes.data();
         span.size = bytes.size();
         source = MemorySource(&span);
     }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+};
+
+// A listing over bytes in memory run to its end, the chunks it emitted, and
+// the extraction of its entries.
+struct ListingRun : HeldFile {
+    Emitted emitted;
+    int steps = 0;
+
+    explicit ListingRun(const Bytes& b) : HeldFile(b) {}
     virtual ~ListingRun() {}
     ListingRun(const ListingRun&) = delete;
     ListingRun& operator=(const ListingRun&) = delete;

@@ -13,20 +13,6 @@
 
 using namespace fixture;
 
-namespace {
-
-struct GzipFile {
-    Bytes bytes;
-    MemorySpan span;
-    ByteSource source;
-    explicit GzipFile(const Bytes& b) : bytes(b) {
-        span = MemorySpan{bytes.data(), bytes.size()};
-        source = MemorySource(&span);
-    }
-};
-
-}  // namespace
-
 // Reads at offsets in any order, by two cursors sharing the points, across
 // the members of a file of three, with the points thinned out as they grow
 // past their number: each read gives the bytes at its offset, stops where the
@@ -36,7 +22,7 @@ TEST(GzipIndex, ReadsAnyOffsetFromTheNearestPoint) {
     Bytes file = Gzip(ToBytes(data.substr(0, 900000)));
     for (const Bytes& more : {Gzip(ToBytes(data.substr(900000, 5))), Gzip(ToBytes(data.substr(900005)))})
         file.insert(file.end(), more.begin(), more.end());
-    GzipFile gz(file);
+    HeldFile gz(file);
     GzipIndex index;
     GzipIndexInit(&index, gz.source, 32768, 16, GzipIndexLock{nullptr, nullptr, nullptr});
     GzipCursor* cursors[2] = {new GzipCursor, new GzipCursor};
@@ -70,7 +56,7 @@ TEST(GzipIndex, ReadsAnyOffsetFromTheNearestPoint) {
 
     // Cut inside the second half of its first member: reads stop where the
     // bytes do, and what comes before the cut still reads.
-    GzipFile cut(Bytes(file.begin(), file.begin() + (ptrdiff_t)(file.size() / 4)));
+    HeldFile cut(Bytes(file.begin(), file.begin() + (ptrdiff_t)(file.size() / 4)));
     GzipIndex cutIndex;
     GzipIndexInit(&cutIndex, cut.source, 32768, 64, GzipIndexLock{nullptr, nullptr, nullptr});
     GzipCursor* c = new GzipCursor;

@@ -45,16 +45,6 @@ Bytes MakeGzip(const Bytes& data, const GzipMaking& m, std::vector<size_t>* flus
     return out;
 }
 
-struct RunsFile {
-    Bytes bytes;
-    MemorySpan span;
-    ByteSource source;
-    explicit RunsFile(const Bytes& b) : bytes(b) {
-        span = MemorySpan{bytes.data(), bytes.size()};
-        source = MemorySource(&span);
-    }
-};
-
 // A listing through libarchive to its end, through the runs or not.
 struct Listed {
     Emitted emitted;
@@ -66,7 +56,7 @@ struct Listed {
 };
 
 Listed ListTar(const Bytes& file, bool runs) {
-    RunsFile f(file);
+    HeldFile f(file);
     int format, filter;
     LibraryShape shape = LibraryIdentify(f.source, &format, &filter);
     LibraryListing l;
@@ -174,7 +164,7 @@ TEST(GzipRuns, GiveTheWholeDataOfEveryKindOfStream) {
     std::mt19937 rng(11);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        RunsFile f(MakeGzip(c.data, c.making));
+        HeldFile f(MakeGzip(c.data, c.making));
         GzipRuns g;
         ASSERT_TRUE(GzipRunsOpen(&g, f.source));
         Bytes out;
